@@ -1,0 +1,33 @@
+#pragma once
+// Test seams of the workshop-network library. Only tests and fuzz targets
+// include this header; the device never calls these setters.
+
+#include <ctime>
+
+#include "tcpcom.h"
+
+// The library's "now": every current time written into a field, the order
+// state stamps and the XML writer's creation comment take it from here.
+typedef time_t (*AwnTimeSource)(void);
+
+// Replaces the clock the library reads; NULL restores time().
+void AwnSetTimeSource(AwnTimeSource fn);
+
+// The current time as the library sees it.
+time_t AwnNow(void);
+
+// Sets the system clock to a time in seconds; 0 on success, -1 on failure.
+typedef int (*AwnClockSetter)(time_t);
+
+// Replaces what SetSystemTime calls to move the clock (tests run as root and
+// must never move the machine's clock); NULL restores settimeofday.
+void AwnSetClockSetter(AwnClockSetter fn);
+
+// The operation that SetSystemTime calls.
+int AwnSetClock(time_t t);
+
+// Replaces the driver operations of transport `mode` (0..2) with `driver`;
+// NULL restores the built-in ones (TCP for mode 0, none for 1 and 2). The
+// table is read on every call, so a memory transport installed here serves
+// AwnInitCommunication, CommConnect, CommSend and the rest. -1 for a bad mode.
+int AwnSetDriver(int mode, const AWN_COMM_DRIVER *driver);
