@@ -1,0 +1,91 @@
+#include "pwhashcalculator.h"
+
+#include <QCryptographicHash>
+#include <blake2.h>
+#include <cstdio>
+
+const QString PwHashCalculator::s_Salt = QStringLiteral("Wd3#Lq8!xZ5$Rt0&Np7^Gk2*Hs9@Fv4");
+const QString PwHashCalculator::s_EmptyPWExtension = QStringLiteral("Tm6&Yb1,Qe+4");
+const QByteArray PwHashCalculator::s_MasterSecretKey = QByteArray::fromHex("3e71a9d04c5b8f26");
+
+namespace {
+
+std::function<QDate()> &todaySource()
+{
+    static std::function<QDate()> source;
+    return source;
+}
+
+QDate today()
+{
+    const auto &source = todaySource();
+    return source ? source() : QDate::currentDate();
+}
+
+} // namespace
+
+quint32 shortKeyedHash(unsigned long number, const char *text, const unsigned char *key, size_t keyLength)
+{
+    char message[64];
+    int length = std::snprintf(message, sizeof message, "%lu|%s", number, text);
+    if (length < 0)
+        return 0;
+    length = std::min<int>(length, sizeof message - 1);
+
+    // The streaming calls: the one-shot blake2s() of libb2 0.98 takes its
+    // arguments in another order than later releases.
+    uint8_t digest[4] = {};
+    blake2s_state state;
+    if (blake2s_init_key(&state, sizeof digest, key, keyLength) != 0)
+        return 0;
+    blake2s_update(&state, reinterpret_cast<const uint8_t *>(message), static_cast<size_t>(length));
+    blake2s_final(&state, digest, sizeof digest);
+    return quint32(digest[0]) | quint32(digest[1]) << 8 | quint32(digest[2]) << 16 | quint32(digest[3]) << 24;
+}
+
+QString PwHashCalculator::hash(const QString &password)
+{
+    QByteArray bytes = (password + s_Salt).toUtf8();
+    for (int round = 0; round < 10000; ++round)
+        bytes = QCryptographicHash::hash(bytes, QCryptographicHash::Keccak_256);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString PwHashCalculator::emptyPasswordHash(const QString &name)
+{
+    return hash(name + s_EmptyPWExtension);
+}
+
+QString PwHashCalculator::defaultEmptyPasswordHash()
+{
+    return hash(s_EmptyPWExtension);
+}
+
+bool PwHashCalculator::hasPassword(const QString &name, const QString &storedHash)
+{
+    return storedHash.compare(emptyPasswordHash(name), Qt::CaseInsensitive) != 0;
+}
+
+bool PwHashCalculator::defaultHasPassword(const QString &storedHash)
+{
+    return storedHash.compare(defaultEmptyPasswordHash(), Qt::CaseInsensitive) != 0;
+}
+
+QString PwHashCalculator::dailyServiceCode(const QString &deviceNumber)
+{
+    // The device parses into a 32-bit long: keep that range on 64-bit hosts.
+    bool ok = false;
+    const int number = deviceNumber.toInt(&ok, 10);
+    if (!ok || number < 0)
+        return QString();
+    const QByteArray date = today().toString(QStringLiteral("yyyy-MM-dd")).toLocal8Bit();
+    const quint32 code = shortKeyedHash(static_cast<unsigned long>(number), date.constData(),
+                                        reinterpret_cast<const unsigned char *>(s_MasterSecretKey.constData()),
+                                        static_cast<size_t>(s_MasterSecretKey.size()));
+    return QString::number(code);
+}
+
+void PwHashCalculator::setTodaySource(std::function<QDate()> source)
+{
+    todaySource() = std::move(source);
+}
