@@ -26,8 +26,8 @@ void AwnSetClockSetter(AwnClockSetter fn);
 // The operation that SetSystemTime calls.
 int AwnSetClock(time_t t);
 
-// Replaces the driver operations of transport `mode` (0..2) with `driver`;
-// NULL restores the built-in ones (TCP for mode 0, none for 1 and 2). The
-// table is read on every call, so a memory transport installed here serves
-// AwnInitCommunication, CommConnect, CommSend and the rest. -1 for a bad mode.
-int AwnSetDriver(int mode, const AWN_COMM_DRIVER *driver);
+// Replaces the driver operations of the TCP mode (0) with `driver` (kept by
+// pointer); NULL restores the TCP driver. The table is read on every call, so
+// a memory transport installed here serves AwnInitCommunication, CommConnect,
+// CommSend and the rest.
+void AwnSetDriver(const AWN_COMM_DRIVER *driver);
