@@ -1,0 +1,1 @@
+CREATE TABLE IF NOT EXISTS measure_results (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, id_measurement INT NOT NULL REFERENCES measurements(id) ON DELETE CASCADE, beamType INT NOT NULL, beamLocation INT NOT NULL, measureType INT NOT NULL, lux INT, pitch INT, yaw INT, valid BOOL, time TIMESTAMP NOT NULL, image BLOB)

@@ -1,0 +1,1 @@
+CREATE TABLE IF NOT EXISTS measurements (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, id_carhistory INT NOT NULL REFERENCES carhistory(id) ON DELETE CASCADE, norm INT, vehicleType INT, rake INT, fogRake INT, drivingDirection INT, distance INT, time TIMESTAMP DEFAULT CURRENT_TIMESTAMP)

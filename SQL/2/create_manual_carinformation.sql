@@ -1,0 +1,1 @@
+CREATE TABLE IF NOT EXISTS manual_carinformation (id_carhistory INTEGER PRIMARY KEY, maker VARCHAR(35), model VARCHAR(35), registrationDate VARCHAR(10), motorCode VARCHAR(20), kw VARCHAR(20), ccm VARCHAR(20), FOREIGN KEY(id_carhistory) REFERENCES carhistory(id))
