@@ -1,0 +1,742 @@
+#include "awnxpars.h"
+
+#include "array.h"
+#include "awnassert.h"
+#include "awnseams.h"
+
+#include <expat.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <unistd.h>
+
+namespace {
+
+const int kVersionMajor = 2;
+const int kVersionMinor = 1;
+const int kStrSize = 512;      // initial size of a document's markup buffer
+const int kChunk = 256;        // bytes handed to expat per file read
+const int kMaxDepth = 256;     // deepest element nesting accepted
+const size_t kDeclSize = 256;  // room of a formatted declaration line
+const char kDocType[] = "<!DOCTYPE RESULTS SYSTEM \"awnres.dtd\">";
+
+int g_LastError = 0;
+char *g_ErrorText = nullptr;
+char g_EncodingCopy[256]; // result of ParserGetEncoding
+
+int fail(int code)
+{
+    g_LastError = code;
+    return code;
+}
+
+int ok()
+{
+    g_LastError = 0;
+    return 0;
+}
+
+// Replaces the error text by the formatted message (sized for it).
+__attribute__((format(printf, 1, 2))) void setErrorText(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char *text = nullptr;
+    if (vasprintf(&text, format, args) < 0)
+        text = nullptr;
+    va_end(args);
+    std::free(g_ErrorText);
+    g_ErrorText = text;
+}
+
+// The declaration line for `encoding` and the document's mode, into `out`.
+void formatDeclaration(char *out, const char *encoding, AWN_MODE mode)
+{
+    std::snprintf(out, kDeclSize, "<?xml version=\"1.0\" encoding=\"%s\" standalone=\"%s\" ?>", encoding,
+                  mode == M_GENERIC ? "yes" : "no");
+}
+
+bool startsWith(const char *text, const char *prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// Puts the declaration `text` first in the prolog: it replaces item 0 only
+// when that is a declaration, so a comment or DOCTYPE there is kept.
+int setDeclaration(AWN_XML_NODE *prolog, const char *text)
+{
+    if (NodeGetCommentCount(prolog) > 0 && startsWith(NodeGetCommentByIndex(prolog, 0), "<?xml"))
+        return NodeSetCommentByIndex(prolog, text, 0);
+    return NodeInsertComment(prolog, text, 0);
+}
+
+// Writes the time and the component's version into the prolog's creation
+// comment, found by its own text (or an older marker), or appends one.
+int updateVersionComment(AWN_XML_PARSER *doc)
+{
+    if (!doc->pPI)
+        return 0;
+    time_t now = AwnNow();
+    struct tm local;
+    localtime_r(&now, &local);
+    char text[128];
+    std::snprintf(text, sizeof text, "<!-- created %02d.%02d.%d %02d:%02d:%02d with DUVED Version %d.%d -->",
+                  local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  kVersionMajor, kVersionMinor);
+    for (int i = 0; i < NodeGetCommentCount(doc->pPI); ++i) {
+        const char *item = NodeGetCommentByIndex(doc->pPI, i);
+        if (std::strstr(item, "with DUVED Version") || std::strstr(item, "AWNX"))
+            return NodeSetCommentByIndex(doc->pPI, text, i);
+    }
+    return NodeAddComment(doc->pPI, text);
+}
+
+// Deletes the tree and what was made from it; the document is empty again.
+void clearTree(AWN_XML_PARSER *doc)
+{
+    if (doc->pRoot)
+        NodeDelete(doc->pRoot);
+    if (doc->pPI)
+        NodeDelete(doc->pPI);
+    doc->pRoot = doc->pCurrent = doc->pPI = nullptr;
+    doc->RootPending = 1;
+    doc->ElementCount = doc->AttrCount = 0;
+    std::free(doc->String);
+    doc->String = nullptr;
+    doc->StrLength = 0;
+    std::free(doc->Encoding);
+    doc->Encoding = nullptr;
+}
+
+// An encoding name as XML allows it: a letter, then letters, digits, . _ -
+bool isEncodingName(const char *name)
+{
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (!letter(name[0]))
+        return false;
+    for (const char *p = name + 1; *p; ++p)
+        if (!letter(*p) && !(*p >= '0' && *p <= '9') && *p != '.' && *p != '_' && *p != '-')
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---- Document record ----
+
+AWN_XML_PARSER *ParserCreate(void)
+{
+    AWN_XML_PARSER *doc = static_cast<AWN_XML_PARSER *>(std::calloc(1, sizeof(AWN_XML_PARSER)));
+    char *str = static_cast<char *>(std::calloc(1, kStrSize));
+    if (!doc || !str) {
+        std::free(doc);
+        std::free(str);
+        fail(-33);
+        return nullptr;
+    }
+    doc->pStr = str;
+    doc->IgnoreSpace = 1;
+    doc->RootPending = 1;
+    doc->Indent = 4;
+    doc->Mode = M_AUTO;
+    doc->ErrorHandling = 2;
+    ok();
+    return doc;
+}
+
+int ParserDelete(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    clearTree(Parser);
+    std::free(Parser->pStr);
+    std::free(Parser);
+    std::free(g_ErrorText);
+    g_ErrorText = nullptr;
+    return ok();
+}
+
+int ParserClearRoot(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    if (!Parser->pRoot)
+        return fail(-1);
+    clearTree(Parser);
+    return ok();
+}
+
+AWN_XML_NODE *ParserCreateRoot(AWN_XML_PARSER *Parser, const char *Name, AWN_MODE Mode)
+{
+    AWN_ASSERT_RET(Parser, "Parser", (fail(-1), nullptr));
+    AWN_ASSERT_RET(Parser->pRoot == nullptr, "Parser->pRoot == __null", (fail(-1), nullptr));
+    AWN_ASSERT_RET(Name != nullptr, "Name != __null", (fail(-1), nullptr));
+    Parser->Mode = Mode;
+    if (Parser->pPI)
+        NodeDelete(Parser->pPI);
+    Parser->pPI = NodeCreate("", T_PROCINST);
+    char declaration[kDeclSize];
+    formatDeclaration(declaration, "ISO-8859-1", Mode);
+    bool built = Parser->pPI && NodeAddComment(Parser->pPI, declaration) == 0 &&
+                 (Mode == M_GENERIC || NodeAddComment(Parser->pPI, kDocType) == 0) &&
+                 updateVersionComment(Parser) == 0 && (Parser->pRoot = NodeCreate(Name, T_ELEMENT)) != nullptr;
+    if (!built) {
+        clearTree(Parser);
+        fail(-33);
+        return nullptr;
+    }
+    NodeSetIndent(Parser->Indent);
+    ok();
+    return Parser->pRoot;
+}
+
+int ParserSetEncoding(AWN_XML_PARSER *Parser, const char *Encoding)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    AWN_ASSERT_RET(Parser->pPI, "Parser->pPI", fail(-1));
+    // The line must fit its buffer and stay a well-formed declaration.
+    const size_t maxName = kDeclSize - 1 - (sizeof("<?xml version=\"1.0\" encoding=\"\" standalone=\"yes\" ?>") - 1);
+    if (Encoding && (std::strlen(Encoding) > maxName || !isEncodingName(Encoding)))
+        return fail(-1);
+    char *copy = Encoding ? strdup(Encoding) : nullptr;
+    if (Encoding && !copy)
+        return fail(-33);
+    char declaration[kDeclSize];
+    formatDeclaration(declaration, Encoding ? Encoding : "ISO-8859-1", Parser->Mode);
+    if (setDeclaration(Parser->pPI, declaration) != 0) {
+        std::free(copy);
+        return fail(NodeGetLastError());
+    }
+    std::free(Parser->Encoding);
+    Parser->Encoding = copy;
+    return ok();
+}
+
+const char *ParserGetEncoding(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", "");
+    if (Parser->Encoding)
+        return Parser->Encoding;
+    g_EncodingCopy[0] = '\0';
+    if (!Parser->pPI || NodeGetCommentCount(Parser->pPI) == 0)
+        return g_EncodingCopy;
+    std::snprintf(g_EncodingCopy, sizeof g_EncodingCopy, "%s", NodeGetCommentByIndex(Parser->pPI, 0));
+    StrUpper(g_EncodingCopy);
+    char *p = std::strstr(g_EncodingCopy, "ENCODING");
+    if (!p)
+        return "";
+    const char *separators = " =\"'";
+    p += std::strlen("ENCODING");
+    p += std::strspn(p, separators);
+    p[std::strcspn(p, separators)] = '\0';
+    return p;
+}
+
+AWN_XML_NODE *ParserGetRoot(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", nullptr);
+    return Parser->pRoot;
+}
+
+AWN_XML_NODE *ParserGetPI(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", nullptr);
+    return Parser->pPI;
+}
+
+int ParserGetIndent(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", 0);
+    return Parser->Indent;
+}
+
+int ParserGetIgnoreSpace(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", 0);
+    return Parser->IgnoreSpace;
+}
+
+int ParserGetElementCount(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", 0);
+    return Parser->ElementCount;
+}
+
+int ParserGetAttrCount(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", 0);
+    return Parser->AttrCount;
+}
+
+int ParserSetIndent(AWN_XML_PARSER *Parser, int Indent)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    Parser->Indent = Indent;
+    return ok();
+}
+
+int ParserSetIgnoreSpace(AWN_XML_PARSER *Parser, int IgnoreSpace)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    Parser->IgnoreSpace = IgnoreSpace;
+    return ok();
+}
+
+int ParserSetErrorHandling(AWN_XML_PARSER *Parser, AWN_ERROR_HANDLING ErrorHandling)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    Parser->ErrorHandling = ErrorHandling;
+    return ok();
+}
+
+int ParserGetLastError(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", -1);
+    return g_LastError;
+}
+
+const char *ParserGetErrorString(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", nullptr);
+    if (g_LastError == 0)
+        setErrorText("%s", "");
+    return g_ErrorText;
+}
+
+// ---- Parsing ----
+
+int Utf8ToLatin1(char *destination, const char *source, int limit)
+{
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(source);
+    char *out = destination;
+    int used = 0;
+    while (used < limit && in[used] != 0) {
+        unsigned char c = in[used];
+        // Bytes a multi-byte character takes along, within the piece.
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        int available = 0;
+        while (available < extra && used + 1 + available < limit && in[used + 1 + available] != 0)
+            ++available;
+        if (extra == 1 && available == 1 && c < 0xC4) // U+0080 to U+00FF
+            *out++ = static_cast<char>(((c << 6) & 0xFF) | (in[used + 1] & 0x3F));
+        else if (extra > 0) // beyond ISO-8859-1, or cut off at the piece's end
+            *out++ = '?';
+        else
+            *out++ = static_cast<char>(c);
+        used += 1 + available;
+    }
+    *out = '\0';
+    return static_cast<int>(out - destination);
+}
+
+namespace {
+
+// A growable byte buffer of one parse run.
+struct Buffer
+{
+    char *data = nullptr;
+    size_t length = 0;
+    size_t size = 0;
+
+    // Room for `more` bytes and a 0 byte behind the content.
+    bool reserve(size_t more)
+    {
+        if (length + more + 1 <= size)
+            return true;
+        size_t wanted = size ? size : 256;
+        while (wanted < length + more + 1)
+            wanted *= 2;
+        char *grown = static_cast<char *>(std::realloc(data, wanted));
+        if (!grown)
+            return false;
+        data = grown;
+        size = wanted;
+        return true;
+    }
+
+    // Appends `n` UTF-8 bytes as ISO-8859-1; false without memory.
+    bool appendLatin1(const char *text, int n)
+    {
+        if (!reserve(static_cast<size_t>(n)))
+            return false;
+        length += static_cast<size_t>(Utf8ToLatin1(data + length, text, n));
+        return true;
+    }
+
+    // `text` (0-terminated UTF-8) as ISO-8859-1, replacing the content.
+    const char *latin1(const char *text)
+    {
+        length = 0;
+        return appendLatin1(text, static_cast<int>(std::strlen(text))) ? data : nullptr;
+    }
+};
+
+// The state of one parse run; the document is filled through it.
+struct ParseRun
+{
+    AWN_XML_PARSER *doc;
+    XML_Parser expat;
+    int depth = 0;
+    int failure = 0;               // -33 or -44 when a handler stopped the run
+    const char *reason = nullptr;  // message part for a stop with -44
+    Buffer text;                   // character data not yet added to the tree
+    Buffer markup;                 // the markup item being collected
+    Buffer name;
+    Buffer value;
+};
+
+void stop(ParseRun *run, int code, const char *reason)
+{
+    if (run->failure)
+        return;
+    run->failure = code;
+    run->reason = reason;
+    XML_StopParser(run->expat, XML_FALSE);
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Adds the character data collected since the last markup as one text; the
+// pieces would be joined by NodeAddData anyway.
+void flushText(ParseRun *run)
+{
+    if (run->text.length == 0)
+        return;
+    run->text.data[run->text.length] = '\0';
+    run->text.length = 0;
+    if (NodeAddData(run->doc->pCurrent, run->text.data) != 0)
+        stop(run, -33, nullptr);
+}
+
+void XMLCALL startElement(void *data, const XML_Char *name, const XML_Char **attributes)
+{
+    ParseRun *run = static_cast<ParseRun *>(data);
+    AWN_XML_PARSER *doc = run->doc;
+    flushText(run);
+    if (run->failure)
+        return;
+    // The writer and NodeDelete recurse once per level.
+    if (++run->depth > kMaxDepth)
+        return stop(run, -44, "elements nested too deeply");
+    const char *converted = run->name.latin1(name);
+    AWN_XML_NODE *element = nullptr;
+    if (converted && doc->RootPending) {
+        element = doc->pRoot = NodeCreate(converted, T_ELEMENT);
+        doc->RootPending = 0;
+    } else if (converted) {
+        element = NodeAddChildElement(doc->pCurrent, converted);
+    }
+    if (!element)
+        return stop(run, -33, nullptr);
+    doc->pCurrent = element;
+    ++doc->ElementCount;
+    for (const XML_Char **a = attributes; a[0]; a += 2) {
+        ++doc->AttrCount;
+        const char *attrName = run->name.latin1(a[0]);
+        const char *attrValue = run->value.latin1(a[1]);
+        if (!attrName || !attrValue || !NodeAddAttr(element, attrName, attrValue))
+            return stop(run, -33, nullptr);
+    }
+}
+
+void XMLCALL endElement(void *data, const XML_Char *)
+{
+    ParseRun *run = static_cast<ParseRun *>(data);
+    flushText(run);
+    if (run->failure)
+        return;
+    if (run->doc->IgnoreSpace)
+        NodeTrimData(run->doc->pCurrent, 0);
+    run->doc->pCurrent = NodeGetParent(run->doc->pCurrent);
+    --run->depth;
+}
+
+void XMLCALL characterData(void *data, const XML_Char *piece, int length)
+{
+    ParseRun *run = static_cast<ParseRun *>(data);
+    if (run->failure)
+        return;
+    size_t start = run->text.length;
+    if (!run->text.appendLatin1(piece, length))
+        return stop(run, -33, nullptr);
+    if (run->doc->IgnoreSpace) {
+        size_t i = start;
+        while (i < run->text.length && isSpace(run->text.data[i]))
+            ++i;
+        if (i == run->text.length) // white space only: dropped
+            run->text.length = start;
+    }
+}
+
+// Markup items expat reports nowhere else: the declaration, comments, the
+// DOCTYPE (in several pieces, collected up to its ">"), white space outside
+// the root, CDATA markers. Each complete item becomes a comment node.
+void XMLCALL defaultHandler(void *data, const XML_Char *piece, int length)
+{
+    ParseRun *run = static_cast<ParseRun *>(data);
+    AWN_XML_PARSER *doc = run->doc;
+    flushText(run);
+    if (run->failure)
+        return;
+    if (!doc->InMarkup)
+        run->markup.length = 0;
+    size_t start = run->markup.length;
+    if (!run->markup.appendLatin1(piece, length))
+        return stop(run, -33, nullptr);
+    doc->pStr = run->markup.data;
+    const char *part = run->markup.data + start;
+    if (std::strstr(part, "<!"))
+        doc->InMarkup = 1;
+    if (doc->InMarkup && std::strchr(part, '>'))
+        doc->InMarkup = 0;
+    if (doc->InMarkup)
+        return;
+    const char *item = run->markup.data;
+    while (isSpace(*item))
+        ++item;
+    if (*item == '\0')
+        return;
+    if (NodeAddComment(doc->pCurrent ? doc->pCurrent : doc->pPI, item) != 0)
+        stop(run, -33, nullptr);
+}
+
+void XMLCALL processingInstruction(void *, const XML_Char *, const XML_Char *)
+{
+    // Processing instructions are dropped.
+}
+
+// Any encoding expat does not know is read byte for byte as ISO-8859-1.
+int XMLCALL unknownEncoding(void *, const XML_Char *, XML_Encoding *info)
+{
+    for (int i = 0; i < 256; ++i)
+        info->map[i] = i;
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// Prepares a parse run of `doc`: an expat parser with the handlers and a new
+// prolog holder. False (-33) without memory.
+bool beginRun(ParseRun *run, AWN_XML_PARSER *doc)
+{
+    run->doc = doc;
+    run->expat = XML_ParserCreate(nullptr);
+    // The markup buffer replaces pStr for the run and is handed back after.
+    run->markup.data = doc->pStr;
+    run->markup.size = doc->pStr ? kStrSize : 0;
+    if (doc->pPI)
+        NodeDelete(doc->pPI);
+    doc->pPI = NodeCreate("", T_PROCINST);
+    if (!run->expat || !doc->pPI) {
+        if (run->expat)
+            XML_ParserFree(run->expat);
+        return false;
+    }
+    XML_SetUserData(run->expat, run);
+    XML_SetElementHandler(run->expat, startElement, endElement);
+    XML_SetCharacterDataHandler(run->expat, characterData);
+    XML_SetDefaultHandler(run->expat, defaultHandler);
+    XML_SetProcessingInstructionHandler(run->expat, processingInstruction);
+    XML_SetUnknownEncodingHandler(run->expat, unknownEncoding, nullptr);
+    doc->pRoot = doc->pCurrent = nullptr;
+    doc->RootPending = 1;
+    doc->InMarkup = 0;
+    return true;
+}
+
+// Ends a parse run: frees expat and the run's buffers. A failed run stores
+// its message and treats the tree as ErrorHandling says. Returns `result`,
+// or the failure's code.
+int endRun(ParseRun *run, bool parsed, const char *filename)
+{
+    AWN_XML_PARSER *doc = run->doc;
+    int result = 0;
+    if (!parsed || run->failure) {
+        result = run->failure ? run->failure : -44;
+        const char *reason = run->reason ? run->reason : XML_ErrorString(XML_GetErrorCode(run->expat));
+        unsigned long line = XML_GetCurrentLineNumber(run->expat);
+        unsigned long column = XML_GetCurrentColumnNumber(run->expat);
+        if (result == -33)
+            setErrorText("%s", "no more memory available");
+        else if (filename)
+            setErrorText("Error in file %s:\n%s at line %lu, column %lu\n", filename, reason, line, column);
+        else
+            setErrorText("Error %s at line %lu, column %lu\n", reason, line, column);
+    }
+    XML_ParserFree(run->expat);
+    std::free(run->text.data);
+    std::free(run->name.data);
+    std::free(run->value.data);
+    doc->pStr = run->markup.data;
+    if (result != 0) {
+        if (doc->ErrorHandling != 0 && doc->ErrorHandling != 3)
+            std::fprintf(stderr, "AWNXML - Parser Error\n%s", g_ErrorText ? g_ErrorText : "");
+        if (doc->ErrorHandling != 0 && doc->ErrorHandling != 1)
+            clearTree(doc);
+        return fail(result);
+    }
+    return ok();
+}
+
+// Feeds `length` bytes to expat; false on an error or a stop.
+bool feed(ParseRun *run, const char *bytes, size_t length, bool final)
+{
+    return XML_Parse(run->expat, bytes, static_cast<int>(length), final) == XML_STATUS_OK && !run->failure;
+}
+
+} // namespace
+
+int Parse(AWN_XML_PARSER *Parser, const char *Filename, AWN_MODE Mode)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    AWN_ASSERT_RET(Mode == M_AUTO || Mode == M_GENERIC || Mode == M_AWN_RESULT,
+                   "Mode == M_AUTO || Mode == M_GENERIC || Mode == M_AWN_RESULT", fail(-1));
+    AWN_ASSERT_RET(Filename, "Filename", fail(-1));
+    AWN_ASSERT_RET(Parser->pRoot == nullptr, "Parser->pRoot == __null", fail(-1));
+    FILE *fp = access(Filename, F_OK) == 0 ? std::fopen(Filename, "rb") : nullptr;
+    if (!fp) {
+        setErrorText("can't access file %s", Filename);
+        return fail(-16);
+    }
+    Parser->Mode = Mode;
+    ParseRun run;
+    if (!beginRun(&run, Parser)) {
+        std::fclose(fp);
+        setErrorText("%s", "no more memory available");
+        return fail(-33);
+    }
+    char chunk[kChunk];
+    // A UTF-8 byte-order mark is dropped; other first bytes start the chunk.
+    size_t kept = std::fread(chunk, 1, 3, fp);
+    if (kept == 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0)
+        kept = 0;
+    bool parsed = true;
+    for (bool final = false; parsed && !final;) {
+        size_t n = kept + std::fread(chunk + kept, 1, kChunk - kept, fp);
+        kept = 0;
+        final = n < kChunk;
+        parsed = feed(&run, chunk, n, final);
+    }
+    bool readError = std::ferror(fp) != 0;
+    std::fclose(fp);
+    int result = endRun(&run, parsed, Filename);
+    if (result == 0 && readError) {
+        clearTree(Parser);
+        setErrorText("can't access file %s", Filename);
+        return fail(-16);
+    }
+    if (result != 0)
+        return result;
+    // The tree now holds single-byte text, whatever the file declared.
+    return ParserSetEncoding(Parser, nullptr);
+}
+
+int ParseString(AWN_XML_PARSER *Parser, const char *XmlData)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    AWN_ASSERT_RET(XmlData, "XmlData", fail(-1));
+    AWN_ASSERT_RET(Parser->pRoot == nullptr, "Parser->pRoot == __null", fail(-1));
+    Parser->Mode = M_GENERIC;
+    ParseRun run;
+    if (!beginRun(&run, Parser)) {
+        setErrorText("%s", "no more memory available");
+        return fail(-33);
+    }
+    // expat takes an int length: hand very long texts over in parts.
+    const size_t maxPart = 1u << 30;
+    size_t left = std::strlen(XmlData);
+    bool parsed = true;
+    do {
+        size_t n = left < maxPart ? left : maxPart;
+        parsed = feed(&run, XmlData, n, n == left);
+        XmlData += n;
+        left -= n;
+    } while (parsed && left > 0);
+    return endRun(&run, parsed, nullptr);
+}
+
+// ---- Writing ----
+
+int ParserFWrite(AWN_XML_PARSER *Parser, FILE *fp)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    updateVersionComment(Parser);
+    AWN_ASSERT_RET(Parser->pPI, "Parser->pPI", fail(-1));
+    AWN_ASSERT_RET(fp, "fp", fail(-1));
+    NodeSetIndent(Parser->Indent);
+    NodeFWrite(Parser->pPI, fp);
+    if (NodeGetLastError() == 0 && Parser->pRoot)
+        NodeFWrite(Parser->pRoot, fp);
+    int result = NodeGetLastError();
+    return result == 0 ? ok() : fail(result);
+}
+
+namespace {
+
+// Writes the document to `fp` and closes it: the first error of both.
+int writeAndClose(AWN_XML_PARSER *doc, FILE *fp)
+{
+    int result = ParserFWrite(doc, fp);
+    // A full card shows only when the last buffer goes out.
+    if (std::fclose(fp) != 0 && result == 0)
+        result = -21;
+    return result == 0 ? ok() : fail(result);
+}
+
+} // namespace
+
+int ParserSave(AWN_XML_PARSER *Parser, const char *Filename)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    AWN_ASSERT_RET(Filename != nullptr, "Filename != __null", fail(-1));
+    FILE *fp = std::fopen(Filename, "w");
+    if (!fp)
+        return fail(-21);
+    return writeAndClose(Parser, fp);
+}
+
+int ParserWrite(AWN_XML_PARSER *Parser, int fd)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    FILE *fp = fdopen(fd, "w");
+    if (!fp)
+        return fail(-21);
+    return writeAndClose(Parser, fp);
+}
+
+int ParserDump(AWN_XML_PARSER *Parser)
+{
+    AWN_ASSERT_RET(Parser, "Parser", fail(-1));
+    return ParserFWrite(Parser, stdout);
+}
+
+char *ParserToString(AWN_XML_PARSER *Parser, int *Length)
+{
+    static char empty[1] = "";
+    AWN_ASSERT_RET(Parser, "Parser", empty);
+    updateVersionComment(Parser);
+    AWN_ASSERT_RET(Parser->pPI, "Parser->pPI", empty);
+    NodeSetIndent(Parser->Indent);
+    std::free(Parser->String);
+    Parser->StrLength = NodeLength(Parser->pPI) + (Parser->pRoot ? NodeLength(Parser->pRoot) : 0);
+    Parser->String = static_cast<char *>(std::malloc(static_cast<size_t>(Parser->StrLength) + 1));
+    if (!Parser->String) {
+        Parser->StrLength = 0;
+        if (Length)
+            *Length = 0;
+        fail(-33);
+        return empty;
+    }
+    if (Length)
+        *Length = Parser->StrLength;
+    Parser->String[0] = '\0';
+    NodeToString(Parser->pPI, Parser->String);
+    if (Parser->pRoot)
+        NodeToString(Parser->pRoot, Parser->String);
+    AWN_ASSERT_RET(std::strlen(Parser->String) == static_cast<size_t>(Parser->StrLength),
+                   "strlen(Parser->String) == Parser->StrLength", Parser->String);
+    ok();
+    return Parser->String;
+}
+
+int AwnxGetMajorVersion(void) { return kVersionMajor; }
+int AwnxGetMinorVersion(void) { return kVersionMinor; }
