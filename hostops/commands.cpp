@@ -1,0 +1,291 @@
+#include "commands.h"
+
+#include "devicepath.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+namespace hostops {
+
+namespace {
+
+bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+bool allSafe(std::initializer_list<const std::string *> words)
+{
+    for (const std::string *w : words)
+        if (!isSafeWord(*w))
+            return false;
+    return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Undoes the octal escapes (\040 and the like) of a mount table field.
+std::string unescapeMountField(const std::string &field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string digits = field.substr(i + 1, 3);
+            if (digits.find_first_not_of("01234567") == std::string::npos) {
+                out += static_cast<char>(std::strtol(digits.c_str(), nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+bool listedInMountTable(const std::string &directory)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(directory.c_str(), resolved))
+        return false;
+    std::ifstream table(vyx::devicePath("/proc/self/mountinfo"));
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, root, mountPoint;
+        if (fields >> id >> parent >> numbers >> root >> mountPoint
+            && unescapeMountField(mountPoint) == resolved)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const char *const rebootCommand = "reboot -f";
+
+bool isValidHost(const std::string &host)
+{
+    if (host.empty() || host.size() > 255)
+        return false;
+    for (unsigned char c : host)
+        if (!(std::isalnum(c) && c < 0x80) && c != '.' && c != '-')
+            return false;
+    return true;
+}
+
+bool isSafeWord(const std::string &word)
+{
+    static const char unsafe[] = ";&|<>()$`\\\"'*?[]#~{}!";
+    if (word.empty())
+        return false;
+    for (unsigned char c : word)
+        if (isControl(c) || isBlank(static_cast<char>(c)) || std::strchr(unsafe, c))
+            return false;
+    return true;
+}
+
+bool isSafeInDoubleQuotes(const std::string &text)
+{
+    for (unsigned char c : text)
+        if (isControl(c) || c == '"' || c == '\\' || c == '$' || c == '`')
+            return false;
+    return true;
+}
+
+std::string quoted(const std::string &value, bool doubleQuotes)
+{
+    const char mark = doubleQuotes ? '"' : '\'';
+    std::string out(1, mark);
+    for (char c : value) {
+        if (!doubleQuotes && c == '\'')
+            out += "'\\''";
+        else if (doubleQuotes && (c == '"' || c == '\\' || c == '$' || c == '`'))
+            out += {'\\', c};
+        else
+            out += c;
+    }
+    out += mark;
+    return out;
+}
+
+Command nandWriteCommand(const std::string &device, const std::string &image, bool pad)
+{
+    if (!allSafe({&device, &image}))
+        return {};
+    return std::string("nandwrite") + (pad ? " -p " : " ") + device + " " + image;
+}
+
+Command nandDumpCommand(const std::string &output, const std::string &device,
+                        const std::string &toolPath, bool padBad)
+{
+    if (!allSafe({&output, &device, &toolPath}))
+        return {};
+    return toolPath + " nanddump" + (padBad ? " --bb=padbad" : "") + " -f " + output + " " + device;
+}
+
+Command eraseFlashCommand(const std::string &device)
+{
+    if (!isSafeWord(device))
+        return {};
+    return "flash_eraseall " + device;
+}
+
+Command ubiformatCommand(const std::string &device, const std::string &image)
+{
+    if (!allSafe({&device, &image}))
+        return {};
+    return "ubiformat " + device + " -f " + image;
+}
+
+Command printEnvCommand(const std::string &name)
+{
+    if (!isSafeWord(name))
+        return {};
+    return "fw_printenv " + name;
+}
+
+Command resetEnvCommand(const std::string &name)
+{
+    if (!isSafeWord(name))
+        return {};
+    return "fw_setenv " + name;
+}
+
+Command setEnvCommand(const std::string &name, const std::string &value, bool doubleQuotes)
+{
+    if (!isSafeWord(name))
+        return {};
+    return "fw_setenv " + name + " " + quoted(value, doubleQuotes);
+}
+
+std::string remountRootCommand(bool writable)
+{
+    return writable ? "mount -o remount,rw /" : "mount -o remount,ro /";
+}
+
+Command mountCommand(const std::string &device, const std::string &directory)
+{
+    if (!allSafe({&device, &directory}))
+        return {};
+    return "mount " + device + " " + directory;
+}
+
+Command unmountCommand(const std::string &directory)
+{
+    if (!isSafeWord(directory))
+        return {};
+    return "umount " + directory;
+}
+
+Command checkMD5SumCommand(const std::string &directory, const std::string &listFile)
+{
+    if (!allSafe({&directory, &listFile}))
+        return {};
+    return "cd " + directory + " && md5sum -c " + listFile;
+}
+
+Command extractCommand(const std::string &archive, const std::string &destination)
+{
+    if (!allSafe({&archive, &destination}))
+        return {};
+    return "tar -xjf " + archive + " -C " + destination;
+}
+
+Command freeSizeCommand(const std::string &path)
+{
+    if (!isSafeWord(path))
+        return {};
+    return "df " + path + " | grep '% /' | tr -s ' ' | cut -d ' ' -f 4";
+}
+
+Command sftpCommand(const std::string &host, const std::string &remotePath,
+                    const std::string &localPath, const std::string &user,
+                    const std::string &password)
+{
+    if (!isValidHost(host) || !allSafe({&remotePath, &localPath, &user})
+        || !isSafeInDoubleQuotes(password))
+        return {};
+    std::string text;
+    if (!password.empty())
+        text = "sshpass -p \"" + password + "\" ";
+    return text + "sftp -o BatchMode=no -o ConnectTimeout=10 -o StrictHostKeyChecking=no " + user
+           + "@\"" + host + "\":" + remotePath + " " + localPath;
+}
+
+std::optional<std::string> envFirstWord(const std::string &output, const std::string &name)
+{
+    const std::string key = name + "=";
+    if (output.compare(0, key.size(), key) != 0)
+        return {};
+    size_t begin = key.size();
+    while (begin < output.size() && isBlank(output[begin]))
+        ++begin;
+    size_t end = begin;
+    while (end < output.size() && end - begin < 255 && !isBlank(output[end]))
+        ++end;
+    if (end == begin)
+        return {};
+    return output.substr(begin, end - begin);
+}
+
+std::optional<std::string> envWholeValue(const std::string &output, const std::string &name)
+{
+    const std::string key = name + "=";
+    if (output.compare(0, key.size(), key) != 0)
+        return {};
+    const size_t end = output.find('\n', key.size());
+    return output.substr(key.size(), end == std::string::npos ? std::string::npos : end - key.size());
+}
+
+int freeBytesFromKib(const std::string &text)
+{
+    const long long kib = std::strtoll(text.c_str(), nullptr, 10);
+    if (kib <= 0)
+        return 0;
+    if (kib > INT_MAX / 1024)
+        return INT_MAX;
+    return static_cast<int>(kib * 1024);
+}
+
+int runCommand(const std::string &command)
+{
+    return std::system(command.c_str());
+}
+
+bool readCommandOutput(const std::string &command, std::string &output)
+{
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    char piece[128];
+    size_t n;
+    while ((n = std::fread(piece, 1, sizeof piece, pipe)) > 0)
+        output.append(piece, n);
+    pclose(pipe);
+    return true;
+}
+
+bool isMountPoint(const std::string &directory)
+{
+    struct stat self, parent;
+    if (stat(directory.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
+        return false;
+    if (stat((directory + "/..").c_str(), &parent) != 0)
+        return false;
+    if (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino)
+        return true;
+    return listedInMountTable(directory);
+}
+
+} // namespace hostops

@@ -1,0 +1,230 @@
+// Operations that run the device's command-line tools through the shell.
+#include "hostops.h"
+
+#include "commands.h"
+#include "guard.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+using hostops::Command;
+using hostops::guarded;
+using hostops::logPriority;
+using hostops::rejected;
+
+namespace {
+
+// Runs a checked command: 1 when it exits with 0, 0 when it fails or was refused.
+int runChecked(const char *operation, const Command &command)
+{
+    if (!command)
+        return rejected(operation, 0);
+    return hostops::runCommand(*command) == 0 ? 1 : 0;
+}
+
+// Reads a U-Boot variable through fw_printenv and hands its output to `parse`;
+// both readers share the log lines of getUbootEnvironmentVariable.
+template <typename Parse>
+int readEnvironment(const char *operation, const std::string &name, std::string &value, Parse parse)
+{
+    const Command command = hostops::printEnvCommand(name);
+    if (!command)
+        return rejected(operation, 0);
+    const int status = hostops::runCommand(*command);
+    std::string output;
+    if (((status >> 8) & 255) != 0 || !hostops::readCommandOutput(*command, output)) {
+        d_syslog(logPriority, "HostOps::getEnv error: failed to get '%s' from u-boot environment.\n",
+                 name.c_str());
+        return 0;
+    }
+    const std::optional<std::string> found = parse(output, name);
+    if (!found) {
+        d_syslog(logPriority,
+                 "HostOps::getEnv failed to extract content from u-boot environment variable '%s'.\n",
+                 name.c_str());
+        return 0;
+    }
+    value = *found;
+    return 1;
+}
+
+bool isDirectory(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+int executeSystemCommand(const std::string &command)
+{
+    return guarded("executeSystemCommand", -1, [&] { return hostops::runCommand(command); });
+}
+
+int reboot()
+{
+    // Whatever is still cached must reach the flash and the SD card first.
+    sync();
+    return hostops::runCommand(hostops::rebootCommand);
+}
+
+int nandWrite(const std::string &device, const std::string &image, int pad)
+{
+    return guarded("nandWrite", 0,
+                   [&] { return runChecked("nandWrite", hostops::nandWriteCommand(device, image, pad)); });
+}
+
+int nandDump(const std::string &output, const std::string &device, const std::string &toolPath,
+             int padBad)
+{
+    return guarded("nandDump", 0, [&] {
+        return runChecked("nandDump", hostops::nandDumpCommand(output, device, toolPath, padBad));
+    });
+}
+
+int eraseFlash(const std::string &device)
+{
+    return guarded("eraseFlash", 0,
+                   [&] { return runChecked("eraseFlash", hostops::eraseFlashCommand(device)); });
+}
+
+int ubiformat(const std::string &device, const std::string &image)
+{
+    return guarded("ubiformat", 0,
+                   [&] { return runChecked("ubiformat", hostops::ubiformatCommand(device, image)); });
+}
+
+int resetUbootEnvironmentVariable(const std::string &name)
+{
+    return guarded("resetUbootEnvironmentVariable", 0, [&] {
+        const Command command = hostops::resetEnvCommand(name);
+        if (!command)
+            return rejected("resetUbootEnvironmentVariable", 0);
+        if (hostops::runCommand(*command) == 0)
+            return 1;
+        d_syslog(logPriority, "HostOps: resetUbootEnvironmentVariable(): error, call to fw_setenv failed");
+        return 0;
+    });
+}
+
+int getUbootEnvironmentVariable(const std::string &name, std::string &value)
+{
+    return guarded("getUbootEnvironmentVariable", 0, [&] {
+        return readEnvironment("getUbootEnvironmentVariable", name, value, hostops::envFirstWord);
+    });
+}
+
+int getUbootEnvironmentVariableValue(const std::string &name, std::string &value)
+{
+    return guarded("getUbootEnvironmentVariableValue", 0, [&] {
+        return readEnvironment("getUbootEnvironmentVariableValue", name, value, hostops::envWholeValue);
+    });
+}
+
+int setUbootEnvironmentVariable(const std::string &name, const std::string &value, int doubleQuotes)
+{
+    return guarded("setUbootEnvironmentVariable", 0, [&] {
+        const Command command = hostops::setEnvCommand(name, value, doubleQuotes);
+        if (!command)
+            return rejected("setUbootEnvironmentVariable", 0);
+        if (hostops::runCommand(*command) == 0)
+            return 1;
+        d_syslog(logPriority, "HostOps: setUbootEnvironmentVariable(): error, call to fw_setenv failed");
+        return 0;
+    });
+}
+
+int remountRoot(int writable)
+{
+    return guarded("remountRoot", 0, [&] {
+        d_syslog(logPriority, "HostOps::remountRoot: %s\n", writable ? "write only" : "readable");
+        return hostops::runCommand(hostops::remountRootCommand(writable)) == 0 ? 1 : 0;
+    });
+}
+
+int mountPartition(const std::string &device, const std::string &directory)
+{
+    return guarded("mountPartition", 0, [&] {
+        const Command command = hostops::mountCommand(device, directory);
+        if (!command)
+            return rejected("mountPartition", 0);
+        d_syslog(logPriority, "HostOps: mounting partition \"%s\" to \"%s\"\n", device.c_str(),
+                 directory.c_str());
+        if (!fileOrPathExists(directory)) {
+            remountRoot(1);
+            const int created = createDirectory(directory);
+            remountRoot(0);
+            if (!created) {
+                d_syslog(logPriority, "HostOps: error, unable to create destination directory \"%s\"\n",
+                         directory.c_str());
+                return 0;
+            }
+        }
+        hostops::runCommand(*command);
+        // mount's status cannot tell "already mounted here" from a real
+        // failure; whether the directory is a mount point now can.
+        return hostops::isMountPoint(directory) ? 1 : 0;
+    });
+}
+
+int unmountPartition(const std::string &directory, int clearFirst)
+{
+    return guarded("unmountPartition", 0, [&] {
+        const Command command = hostops::unmountCommand(directory);
+        if (!command)
+            return rejected("unmountPartition", 0);
+        d_syslog(logPriority, "HostOps: unmounting partition: %s\n", directory.c_str());
+        if (!isDirectory(directory))
+            return 1;
+        if (clearFirst)
+            clearDirectory(directory);
+        remountRoot(1);
+        hostops::runCommand(*command);
+        int result = 1;
+        if (hostops::isMountPoint(directory)) {
+            // Still mounted: removing the mount point would delete the
+            // mounted file system's files.
+            result = 0;
+        } else if (rmdir(directory.c_str()) != 0) {
+            d_syslog(logPriority, "HostOps::unmountPartition error: %s\n", std::strerror(errno));
+        }
+        remountRoot(0);
+        return result;
+    });
+}
+
+int checkMD5Sum(const std::string &directory, const std::string &listFile)
+{
+    return guarded("checkMD5Sum", 0, [&] {
+        return runChecked("checkMD5Sum", hostops::checkMD5SumCommand(directory, listFile));
+    });
+}
+
+int extractFile(const std::string &archive, const std::string &destination)
+{
+    return guarded("extractFile", 0, [&] {
+        return runChecked("extractFile", hostops::extractCommand(archive, destination));
+    });
+}
+
+int downloadFileFromSFTP(const std::string &host, const std::string &remotePath,
+                         const std::string &localPath, const std::string &user,
+                         const std::string &password)
+{
+    constexpr int refused = 1 << 8; // as a command that exited with 1
+    return guarded("downloadFileFromSFTP", refused, [&] {
+        if (!hostops::isValidHost(host)) {
+            d_syslog(logPriority, "HostOps::downloadFileFromSFTP error: invalid host\n");
+            return refused;
+        }
+        const Command command = hostops::sftpCommand(host, remotePath, localPath, user, password);
+        if (!command)
+            return rejected("downloadFileFromSFTP", refused);
+        return static_cast<int>(static_cast<int16_t>(hostops::runCommand(*command) & 0xFFFF));
+    });
+}

@@ -1,0 +1,63 @@
+# Shared part of the stand-in tools (sourced, not run). See README.
+#
+# standin_begin "$@"  records the call in $VYX_TOOL_LOG as "<seq> <tool> <args>"
+#                     and exits with the status that $VYX_TOOL_FAULTS gives
+#                     this call, if any.
+# standin_real NAME   prints the next NAME on PATH that is not a stand-in.
+# standin_fail MSG    prints "<tool>: MSG" on standard error and exits with 1.
+# standin_erased N    writes N bytes of 0xff (erased flash) to standard output.
+
+standin_tool=$(basename "$0")
+
+standin_begin() {
+    standin_nth=0
+    if [ -n "${VYX_TOOL_LOG:-}" ]; then
+        # Concurrent calls must not share a sequence number.
+        exec 9>>"$VYX_TOOL_LOG"
+        flock 9
+        standin_seq=$(($(wc -l <"$VYX_TOOL_LOG") + 1))
+        if [ $# -eq 0 ]; then
+            printf '%s %s\n' "$standin_seq" "$standin_tool" >&9
+        else
+            printf '%s %s %s\n' "$standin_seq" "$standin_tool" "$*" >&9
+        fi
+        standin_nth=$(awk -v t="$standin_tool" '$2 == t' "$VYX_TOOL_LOG" | wc -l)
+        exec 9>&-
+    fi
+    if [ -n "${VYX_TOOL_FAULTS:-}" ] && [ -f "$VYX_TOOL_FAULTS" ]; then
+        standin_status=$(awk -v t="$standin_tool" -v n="$standin_nth" \
+            '$1 == t && ($2 == n || $2 == "*") { print $3; exit }' "$VYX_TOOL_FAULTS")
+        if [ -n "$standin_status" ]; then
+            echo "$standin_tool: call $standin_nth fails as the fault table says" >&2
+            exit "$standin_status"
+        fi
+    fi
+}
+
+standin_real() {
+    standin_old_ifs=$IFS
+    IFS=:
+    for standin_d in $PATH; do
+        if [ -x "$standin_d/$1" ] && ! [ "$standin_d/$1" -ef "$0" ]; then
+            IFS=$standin_old_ifs
+            echo "$standin_d/$1"
+            return 0
+        fi
+    done
+    IFS=$standin_old_ifs
+    return 1
+}
+
+standin_fail() {
+    echo "$standin_tool: $*" >&2
+    exit 1
+}
+
+standin_erased() {
+    head -c "$1" /dev/zero | tr '\0' '\377'
+}
+
+# The mount table that libHostOps reads in a test root (see README).
+standin_mounttable() {
+    [ -n "${VYX_ROOT:-}" ] && echo "$VYX_ROOT/proc/self/mountinfo"
+}
