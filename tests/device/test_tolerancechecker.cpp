@@ -119,6 +119,7 @@ private slots:
     void readerStopsAtValueThatIsNoNumber();
     void readerKeepsValuesBeforeMalformedXml();
     void readerFailsOnMissingFileAndChangesNothing();
+    void developmentFileOpensEveryWindow();
 
     void laterFileOverridesOnlyWhatItHolds();
     void noFileClosesEveryWindow();
@@ -214,6 +215,17 @@ void TestToleranceChecker::readerFailsOnMissingFileAndChangesNothing()
     params[3] = 4.0;
     QVERIFY(!ToleranceParamsReader::read(params, QString::fromStdString(m_root->file("/none.xml"))));
     QCOMPARE(params[3], 4.0);
+}
+
+// The parameter file of the desktop run folder.
+void TestToleranceChecker::developmentFileOpensEveryWindow()
+{
+    const QString path = qEnvironmentVariable("VYX_SOURCE_DIR") + "/platform/rundata/vyx/imageprocessing/params.xml";
+    ToleranceParams params;
+    QVERIFY(ToleranceParamsReader::read(params, path));
+    for (int i = 0; i < kSpotGoalY; ++i)
+        QVERIFY2(params[i] > 0.0, kNames[i]);
+    QVERIFY(params[kGoalX] > 0.0);
 }
 
 void TestToleranceChecker::laterFileOverridesOnlyWhatItHolds()
