@@ -1,0 +1,396 @@
+// libQuorix over our broker stand-in: one process-wide connection.
+//
+// Locks: `sendMutex` serialises writers and keeps the descriptor open while a
+// frame is written; `stateMutex` guards the connection state, callbacks and
+// the buffer pool. Order: sendMutex, then stateMutex. Receiving happens on one
+// thread (the one calling Quorix_HandleIncomingData and Quorix_Disconnect) and
+// holds neither lock during callbacks, so a callback may send or subscribe.
+
+#include "quorix.h"
+
+#include "quorixwire.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// How long a writer waits for room in the socket before it gives the
+// connection up; the broker never stops reading, so this only trips when it
+// hangs.
+constexpr int SEND_TIMEOUT_MS = 5000;
+// Bytes one Quorix_HandleIncomingData call reads at most; the descriptor stays
+// readable for the rest.
+constexpr size_t READ_BUDGET = 16u * 1024 * 1024;
+// Slots per buffer-pool stream: a frame stays untouched while the next two
+// arrive, so a consumer still painting the previous frame is safe.
+constexpr size_t RING_SLOTS = 3;
+
+struct Slot
+{
+    void *memory = nullptr;
+    size_t capacity = 0;
+};
+
+struct Ring
+{
+    std::array<Slot, RING_SLOTS> slots;
+    size_t next = 0;
+};
+
+class Client : public quorix::FrameReader::Sink
+{
+public:
+    std::mutex sendMutex;
+    std::mutex stateMutex;
+
+    // Connection state (stateMutex).
+    int fd = -1;
+    bool alive = false;
+    unsigned generation = 0;
+    unsigned failedSends = 0;
+    Quorix_MessageCallback messageCallback = nullptr;
+    Quorix_StatusCallback statusCallback = nullptr;
+
+    // Buffer pool (stateMutex).
+    QXBP_BufferCallback bufferCallback = nullptr;
+    std::unordered_set<uint64_t> bufferPairs;
+    std::unordered_map<uint64_t, Ring> rings;
+
+    // Receiving thread only.
+    quorix::FrameReader reader;
+
+    // Writes one frame on the live connection; -1 when there is none.
+    long send(const sMsgHeader_t &header, const void *payload)
+    {
+        std::lock_guard<std::mutex> sendLock(sendMutex);
+        int target;
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            if (fd < 0 || !alive)
+                return -1;
+            target = fd;
+        }
+        const size_t written = quorix::writeFrame(target, header, payload, SEND_TIMEOUT_MS);
+        if (written != quorix::HEADER_SIZE + header.payloadSize) {
+            // A partial frame leaves the stream out of step: nothing more may follow.
+            std::lock_guard<std::mutex> lock(stateMutex);
+            alive = false;
+            ::shutdown(target, SHUT_RDWR);
+        }
+        return long(written);
+    }
+
+    int sendPairs(uint32_t opcode, uint32_t count, const uint32_t (*pairs)[2])
+    {
+        const std::vector<uint8_t> payload = quorix::pairListPayload(count, &pairs[0][0]);
+        const sMsgHeader_t header = quorix::makeHeader(quorix::CONTROL_SYNC, opcode, 0,
+                                                       uint32_t(payload.size()));
+        return send(header, payload.data()) == long(quorix::HEADER_SIZE + payload.size()) ? 1 : 0;
+    }
+
+    void markDead(bool protocolError)
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        alive = false;
+        if (protocolError && fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+
+    void releasePool()
+    {
+        for (auto &entry : rings) {
+            for (Slot &slot : entry.second.slots) {
+                if (slot.memory)
+                    ::munmap(slot.memory, slot.capacity);
+            }
+        }
+        rings.clear();
+        bufferPairs.clear();
+        bufferCallback = nullptr;
+    }
+
+    uint8_t *payloadBuffer(const sMsgHeader_t &header) override
+    {
+        m_slot = nullptr;
+        m_drop = false;
+        if (header.syncWord == QUORIX_SYNC_WORD) {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            const uint64_t key = quorix::pairKey(header.appId, header.msgId);
+            if (bufferCallback && bufferPairs.count(key)) {
+                m_slot = takeSlot(rings[key], header.payloadSize);
+                m_drop = m_slot == nullptr;
+                if (m_slot)
+                    return m_slot;
+            }
+        }
+        m_buffer.resize(header.payloadSize);
+        return m_buffer.data();
+    }
+
+    bool frameComplete(const sMsgHeader_t &header, uint8_t *payload) override
+    {
+        // Control frames from the broker are PONGs; nothing waits for them here.
+        if (header.syncWord != QUORIX_SYNC_WORD || m_drop)
+            return true;
+        const uint64_t key = quorix::pairKey(header.appId, header.msgId);
+        Quorix_MessageCallback onMessage;
+        QXBP_BufferCallback onBuffer = nullptr;
+        unsigned current;
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            onMessage = messageCallback;
+            if (bufferCallback && bufferPairs.count(key))
+                onBuffer = bufferCallback;
+            current = generation;
+        }
+        sMsgHeader_t copy = header;
+        void *data = header.payloadSize ? payload : nullptr;
+        if (onBuffer)
+            onBuffer(&copy, header.payloadSize ? m_slot : nullptr);
+        else if (onMessage)
+            onMessage(&copy, data);
+        std::lock_guard<std::mutex> lock(stateMutex);
+        return generation == current && fd >= 0;
+    }
+
+private:
+    static uint8_t *takeSlot(Ring &ring, size_t size)
+    {
+        if (size == 0)
+            return nullptr;
+        Slot &slot = ring.slots[ring.next];
+        if (slot.capacity < size) {
+            if (slot.memory)
+                ::munmap(slot.memory, slot.capacity);
+            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+            const size_t capacity = (size + page - 1) / page * page;
+            void *memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            slot = memory == MAP_FAILED ? Slot{} : Slot{memory, capacity};
+            if (!slot.memory)
+                return nullptr;   // out of memory: this frame is dropped
+        }
+        ring.next = (ring.next + 1) % RING_SLOTS;
+        return static_cast<uint8_t *>(slot.memory);
+    }
+
+    std::vector<uint8_t> m_buffer;
+    uint8_t *m_slot = nullptr;
+    bool m_drop = false;
+};
+
+Client &client()
+{
+    static Client *instance = new Client;   // lives as long as the process
+    return *instance;
+}
+
+int openSocket()
+{
+    const std::string path = quorix::socketPath();
+    sockaddr_un addr{};
+    if (path.size() >= sizeof addr.sun_path)
+        return -1;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(s);
+        return -1;
+    }
+    if (s < 3) {
+        // Never hand out a standard stream's number, even when one was closed.
+        const int moved = ::fcntl(s, F_DUPFD_CLOEXEC, 3);
+        ::close(s);
+        s = moved;
+        if (s < 0)
+            return -1;
+    }
+    if (::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+bool validPairs(uint32_t count, const uint32_t (*msgIds)[2])
+{
+    return count > 0 && msgIds && count <= (quorix::MAX_PAYLOAD - 4) / 8;
+}
+
+} // namespace
+
+extern "C" {
+
+int Quorix_ConnectToQuorix(Quorix_MessageCallback messageCallback, Quorix_StatusCallback statusCallback)
+{
+    Client &c = client();
+    std::lock_guard<std::mutex> sendLock(c.sendMutex);
+    {
+        std::lock_guard<std::mutex> lock(c.stateMutex);
+        if (c.fd >= 0)
+            return -1;
+    }
+    const int s = openSocket();
+    if (s < 0)
+        return -1;
+    std::vector<uint8_t> hello(8);
+    const uint32_t words[2] = {quorix::PROTOCOL_VERSION, uint32_t(::getpid())};
+    std::memcpy(hello.data(), words, 8);
+    const char *name = program_invocation_short_name;
+    hello.insert(hello.end(), name, name + std::strlen(name));
+    const sMsgHeader_t header = quorix::makeHeader(quorix::CONTROL_SYNC, quorix::OP_HELLO, 0,
+                                                   uint32_t(hello.size()));
+    if (quorix::writeFrame(s, header, hello.data(), SEND_TIMEOUT_MS) != quorix::HEADER_SIZE + hello.size()) {
+        ::close(s);
+        return -1;
+    }
+    std::lock_guard<std::mutex> lock(c.stateMutex);
+    c.fd = s;
+    c.alive = true;
+    ++c.generation;
+    c.failedSends = 0;
+    c.messageCallback = messageCallback;
+    c.statusCallback = statusCallback;
+    c.reader.reset();
+    return s;
+}
+
+int Quorix_SubscribeToMsgIds(uint32_t count, const uint32_t (*msgIds)[2])
+{
+    if (!validPairs(count, msgIds))
+        return 0;
+    return client().sendPairs(quorix::OP_SUB, count, msgIds);
+}
+
+int Quorix_Unsubscribe(uint32_t count, const uint32_t (*msgIds)[2])
+{
+    if (!validPairs(count, msgIds))
+        return 0;
+    Client &c = client();
+    {
+        std::lock_guard<std::mutex> lock(c.stateMutex);
+        for (uint32_t i = 0; i < count; ++i)
+            c.bufferPairs.erase(quorix::pairKey(msgIds[i][0], msgIds[i][1]));
+    }
+    return c.sendPairs(quorix::OP_UNSUB, count, msgIds);
+}
+
+int Quorix_SendMsg(sMsgHeader_t *header, const void *payload)
+{
+    if (!header || header->syncWord != QUORIX_SYNC_WORD || header->payloadSize > quorix::MAX_PAYLOAD
+        || (header->payloadSize && !payload))
+        return -1;
+    Client &c = client();
+    const long sent = c.send(*header, payload);
+    if (sent == long(quorix::HEADER_SIZE + header->payloadSize))
+        return int(sent);
+    Quorix_StatusCallback onStatus;
+    unsigned failed;
+    {
+        std::lock_guard<std::mutex> lock(c.stateMutex);
+        onStatus = c.statusCallback;
+        failed = ++c.failedSends;
+    }
+    if (onStatus)
+        onStatus(header->msgId, failed);
+    return int(sent);
+}
+
+int Quorix_HandleIncomingData(void)
+{
+    Client &c = client();
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(c.stateMutex);
+        if (c.fd < 0 || !c.alive)
+            return 0;
+        fd = c.fd;
+    }
+    switch (c.reader.readFrom(fd, c, READ_BUDGET)) {
+    case quorix::FrameReader::Result::Drained:
+    case quorix::FrameReader::Result::Budget:
+    case quorix::FrameReader::Result::Stopped:
+        return 1;
+    case quorix::FrameReader::Result::Closed:
+        c.markDead(false);
+        return 0;
+    case quorix::FrameReader::Result::Error:
+        break;
+    }
+    c.markDead(true);
+    return -1;
+}
+
+void Quorix_Disconnect(int *handle)
+{
+    Client &c = client();
+    {
+        std::lock_guard<std::mutex> sendLock(c.sendMutex);
+        std::lock_guard<std::mutex> lock(c.stateMutex);
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c.fd = -1;
+        c.alive = false;
+        ++c.generation;
+        c.messageCallback = nullptr;
+        c.statusCallback = nullptr;
+    }
+    if (handle)
+        *handle = -1;
+}
+
+int QXBP_RegisterCallback(QXBP_BufferCallback callback, uint32_t)
+{
+    if (!callback)
+        return 0;
+    Client &c = client();
+    std::lock_guard<std::mutex> lock(c.stateMutex);
+    c.bufferCallback = callback;
+    return 1;
+}
+
+int QXBP_SubscribeToMsgIds(uint32_t count, const uint32_t (*msgIds)[2])
+{
+    if (!validPairs(count, msgIds))
+        return 0;
+    Client &c = client();
+    {
+        // Marked before the request goes out, so the first frame already
+        // lands in the pool.
+        std::lock_guard<std::mutex> lock(c.stateMutex);
+        if (!c.bufferCallback)
+            return 0;
+        for (uint32_t i = 0; i < count; ++i)
+            c.bufferPairs.insert(quorix::pairKey(msgIds[i][0], msgIds[i][1]));
+    }
+    if (c.sendPairs(quorix::OP_SUB, count, msgIds))
+        return 1;
+    std::lock_guard<std::mutex> lock(c.stateMutex);
+    for (uint32_t i = 0; i < count; ++i)
+        c.bufferPairs.erase(quorix::pairKey(msgIds[i][0], msgIds[i][1]));
+    return 0;
+}
+
+void QXBP_FreeBufferPool(int)
+{
+    Client &c = client();
+    std::lock_guard<std::mutex> lock(c.stateMutex);
+    c.releasePool();
+}
+
+} // extern "C"

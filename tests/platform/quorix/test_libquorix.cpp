@@ -1,0 +1,356 @@
+// libQuorix against a real broker on a temporary socket, with raw peers.
+
+#include "quorix.h"
+#include "msgcatalogue.h"
+#include "quorixpeer.h"
+
+#include "temproot.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
+
+using namespace quorixtest;
+
+namespace {
+
+std::vector<Frame> g_messages;
+std::vector<std::pair<unsigned, unsigned>> g_status;
+std::function<void(sMsgHeader_t *, const void *)> g_onBuffer;
+
+void onMessage(sMsgHeader_t *header, void *payload)
+{
+    Frame f{*header, {}};
+    if (payload)
+        f.payload.assign(static_cast<uint8_t *>(payload), static_cast<uint8_t *>(payload) + header->payloadSize);
+    // A size-0 message must come with a null payload and vice versa.
+    EXPECT_EQ(payload == nullptr, header->payloadSize == 0);
+    g_messages.push_back(std::move(f));
+}
+
+void onStatus(unsigned id, unsigned failed)
+{
+    g_status.emplace_back(id, failed);
+}
+
+void onBuffer(sMsgHeader_t *header, const void *buffer)
+{
+    g_onBuffer(header, buffer);
+}
+
+// A camera frame that names its number in its first word.
+std::vector<uint8_t> cameraFrame(uint32_t number)
+{
+    std::vector<uint8_t> frame = pattern(CAMERA_FRAME_SIZE, number);
+    std::memcpy(frame.data(), &number, 4);
+    return frame;
+}
+
+class LibQuorixTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_messages.clear();
+        g_status.clear();
+        ::setenv("QUORIX_SOCKET", m_socket.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        Quorix_Disconnect(&m_fd);
+        QXBP_FreeBufferPool(0);
+        ::unsetenv("QUORIX_SOCKET");
+    }
+
+    quorix::BrokerOptions options() const
+    {
+        quorix::BrokerOptions o;
+        o.socketPath = m_socket;
+        return o;
+    }
+    void connect()
+    {
+        m_fd = Quorix_ConnectToQuorix(onMessage, onStatus);
+        ASSERT_GE(m_fd, 3);
+    }
+    // Handles incoming data until `done` holds; false after the time-out.
+    bool pump(const std::function<bool()> &done, int timeoutMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (::poll(&p, 1, 50) == 1 && Quorix_HandleIncomingData() <= 0)
+                return done();
+        }
+        return true;
+    }
+    // Waits until the broker has handled everything this connection sent:
+    // a message to ourselves travels behind it.
+    bool libSync()
+    {
+        static uint32_t token = 0;
+        uint32_t pair[2] = {0xFFFF, ++token};
+        if (!Quorix_SubscribeToMsgIds(1, &pair))
+            return false;
+        sMsgHeader_t h = quorix::makeHeader(QUORIX_SYNC_WORD, pair[0], pair[1], 0);
+        Quorix_SendMsg(&h, nullptr);
+        const bool ok = pump([&] {
+            return !g_messages.empty() && g_messages.back().header.appId == 0xFFFF
+                   && g_messages.back().header.msgId == token;
+        });
+        g_messages.clear();
+        return ok;
+    }
+
+    vyx::test::TempRoot m_root;
+    std::string m_socket = m_root.path() + "/q.sock";
+    int m_fd = -1;
+};
+
+TEST_F(LibQuorixTest, ConnectGivesOneNonBlockingCloseOnExecDescriptor)
+{
+    EXPECT_EQ(Quorix_ConnectToQuorix(onMessage, onStatus), -1);   // no broker yet
+    BrokerRunner runner(options());
+    connect();
+    EXPECT_TRUE(::fcntl(m_fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(::fcntl(m_fd, F_GETFL) & O_NONBLOCK);
+    EXPECT_EQ(Quorix_ConnectToQuorix(onMessage, onStatus), -1);   // one per process
+    const int old = m_fd;
+    Quorix_Disconnect(&m_fd);
+    EXPECT_EQ(m_fd, -1);
+    EXPECT_EQ(::fcntl(old, F_GETFD), -1);   // closed
+    connect();
+}
+
+TEST_F(LibQuorixTest, WithoutQuorixSocketTheDevicePathBelowVyxRootIsUsed)
+{
+    ::unsetenv("QUORIX_SOCKET");
+    quorix::BrokerOptions o;
+    o.socketPath = m_root.file("/run/quorix.sock");
+    BrokerRunner runner(o);
+    ASSERT_TRUE(runner.listening());
+    connect();
+}
+
+TEST_F(LibQuorixTest, ExchangesMessagesWithPeers)
+{
+    BrokerRunner runner(options());
+    connect();
+    uint32_t pairs[2][2] = {{48, 7}, {32, 1}};
+    ASSERT_EQ(Quorix_SubscribeToMsgIds(2, pairs), 1);
+    ASSERT_TRUE(libSync());
+    RawClient peer(m_socket);
+    peer.subscribe({{49, 5}, {49, 1}});
+    ASSERT_TRUE(peer.sync());
+
+    peer.send(48, 7, pattern(80, 4));
+    peer.send(32, 1, {});
+    ASSERT_TRUE(pump([] { return g_messages.size() == 2; }));
+    EXPECT_EQ(g_messages[0].header.msgId, 7u);
+    EXPECT_EQ(g_messages[0].payload, pattern(80, 4));
+    EXPECT_EQ(g_messages[1].header.payloadSize, 0u);
+
+    uint32_t value = 2;
+    sMsgHeader_t h = quorix::makeHeader(QUORIX_SYNC_WORD, 49, 5, 4);
+    EXPECT_EQ(Quorix_SendMsg(&h, &value), 32);
+    sMsgHeader_t empty = quorix::makeHeader(QUORIX_SYNC_WORD, 49, 1, 0);
+    EXPECT_EQ(Quorix_SendMsg(&empty, nullptr), 28);
+    auto f = peer.receive();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(std::memcmp(&f->header, &h, 28), 0);
+    EXPECT_EQ(f->payload, (std::vector<uint8_t>{2, 0, 0, 0}));
+    f = peer.receive();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->header.payloadSize, 0u);
+
+    // Invalid requests never reach the broker.
+    sMsgHeader_t badSync = quorix::makeHeader(0x1234, 49, 5, 0);
+    sMsgHeader_t missingPayload = quorix::makeHeader(QUORIX_SYNC_WORD, 49, 5, 4);
+    sMsgHeader_t tooBig = quorix::makeHeader(QUORIX_SYNC_WORD, 49, 5, quorix::MAX_PAYLOAD + 1);
+    for (sMsgHeader_t *bad : {&badSync, &missingPayload, &tooBig})
+        EXPECT_EQ(Quorix_SendMsg(bad, bad == &tooBig ? &value : nullptr), -1);
+    EXPECT_EQ(Quorix_SendMsg(nullptr, nullptr), -1);
+    EXPECT_EQ(Quorix_SubscribeToMsgIds(0, pairs), 0);
+    EXPECT_EQ(Quorix_SubscribeToMsgIds(1, nullptr), 0);
+    EXPECT_TRUE(peer.sync());
+    EXPECT_FALSE(peer.receive(100));
+}
+
+TEST_F(LibQuorixTest, OneCallDispatchesEveryCompleteMessage)
+{
+    BrokerRunner runner(options());
+    connect();
+    uint32_t pair[2] = {1, 2};
+    ASSERT_EQ(Quorix_SubscribeToMsgIds(1, &pair), 1);
+    ASSERT_TRUE(libSync());
+    RawClient peer(m_socket);
+    for (uint32_t i = 0; i < 200; ++i)
+        peer.send(1, 2, pattern(i, i));
+    ASSERT_TRUE(peer.sync());
+    ::usleep(100 * 1000);   // the broker writes our copies right after the PONG
+
+    pollfd p{m_fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    EXPECT_GT(Quorix_HandleIncomingData(), 0);
+    ASSERT_EQ(g_messages.size(), 200u);
+    for (uint32_t i = 0; i < 200; ++i)
+        ASSERT_EQ(g_messages[i].payload, pattern(i, i));
+    EXPECT_EQ(::poll(&p, 1, 0), 0);   // nothing left behind in the socket
+}
+
+TEST_F(LibQuorixTest, ConcurrentSendersNeverInterleaveFrames)
+{
+    BrokerRunner runner(options());
+    connect();
+    RawClient peer(m_socket);
+    peer.subscribe({{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}});
+    ASSERT_TRUE(peer.sync());
+
+    constexpr uint32_t perThread = 150;
+    // Up to far beyond the socket buffer, so writes are partial, but below the
+    // size the broker drops first for a reader that falls behind.
+    const auto size = [](uint32_t i, uint32_t t) { return (i * 7919 + t * 104729) % 60000; };
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &failures, size] {
+            for (uint32_t i = 0; i < perThread; ++i) {
+                std::vector<uint8_t> payload = pattern(size(i, t), t * 1000 + i);
+                payload.insert(payload.begin(), reinterpret_cast<uint8_t *>(&i), reinterpret_cast<uint8_t *>(&i) + 4);
+                sMsgHeader_t h = quorix::makeHeader(QUORIX_SYNC_WORD, 2, t, uint32_t(payload.size()));
+                if (Quorix_SendMsg(&h, payload.data()) != int(28 + payload.size()))
+                    ++failures;
+            }
+        });
+    }
+    std::map<uint32_t, uint32_t> next;
+    size_t received = 0;
+    std::string fault;
+    for (; received < 8 * perThread && fault.empty(); ++received) {
+        auto f = peer.receive();
+        if (!f) {
+            fault = "frame missing";
+            break;
+        }
+        const uint32_t t = f->header.msgId;
+        uint32_t i;
+        std::memcpy(&i, f->payload.data(), 4);
+        f->payload.erase(f->payload.begin(), f->payload.begin() + 4);
+        if (i != next[t]++ || f->payload != pattern(size(i, t), t * 1000 + i))
+            fault = "thread " + std::to_string(t) + " message " + std::to_string(i) + " wrong";
+    }
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(received, 8 * perThread);
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(LibQuorixTest, BufferPoolFramesStayIntactUntilLaterFramesArrive)
+{
+    BrokerRunner runner(options());
+    connect();
+    std::vector<std::pair<const void *, uint32_t>> delivered;
+    g_onBuffer = [&](sMsgHeader_t *h, const void *buffer) {
+        ASSERT_EQ(h->payloadSize, CAMERA_FRAME_SIZE);
+        // Earlier frames of the stream still hold their bytes.
+        for (size_t k = delivered.size() >= 2 ? delivered.size() - 2 : 0; k < delivered.size(); ++k)
+            ASSERT_EQ(std::memcmp(delivered[k].first, cameraFrame(delivered[k].second).data(), CAMERA_FRAME_SIZE), 0)
+                << k;
+        uint32_t seed;
+        std::memcpy(&seed, buffer, 4);
+        delivered.emplace_back(buffer, seed);
+    };
+    ASSERT_EQ(QXBP_RegisterCallback(onBuffer, APP_ID_GUI), 1);
+    uint32_t raw[2] = {33, 2};
+    ASSERT_EQ(QXBP_SubscribeToMsgIds(1, &raw), 1);
+    uint32_t other[2] = {48, 7};
+    ASSERT_EQ(Quorix_SubscribeToMsgIds(1, &other), 1);
+    ASSERT_TRUE(libSync());
+
+    RawClient camera(m_socket);
+    for (uint32_t i = 1; i <= 6; ++i)
+        camera.send(33, 2, cameraFrame(i));
+    camera.send(48, 7, {1});   // ordinary messages still go to the message callback
+    ASSERT_TRUE(pump([&] { return delivered.size() == 6 && g_messages.size() == 1; }));
+    for (size_t k = 0; k < delivered.size(); ++k)
+        EXPECT_EQ(delivered[k].second, k + 1);
+    g_messages.clear();
+
+    // Unsubscribed buffer pairs are no longer pool frames.
+    ASSERT_EQ(Quorix_Unsubscribe(1, &raw), 1);
+    ASSERT_TRUE(libSync());
+    camera.send(33, 2, {7});
+    camera.send(48, 7, {2});
+    ASSERT_TRUE(pump([&] { return g_messages.size() == 1; }));
+    EXPECT_EQ(g_messages[0].payload, std::vector<uint8_t>{2});
+    EXPECT_EQ(delivered.size(), 6u);
+}
+
+TEST_F(LibQuorixTest, BrokerGoneLeavesADeadConnectionUntilDisconnect)
+{
+    {
+        BrokerRunner runner(options());
+        connect();
+    }
+    pollfd p{m_fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_EQ(Quorix_HandleIncomingData(), 0);
+    EXPECT_EQ(Quorix_HandleIncomingData(), 0);
+    uint32_t pair[2] = {1, 1};
+    EXPECT_EQ(Quorix_SubscribeToMsgIds(1, &pair), 0);
+    EXPECT_EQ(Quorix_Unsubscribe(1, &pair), 0);
+    sMsgHeader_t h = quorix::makeHeader(QUORIX_SYNC_WORD, 49, 3, 0);
+    EXPECT_EQ(Quorix_SendMsg(&h, nullptr), -1);
+    EXPECT_EQ(g_status, (std::vector<std::pair<unsigned, unsigned>>{{3, 1}}));
+    EXPECT_NE(::fcntl(m_fd, F_GETFD), -1);   // still ours until Disconnect
+    const int old = m_fd;
+    Quorix_Disconnect(&m_fd);
+    EXPECT_EQ(m_fd, -1);
+    EXPECT_EQ(::fcntl(old, F_GETFD), -1);
+}
+
+TEST_F(LibQuorixTest, ProtocolErrorIsReportedOnceThenTheConnectionIsDead)
+{
+    // A server that answers with garbage after one good frame.
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, m_socket.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    connect();
+    const int conn = ::accept(server, nullptr, nullptr);
+    const sMsgHeader_t good = quorix::makeHeader(QUORIX_SYNC_WORD, 5, 5, 0);
+    const sMsgHeader_t garbage = quorix::makeHeader(0xDEADBEEF, 5, 5, 0);
+    ASSERT_EQ(::write(conn, &good, 28), 28);
+    ASSERT_EQ(::write(conn, &garbage, 28), 28);
+
+    pollfd p{m_fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_LT(Quorix_HandleIncomingData(), 0);
+    EXPECT_EQ(g_messages.size(), 1u);   // the frame before the garbage was delivered
+    EXPECT_EQ(Quorix_HandleIncomingData(), 0);
+    sMsgHeader_t h = quorix::makeHeader(QUORIX_SYNC_WORD, 49, 3, 0);
+    EXPECT_EQ(Quorix_SendMsg(&h, nullptr), -1);
+    uint32_t pair[2] = {1, 1};
+    EXPECT_EQ(Quorix_SubscribeToMsgIds(1, &pair), 0);
+    ::close(conn);
+    ::close(server);
+}
+
+} // namespace
