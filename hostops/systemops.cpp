@@ -68,9 +68,11 @@ int executeSystemCommand(const std::string &command)
 
 int reboot()
 {
-    // Whatever is still cached must reach the flash and the SD card first.
-    sync();
-    return hostops::runCommand(hostops::rebootCommand);
+    return guarded("reboot", -1, [] {
+        // Whatever is still cached must reach the flash and the SD card first.
+        sync();
+        return hostops::runCommand(hostops::rebootCommand);
+    });
 }
 
 int nandWrite(const std::string &device, const std::string &image, int pad)

@@ -38,7 +38,20 @@ protected:
 
 const std::string uboot = "U-Boot 2015.10-rc2 (Nov 14 2017 - 14:48:35 +0100)";
 
+int syncCalls = 0;
+size_t toolCallsAtSync = 0;
+
 } // namespace
+
+// Takes the place of the C library's sync() in this binary: counts the calls
+// and notes how many tool calls had been made by then.
+extern "C" void sync() noexcept
+{
+    ++syncCalls;
+    const char *log = std::getenv("VYX_TOOL_LOG");
+    const std::string text = log ? readFile(log) : "";
+    toolCallsAtSync = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST_F(HostOpsTools, UbootEnvironmentOnTheFileBackedImage)
 {
@@ -214,7 +227,10 @@ TEST_F(HostOpsTools, ChecksumsAndArchivesWithTheRealTools)
 TEST_F(HostOpsTools, CommandsAndRebootGiveTheRawStatus)
 {
     EXPECT_EQ(executeSystemCommand("exit 3"), 3 << 8);
+    syncCalls = 0;
     EXPECT_EQ(reboot(), 0);
+    EXPECT_EQ(syncCalls, 1);
+    EXPECT_EQ(toolCallsAtSync, 0u); // before "reboot -f" ran
     tools.failCall("reboot", 2, 7);
     EXPECT_EQ(reboot(), 7 << 8);
     EXPECT_EQ(tools.calls(), Calls({"reboot -f", "reboot -f"}));
