@@ -27,7 +27,8 @@ const int kAddressMax = 255;
 const int kVersionMajor = 6;
 const int kVersionMinor = 0;
 
-int g_mode = -1;
+// Read by every call without the lock; changed under it.
+std::atomic<int> g_mode{-1};
 char g_address[kAddressMax + 1];
 int g_extra;
 AWN_MUTEX g_commMutex = PTHREAD_MUTEX_INITIALIZER;
@@ -56,7 +57,8 @@ int g_ifCount;
 
 const AWN_COMM_DRIVER *currentDriver()
 {
-    return g_mode >= 0 ? g_drivers[g_mode] : nullptr;
+    int mode = g_mode;
+    return mode >= 0 ? g_drivers[mode] : nullptr;
 }
 
 // Records errno of a failed call and returns `code`.
@@ -216,7 +218,8 @@ int sendRequest(int sock, const char *request, size_t length, uint32_t to)
 int broadcastRequest()
 {
     char request[64];
-    int length = std::snprintf(request, sizeof request, "%s from %s", kRequest, g_TcpClientName);
+    int length = std::snprintf(request, sizeof request, "%s from %.*s", kRequest,
+                               static_cast<int>(sizeof g_TcpClientName - 1), g_TcpClientName);
     for (int i = 0; i < g_ifCount; ++i) {
         if (sendRequest(g_ifSocket[i], request, static_cast<size_t>(length), INADDR_BROADCAST) == 0)
             continue;
@@ -386,7 +389,8 @@ int AwnInitCommunication(int mode, const char *address, int timeoutMs, int extra
 
 int CommGetMode(void)
 {
-    return g_mode >= 0 ? g_mode : -AWN_E_NOT_INITIALIZED;
+    int mode = g_mode;
+    return mode >= 0 ? mode : -AWN_E_NOT_INITIALIZED;
 }
 
 const char *CommGetAddress(void)
