@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -85,9 +86,12 @@ bool ToleranceParamsReader::read(ToleranceParams &params, const QString &path)
             if (index < 0)
                 continue;
             bool ok = false;
-            // A value that is no number closes its window (0.0) rather than
-            // leaving an earlier file's value in place.
-            params[index] = attribute.value().toDouble(&ok);
+            const double value = attribute.value().toDouble(&ok);
+            // A value that is no finite number closes its window (0.0) rather
+            // than leaving an earlier file's value in place; an infinite
+            // window would pass every beam.
+            ok = ok && std::isfinite(value);
+            params[index] = ok ? value : 0.0;
             if (!ok) {
                 qDebug() << "Error conversion from Xml string to double";
                 return false;

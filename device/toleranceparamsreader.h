@@ -13,7 +13,8 @@ public:
 
     // Stores every tolerance value that `path` contains into `params` and
     // leaves the others. False when the file cannot be opened or a value is no
-    // number: that value is stored as 0.0 and the rest of the file is skipped.
+    // finite number: that value is stored as 0.0 and the rest of the file is
+    // skipped.
     // Malformed XML ends the reading with true; values read before it stay.
     static bool read(ToleranceParams &params, const QString &path);
 };

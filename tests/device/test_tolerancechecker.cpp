@@ -116,6 +116,7 @@ private slots:
     void cleanup();
 
     void readerStoresEachAttributeAtItsIndex();
+    void readerStopsAtValueThatIsNoNumber_data();
     void readerStopsAtValueThatIsNoNumber();
     void readerKeepsValuesBeforeMalformedXml();
     void readerFailsOnMissingFileAndChangesNothing();
@@ -182,10 +183,22 @@ void TestToleranceChecker::readerStoresEachAttributeAtItsIndex()
         QCOMPARE(params[i], i + 0.25);
 }
 
+void TestToleranceChecker::readerStopsAtValueThatIsNoNumber_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("text") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("decimal comma") << "1,5";
+    // Not finite: an infinite window would pass every beam.
+    QTest::newRow("infinite") << "inf";
+    QTest::newRow("not a number") << "nan";
+}
+
 void TestToleranceChecker::readerStopsAtValueThatIsNoNumber()
 {
+    QFETCH(QString, broken);
     const QString path = QString::fromStdString(
-        m_root->write("/p.xml", paramsXml({{0, "1.5"}, {1, "abc"}, {2, "2.5"}, {kGoalX, "3.5"}})));
+        m_root->write("/p.xml", paramsXml({{0, "1.5"}, {1, broken}, {2, "2.5"}, {kGoalX, "3.5"}})));
     ToleranceParams params;
     params[1] = 7.0;
     params[2] = 8.0;
@@ -220,6 +233,8 @@ void TestToleranceChecker::readerFailsOnMissingFileAndChangesNothing()
 // The parameter file of the desktop run folder.
 void TestToleranceChecker::developmentFileOpensEveryWindow()
 {
+    if (qEnvironmentVariableIsEmpty("VYX_SOURCE_DIR"))
+        QSKIP("VYX_SOURCE_DIR is set by ctest");
     const QString path = qEnvironmentVariable("VYX_SOURCE_DIR") + "/platform/rundata/vyx/imageprocessing/params.xml";
     ToleranceParams params;
     QVERIFY(ToleranceParamsReader::read(params, path));
