@@ -114,6 +114,10 @@ bool HistoryDatabase::setUp(const QString &modelDbFile)
         qDebug() << "Error: Foreign Key constraints are off after the schema update.";
         return false;
     }
+    // Without these the history list and the cascades scan whole tables; the
+    // history still works without them, only slower.
+    if (!createIndexes())
+        qDebug() << "Error: Couldn't create indexes";
     if (!attachModelDatabase(modelDbFile)) {
         qDebug() << "Error: Couldn't attach model database";
         return false;
@@ -163,6 +167,13 @@ bool HistoryDatabase::createTables()
 {
     return executeSqlFiles({QStringLiteral("create_vyx.sql"), QStringLiteral("create_carhistory.sql"),
                             QStringLiteral("create_measurements.sql"), QStringLiteral("create_measure_results.sql")});
+}
+
+bool HistoryDatabase::createIndexes()
+{
+    return executeSqlFiles({QStringLiteral("create_index_carhistory_time.sql"),
+                            QStringLiteral("create_index_measurements_carhistory.sql"),
+                            QStringLiteral("create_index_measure_results_measurement.sql")});
 }
 
 bool HistoryDatabase::updateSchema()

@@ -42,6 +42,7 @@ private:
     bool createSchema();
     bool createTables();
     bool updateSchema();
+    bool createIndexes();
     bool attachModelDatabase(const QString &modelDbFile);
     bool createTemporaryViews();
     // Runs the one statement of each compiled-in file; false if any failed.

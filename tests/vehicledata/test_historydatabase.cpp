@@ -134,6 +134,10 @@ void TestHistoryDatabase::newFileGetsCurrentSchema()
     QCOMPARE(columns(db, "manual_carinformation"),
              QStringList({"id_carhistory", "maker", "model", "registrationDate", "motorCode", "kw", "ccm"}));
     QCOMPARE(rows(db, "SELECT schemaversion FROM vyx"), QStringList({"2"}));
+    QCOMPARE(rows(db, "SELECT tbl_name || '.' || name FROM sqlite_master WHERE type = 'index' "
+                      "AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+             QStringList({"carhistory.carhistory_time", "measure_results.measure_results_measurement",
+                          "measurements.measurements_carhistory"}));
     QCOMPARE(rows(db, "SELECT name FROM sqlite_temp_master WHERE type = 'view'"), QStringList({"carhistory_view"}));
     QCOMPARE(columns(db, "carhistory_view"),
              QStringList({"customer", "licenseplate", "vehicleIdNumber", "time", "carhistoryId", "make_name", "model_type",
@@ -164,7 +168,10 @@ void TestHistoryDatabase::existingFiles_data()
                                             "maker VARCHAR(35), model VARCHAR(35), registrationDate VARCHAR(10), "
                                             "motorCode VARCHAR(20), kw VARCHAR(20), ccm VARCHAR(20), "
                                             "FOREIGN KEY(id_carhistory) REFERENCES carhistory(id))",
-                                            "UPDATE vyx SET schemaversion = 2"};
+                                            "UPDATE vyx SET schemaversion = 2",
+                                            "CREATE INDEX carhistory_time ON carhistory (time)",
+                                            "CREATE INDEX measurements_carhistory ON measurements (id_carhistory)",
+                                            "CREATE INDEX measure_results_measurement ON measure_results (id_measurement)"};
     QTest::newRow("version 1 is upgraded") << v1 << true << QStringList{"2"} << false << "";
     QTest::newRow("interrupted upgrade that added the column completes")
         << v1 + QStringList{"ALTER TABLE carhistory ADD COLUMN vehicleIdNumber VARCHAR(20)"} << true
@@ -214,6 +221,8 @@ void TestHistoryDatabase::existingFiles()
              QStringList({"Ada|K-AB 12|1"}));
     QCOMPARE(rows(db, "SELECT lux, pitch, yaw FROM measure_results"), QStringList({"1000|-500|200"}));
     QCOMPARE(rows(db, "SELECT count(*) FROM manual_carinformation"), QStringList({"0"}));
+    QCOMPARE(rows(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"),
+             QStringList({"3"}));
 }
 
 void TestHistoryDatabase::migratorSteps_data()

@@ -1,0 +1,1 @@
+CREATE INDEX IF NOT EXISTS carhistory_time ON carhistory (time)
