@@ -89,6 +89,7 @@ private slots:
     void migratorSteps_data();
     void migratorSteps();
     void missingModelDatabaseIsNotCreated();
+    void modelDatabaseNameIsNotSql();
     void view_data();
     void view();
     void deleteDatabaseWhileAModelHoldsAQuery();
@@ -278,6 +279,16 @@ void TestHistoryDatabase::missingModelDatabaseIsNotCreated()
     QVERIFY(!history.init(kDbFile, missing));
     QVERIFY(capture.contains("Error: Couldn't attach model database"));
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestHistoryDatabase::modelDatabaseNameIsNotSql()
+{
+    TempRoot root;
+    const QString quoted = QString::fromStdString(root.path()) + "/it's models.sqlite";
+    QVERIFY(QFile::copy(m_modelDb, quoted));
+    HistoryDatabase history;
+    QVERIFY(history.init(kDbFile, quoted));
+    QCOMPARE(rows(HistoryDatabase::database(), "SELECT name FROM qxd.make WHERE id = 3"), QStringList({"Brevik"}));
 }
 
 void TestHistoryDatabase::view_data()

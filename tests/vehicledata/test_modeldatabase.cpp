@@ -111,6 +111,7 @@ void TestModelDatabase::lookup()
     CarDatabaseWrapper wrapper;
     wrapper.getCarDBEntries(kTypeNo, &entries);
     QCOMPARE(text(entries), QStringList{"7/1/1"} + found);
+    wrapper.getCarDBEntries(kTypeNo, nullptr); // no list: nothing to do
 }
 
 void TestModelDatabase::lookupOnAClosedDatabaseLeavesTheList()
