@@ -2,6 +2,7 @@
 // Helpers shared by the databases of the GUI program.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 namespace vyx::sql {
@@ -13,10 +14,6 @@ QSqlDatabase registeredConnection(const QString &name);
 
 // One debug line: what failed, then the driver's and the database's text.
 void logError(const char *what, const QSqlError &error);
-
-} // namespace vyx::sql
-
-namespace vyx::sql {
 
 // Registers the compiled-in schema files (":/SQL/..."); a static library's
 // resources are not registered by themselves. Safe to call repeatedly.
