@@ -47,12 +47,46 @@ bool fillAddress(const std::string &path, sockaddr_un &addr)
 
 } // namespace
 
+// Keeps the memory of large frames for reuse: fresh pages for every camera
+// frame would cost a page fault per 4 KiB, more than the copy itself.
+class Broker::BufferPool
+{
+public:
+    using Buffer = std::unique_ptr<uint8_t[]>;
+
+    // Room for `size` bytes; `capacity` receives what the buffer holds.
+    Buffer take(size_t size, size_t &capacity)
+    {
+        capacity = size > LARGE_FRAME ? (size + LARGE_FRAME - 1) / LARGE_FRAME * LARGE_FRAME : size;
+        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+            if (it->second == capacity) {
+                Buffer b = std::move(it->first);
+                m_free.erase(it);
+                return b;
+            }
+        }
+        return Buffer(new uint8_t[capacity]);
+    }
+    void give(Buffer b, size_t capacity)
+    {
+        if (capacity > LARGE_FRAME && m_free.size() < MAX_FREE)
+            m_free.emplace_back(std::move(b), capacity);
+    }
+
+private:
+    static constexpr size_t MAX_FREE = 16;
+    std::vector<std::pair<Buffer, size_t>> m_free;
+};
+
 // One immutable frame (header and payload), shared by every receiver.
 struct Broker::Frame
 {
-    explicit Frame(size_t n) : bytes(new uint8_t[n]), size(n) {}
-    std::unique_ptr<uint8_t[]> bytes;
+    Frame(const std::shared_ptr<BufferPool> &p, size_t n) : pool(p), size(n) { bytes = pool->take(n, capacity); }
+    ~Frame() { pool->give(std::move(bytes), capacity); }
+    std::shared_ptr<BufferPool> pool;
+    BufferPool::Buffer bytes;
     size_t size;
+    size_t capacity = 0;
     const sMsgHeader_t &header() const { return *reinterpret_cast<const sMsgHeader_t *>(bytes.get()); }
 };
 
@@ -66,7 +100,7 @@ struct Broker::Connection : FrameReader::Sink
             control.resize(header.payloadSize);
             return control.data();
         }
-        incoming = std::make_shared<Frame>(HEADER_SIZE + header.payloadSize);
+        incoming = std::make_shared<Frame>(broker.m_pool, HEADER_SIZE + header.payloadSize);
         return incoming->bytes.get() + HEADER_SIZE;
     }
 
@@ -78,7 +112,7 @@ struct Broker::Connection : FrameReader::Sink
             return broker.handleControl(*this, header.appId, control) && !closing;
         }
         if (header.payloadSize == 0)
-            incoming = std::make_shared<Frame>(HEADER_SIZE);
+            incoming = std::make_shared<Frame>(broker.m_pool, HEADER_SIZE);
         std::memcpy(incoming->bytes.get(), &header, HEADER_SIZE);
         broker.route(*this, std::move(incoming));
         return !closing;
@@ -102,7 +136,10 @@ struct Broker::Connection : FrameReader::Sink
     bool closing = false;
 };
 
-Broker::Broker(BrokerOptions options) : m_options(std::move(options)) {}
+Broker::Broker(BrokerOptions options)
+    : m_options(std::move(options)), m_pool(std::make_shared<BufferPool>())
+{
+}
 
 Broker::~Broker()
 {
@@ -164,7 +201,7 @@ bool Broker::listen()
     ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFd, &ev);
     ev.data.fd = m_stopFd;
     ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_stopFd, &ev);
-    syslog(LOG_INFO, "quorix-broker: listening on %s", path.c_str());
+    syslog(LOG_INFO, "listening on %s", path.c_str());
     return true;
 }
 
@@ -216,6 +253,7 @@ void Broker::accept()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
+        enlargeSendBuffer(fd);
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = fd;
@@ -236,7 +274,7 @@ void Broker::readFrom(Connection &c)
         doom(c);   // a partly received frame dies with its sender
         return;
     case FrameReader::Result::Error:
-        syslog(LOG_WARNING, "quorix-broker: client %s: %s; closing its connection",
+        syslog(LOG_WARNING, "client %s: %s; closing its connection",
                c.label().c_str(), c.reader.error().c_str());
         doom(c);
         return;
@@ -257,7 +295,7 @@ bool Broker::handleControl(Connection &c, uint32_t opcode, const std::vector<uin
                 return true;
             }
         }
-        syslog(LOG_WARNING, "quorix-broker: client %s: unsupported protocol version %u; closing its connection",
+        syslog(LOG_WARNING, "client %s: unsupported protocol version %u; closing its connection",
                c.label().c_str(), unsigned(words[0]));
         break;
     }
@@ -268,22 +306,22 @@ bool Broker::handleControl(Connection &c, uint32_t opcode, const std::vector<uin
                 subscribe(c, key, opcode == OP_SUB);
             return true;
         }
-        syslog(LOG_WARNING, "quorix-broker: client %s: malformed subscription list; closing its connection",
+        syslog(LOG_WARNING, "client %s: malformed subscription list; closing its connection",
                c.label().c_str());
         break;
     case OP_PING:
         if (payload.size() == 4) {
-            auto pong = std::make_shared<Frame>(HEADER_SIZE + 4);
+            auto pong = std::make_shared<Frame>(m_pool, HEADER_SIZE + 4);
             const sMsgHeader_t header = makeHeader(CONTROL_SYNC, OP_PONG, 0, 4);
             std::memcpy(pong->bytes.get(), &header, HEADER_SIZE);
             std::memcpy(pong->bytes.get() + HEADER_SIZE, payload.data(), 4);
             enqueue(c, pong);
             return true;
         }
-        syslog(LOG_WARNING, "quorix-broker: client %s: malformed ping; closing its connection", c.label().c_str());
+        syslog(LOG_WARNING, "client %s: malformed ping; closing its connection", c.label().c_str());
         break;
     default:
-        syslog(LOG_WARNING, "quorix-broker: client %s: unknown control opcode %u; closing its connection",
+        syslog(LOG_WARNING, "client %s: unknown control opcode %u; closing its connection",
                c.label().c_str(), unsigned(opcode));
         break;
     }
@@ -344,7 +382,7 @@ void Broker::enqueue(Connection &c, const FramePtr &frame)
     if (c.queued > m_stats.peakQueuedBytes)
         m_stats.peakQueuedBytes = c.queued;
     if (c.queued > m_options.hardQueueLimit) {
-        syslog(LOG_WARNING, "quorix-broker: client %s does not read (%zu bytes queued); disconnecting it",
+        syslog(LOG_WARNING, "client %s does not read (%zu bytes queued); disconnecting it",
                c.label().c_str(), c.queued);
         ++m_stats.slowDisconnects;
         doom(c);

@@ -62,6 +62,7 @@ public:
 private:
     struct Frame;
     struct Connection;
+    class BufferPool;
     using FramePtr = std::shared_ptr<const Frame>;
 
     void accept();
@@ -77,6 +78,7 @@ private:
 
     BrokerOptions m_options;
     std::string m_error;
+    std::shared_ptr<BufferPool> m_pool;
     int m_listenFd = -1;
     int m_epollFd = -1;
     int m_stopFd = -1;

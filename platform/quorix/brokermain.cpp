@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     openlog("quorix-broker", LOG_PERROR | LOG_PID, LOG_USER);
     quorix::Broker broker(options);
     if (!broker.listen()) {
-        syslog(LOG_ERR, "quorix-broker: %s", broker.error().c_str());
+        syslog(LOG_ERR, "%s", broker.error().c_str());
         return 1;
     }
     g_broker = &broker;

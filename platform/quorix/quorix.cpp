@@ -220,6 +220,7 @@ int openSocket()
         if (s < 0)
             return -1;
     }
+    quorix::enlargeSendBuffer(s);
     if (::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK) != 0) {
         ::close(s);
         return -1;

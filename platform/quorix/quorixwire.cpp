@@ -31,6 +31,12 @@ std::string socketPath()
     return vyx::devicePath("/run/quorix.sock");
 }
 
+void enlargeSendBuffer(int fd)
+{
+    const int size = 4 * 1024 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
 std::vector<uint8_t> pairListPayload(uint32_t count, const uint32_t *pairs)
 {
     std::vector<uint8_t> payload(4 + size_t(count) * 8);

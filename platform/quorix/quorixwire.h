@@ -32,6 +32,10 @@ enum Opcode : uint32_t { OP_HELLO = 1, OP_SUB = 2, OP_UNSUB = 3, OP_PING = 4, OP
 // path "/run/quorix.sock" (below VYX_ROOT when that is set).
 std::string socketPath();
 
+// Gives the socket's send side room for a few camera frames, so a frame
+// crosses in few wake-ups (the kernel caps it at net.core.wmem_max).
+void enlargeSendBuffer(int fd);
+
 // Key of a (application id, message id) pair in routing tables.
 inline uint64_t pairKey(uint32_t appId, uint32_t msgId)
 {
