@@ -1,0 +1,402 @@
+#pragma once
+// Every persistent setting of the GUI program, held in memory and kept in one
+// INI file through QSettings, group by group ("global", "company", "region",
+// "vehicle", "device", "users", "userPws", "network", "mail"). Fifteen texts
+// stand enciphered in the file. Setters change memory only; the file changes
+// when a group is saved, reset or cleared, or on save(). GUI thread only.
+
+#include "encryptedsetting.h"
+#include "isettingswrapper.h"
+#include "valuecipher.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <QVersionNumber>
+#include <array>
+
+class QSettings;
+
+class Settings : public QObject, public ISettingsWrapper
+{
+    Q_OBJECT
+    Q_PROPERTY(QString companyName READ companyName WRITE setCompanyName NOTIFY companyNameChanged)
+    Q_PROPERTY(QString companyStreet READ companyStreet WRITE setCompanyStreet NOTIFY companyStreetChanged)
+    Q_PROPERTY(QString companyZip READ companyZip WRITE setCompanyZip NOTIFY companyZipChanged)
+    Q_PROPERTY(QString companyLocation READ companyLocation WRITE setCompanyLocation NOTIFY companyLocationChanged)
+    Q_PROPERTY(QString companyPhone READ companyPhone WRITE setCompanyPhone NOTIFY companyPhoneChanged)
+    Q_PROPERTY(QString companyFax READ companyFax WRITE setCompanyFax NOTIFY companyFaxChanged)
+    Q_PROPERTY(QString companyEmail READ companyEmail WRITE setCompanyEmail NOTIFY companyEmailChanged)
+    Q_PROPERTY(QString companyWebsite READ companyWebsite WRITE setCompanyWebsite NOTIFY companyWebsiteChanged)
+    Q_PROPERTY(QString country READ country WRITE setCountry NOTIFY countryChanged)
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
+    Q_PROPERTY(QString dateFormat READ dateFormat WRITE setDateFormat NOTIFY dateFormatChanged)
+    Q_PROPERTY(QString timeFormat READ timeFormat WRITE setTimeFormat NOTIFY timeFormatChanged)
+    Q_PROPERTY(bool regionDataSetByUser READ regionDataSetByUser WRITE setRegionDataSetByUser NOTIFY regionDataSetByUserChanged)
+    Q_PROPERTY(bool termsAndConditionsAgreed READ termsAndConditionsAgreed WRITE setTermsAndConditionsAgreed NOTIFY termsAndConditionsAgreedChanged)
+    Q_PROPERTY(bool orderProcessingContractAgreed READ orderProcessingContractAgreed WRITE setOrderProcessingContractAgreed NOTIFY orderProcessingContractAgreedChanged)
+    Q_PROPERTY(int vehicleType READ vehicleType WRITE setVehicleType NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(int drivingDirection READ drivingDirection WRITE setDrivingDirection)
+    Q_PROPERTY(float rake READ rake WRITE setRake NOTIFY rakeChanged)
+    Q_PROPERTY(float fogRake READ fogRake WRITE setFogRake NOTIFY fogRakeChanged)
+    Q_PROPERTY(int mountHeight_SAE READ mountHeight_SAE WRITE setMountHeight_SAE NOTIFY mountHeight_SAEChanged)
+    Q_PROPERTY(float fogRake_SAE READ fogRake_SAE WRITE setFogRake_SAE NOTIFY fogRake_SAEChanged)
+    Q_PROPERTY(int adjustmentProcedure_SAE READ adjustmentProcedure_SAE WRITE setAdjustmentProcedure_SAE NOTIFY adjustmentProcedure_SAEChanged)
+    Q_PROPERTY(int displayBrightness READ displayBrightness WRITE setDisplayBrightness NOTIFY displayBrightnessChanged)
+    Q_PROPERTY(bool displayTimeout READ displayTimeout WRITE setDisplayTimeout NOTIFY displayTimeoutChanged)
+    Q_PROPERTY(bool inactivityShutdown READ inactivityShutdown WRITE setInactivityShutdown NOTIFY inactivityShutdownChanged)
+    Q_PROPERTY(int lightUnit READ lightUnit WRITE setLightUnit NOTIFY lightUnitChanged)
+    Q_PROPERTY(bool showReportLogo READ showReportLogo WRITE setShowReportLogo NOTIFY showReportLogoChanged)
+    Q_PROPERTY(bool showReportImages READ showReportImages WRITE setShowReportImages NOTIFY showReportImagesChanged)
+    Q_PROPERTY(int niveauCompensation READ niveauCompensation WRITE setNiveauCompensation NOTIFY niveauCompensationChanged)
+    Q_PROPERTY(float niveauPitchInPercent READ niveauPitchInPercent WRITE setNiveauPitchInPercent NOTIFY niveauPitchInPercentChanged)
+    Q_PROPERTY(float niveauRollInPercent READ niveauRollInPercent WRITE setNiveauRollInPercent NOTIFY niveauRollInPercentChanged)
+    Q_PROPERTY(bool settingsCheckedAtStartup READ settingsCheckedAtStartup WRITE setSettingsCheckedAtStartup NOTIFY settingsCheckedAtStartupChanged)
+    Q_PROPERTY(int useDHCP READ useDHCP WRITE setUseDHCP NOTIFY useDHCPChanged)
+    Q_PROPERTY(QString ipAddr READ ipAddr WRITE setIpAddr NOTIFY ipAddrChanged)
+    Q_PROPERTY(QString netmask READ netmask WRITE setNetmask NOTIFY netmaskChanged)
+    Q_PROPERTY(QString stdGateway READ stdGateway WRITE setStdGateway NOTIFY stdGatewayChanged)
+    Q_PROPERTY(QString favoredDns READ favoredDns WRITE setFavoredDns NOTIFY favoredDnsServerChanged)
+    Q_PROPERTY(QString optionalDns READ optionalDns WRITE setOptionalDns NOTIFY optionalDnsChanged)
+    Q_PROPERTY(QString wlanSSID READ wlanSSID WRITE setWlanSSID NOTIFY wlanSSIDChanged)
+    Q_PROPERTY(QString wlanEnc READ wlanEnc WRITE setWlanEnc NOTIFY wlanEncChanged)
+    Q_PROPERTY(QString wlanPasswd READ wlanPasswd WRITE setWlanPasswd NOTIFY wlanPasswdChanged)
+    Q_PROPERTY(QString sftpServer READ sftpServer WRITE setSftpServer NOTIFY sftpServerChanged)
+    Q_PROPERTY(QString mailRecipient READ mailRecipient WRITE setMailRecipient NOTIFY mailRecipientChanged)
+    Q_PROPERTY(int mailUseCustomSettings READ mailUseCustomSettings WRITE setMailUseCustomSettings NOTIFY mailUseCustomSettingsChanged)
+    Q_PROPERTY(QString mailHost READ mailHost WRITE setMailHost NOTIFY mailHostChanged)
+    Q_PROPERTY(int mailPort READ mailPort WRITE setMailPort NOTIFY mailPortChanged)
+    Q_PROPERTY(QString mailFrom READ mailFrom WRITE setMailFrom NOTIFY mailFromChanged)
+    Q_PROPERTY(QString mailUser READ mailUser WRITE setMailUser NOTIFY mailUserChanged)
+    Q_PROPERTY(QString mailPW READ mailPW WRITE setMailPW)
+
+public:
+    enum NiveauCompensationType_t { Off = 0, Automatic = 1, Manual = 2 };
+    Q_ENUM(NiveauCompensationType_t)
+
+    // The layout version that this program writes.
+    static const QVersionNumber s_Version;
+
+    explicit Settings(QObject *parent = nullptr);
+    ~Settings() override;
+
+    // Points QSettings at the settings file before any QSettings object exists:
+    // INI format, "<dir>/Varnel Ostrig Solutions GmbH/VYX-V.ini" with <dir> from
+    // VYX_SETTINGS_PATH, or the working directory when it is unset or empty.
+    static void configureStore();
+
+    // Loads every group, then migrates a file that held keys; a migrated file
+    // is saved whole at once. A missing file is not written here.
+    void initialize();
+    // Brings values that older layouts stored differently up to s_Version,
+    // in memory. Called by initialize().
+    void migrate();
+
+    // 0 when the WLAN settings are complete, else the first missing one:
+    // 1 SSID, 2 encryption, 3 passphrase, 4 IP address, 5 netmask, 6 gateway,
+    // 7 favoured DNS. SSID and passphrase come from memory, the rest from the
+    // file's "network" group; with DHCP the addresses are not checked.
+    int checkNetworkSettings() const;
+    // The numeric code of a country text ("DE" 10, ...); unknown texts give 7.
+    static int countryCode(const QString &country);
+
+    // Reset one group to its defaults and save it.
+    void resetCompanySettings();
+    void resetRegionSettings();
+    void resetVehicleSettings(); // the SAE values stay
+    void resetDeviceSettings();  // the niveau values stay
+
+    // The agreement dates: stored when different, without a signal.
+    QDateTime termsAndConditionsDate() const { return m_termsAndConditionsDate; }
+    void setTermsAndConditionsDate(const QDateTime &date);
+    QDateTime orderProcessingContractDate() const { return m_orderProcessingContractDate; }
+    void setOrderProcessingContractDate(const QDateTime &date);
+
+    // The device-user table: six slots; index i of both lists is one user.
+    int activeUserId() const { return m_activeUserId; }
+    bool stayLoggedIn() const { return m_stayLoggedIn; }
+    QString defaultUserPw() const { return m_defaultUserPw; }
+    const QVector<QString> &userNames() const { return m_userNames; }
+    const QVector<QString> &userPws() const { return m_userPws; }
+
+    // ISettingsWrapper
+    std::string getUserName() const override;
+    int getFixedInt() const override;
+    SettingsData getSettingsData() const override;
+
+    QString companyName() const { return m_companyName.value(); }
+    QString companyStreet() const { return m_companyStreet.value(); }
+    QString companyZip() const { return m_companyZip.value(); }
+    QString companyLocation() const { return m_companyLocation.value(); }
+    QString companyPhone() const { return m_companyPhone.value(); }
+    QString companyFax() const { return m_companyFax.value(); }
+    QString companyEmail() const { return m_companyEmail.value(); }
+    QString companyWebsite() const { return m_companyWebsite.value(); }
+    QString country() const { return m_country; }
+    QString locale() const { return m_locale; }
+    QString dateFormat() const { return m_dateFormat; }
+    QString timeFormat() const { return m_timeFormat; }
+    bool regionDataSetByUser() const { return m_regionDataSetByUser; }
+    bool termsAndConditionsAgreed() const { return m_termsAndConditionsAgreed; }
+    bool orderProcessingContractAgreed() const { return m_orderProcessingContractAgreed; }
+    int vehicleType() const { return m_vehicleType; }
+    int drivingDirection() const { return m_drivingDirection; }
+    float rake() const { return m_rake; }
+    float fogRake() const { return m_fogRake; }
+    int mountHeight_SAE() const { return m_mountHeight_SAE; }
+    float fogRake_SAE() const { return m_fogRake_SAE; }
+    int adjustmentProcedure_SAE() const { return m_adjustmentProcedure_SAE; }
+    int displayBrightness() const { return m_displayBrightness; }
+    bool displayTimeout() const { return m_displayTimeout; }
+    bool inactivityShutdown() const { return m_inactivityShutdown; }
+    int lightUnit() const { return m_lightUnit; }
+    bool showReportLogo() const { return m_showReportLogo; }
+    bool showReportImages() const { return m_showReportImages; }
+    int niveauCompensation() const { return m_niveauCompensation; }
+    float niveauPitchInPercent() const { return m_niveauPitchInPercent; }
+    float niveauRollInPercent() const { return m_niveauRollInPercent; }
+    bool settingsCheckedAtStartup() const { return m_settingsCheckedAtStartup; }
+    int useDHCP() const { return m_useDHCP; }
+    QString ipAddr() const { return m_ipAddr; }
+    QString netmask() const { return m_netmask; }
+    QString stdGateway() const { return m_stdGateway; }
+    QString favoredDns() const { return m_favoredDns; }
+    QString optionalDns() const { return m_optionalDns; }
+    QString wlanSSID() const { return m_wlanSSID.value(); }
+    QString wlanEnc() const { return m_wlanEnc; }
+    QString wlanPasswd() const { return m_wlanPasswd.value(); }
+    QString sftpServer() const { return m_sftpServer; }
+    QString mailRecipient() const { return m_mailRecipient.value(); }
+    int mailUseCustomSettings() const { return m_mailUseCustomSettings; }
+    QString mailHost() const { return m_mailHost.value(); }
+    int mailPort() const { return m_mailPort; }
+    QString mailFrom() const { return m_mailFrom.value(); }
+    QString mailUser() const { return m_mailUser.value(); }
+    QString mailPW() const { return m_mailPW.value(); }
+
+    // True when company name, street, zip, location and phone are all set.
+    Q_INVOKABLE bool areCompanySettingsValid() const;
+    // True when checkNetworkSettings() finds nothing missing.
+    Q_INVOKABLE bool areNetworkSettingsValid() const;
+    // True when the whole text is one mail address (any case).
+    Q_INVOKABLE bool isMailAddressValid(const QString &mailAddress) const;
+
+public slots:
+    // Enciphered items, drivingDirection and mailPW: stored without a signal.
+    void setCompanyName(const QString &value) { m_companyName.setValue(value); }
+    void setCompanyStreet(const QString &value) { m_companyStreet.setValue(value); }
+    void setCompanyZip(const QString &value) { m_companyZip.setValue(value); }
+    void setCompanyLocation(const QString &value) { m_companyLocation.setValue(value); }
+    void setCompanyPhone(const QString &value) { m_companyPhone.setValue(value); }
+    void setCompanyFax(const QString &value) { m_companyFax.setValue(value); }
+    void setCompanyEmail(const QString &value) { m_companyEmail.setValue(value); }
+    void setCompanyWebsite(const QString &value) { m_companyWebsite.setValue(value); }
+    // As the others, and switches the driving direction to the left for "GB"
+    // (any case) and back to the right when leaving "GB", without a signal.
+    void setCountry(const QString &value);
+    void setLocale(const QString &value);
+    void setDateFormat(const QString &value);
+    void setTimeFormat(const QString &value);
+    void setRegionDataSetByUser(bool value);
+    // Stored when different, without a signal.
+    void setTermsAndConditionsAgreed(bool value);
+    void setOrderProcessingContractAgreed(bool value);
+    void setVehicleType(int value);
+    void setDrivingDirection(int value) { m_drivingDirection = value; }
+    void setRake(float value);
+    void setFogRake(float value);
+    void setMountHeight_SAE(int value);
+    void setFogRake_SAE(float value);
+    void setAdjustmentProcedure_SAE(int value);
+    void setDisplayBrightness(int value);
+    void setDisplayTimeout(bool value);
+    void setInactivityShutdown(bool value);
+    void setLightUnit(int value);
+    void setShowReportLogo(bool value);
+    void setShowReportImages(bool value);
+    void setNiveauCompensation(int value);
+    void setNiveauPitchInPercent(float value);
+    void setNiveauRollInPercent(float value);
+    void setSettingsCheckedAtStartup(bool value);
+    void setUseDHCP(int value);
+    void setIpAddr(const QString &value);
+    void setNetmask(const QString &value);
+    void setStdGateway(const QString &value);
+    void setFavoredDns(const QString &value);
+    void setOptionalDns(const QString &value);
+    void setWlanSSID(const QString &value) { m_wlanSSID.setValue(value); }
+    void setWlanEnc(const QString &value);
+    void setWlanPasswd(const QString &value) { m_wlanPasswd.setValue(value); }
+    void setSftpServer(const QString &value);
+    void setMailRecipient(const QString &value) { m_mailRecipient.setValue(value); }
+    void setMailUseCustomSettings(int value);
+    void setMailHost(const QString &value) { m_mailHost.setValue(value); }
+    void setMailPort(int value);
+    void setMailFrom(const QString &value) { m_mailFrom.setValue(value); }
+    void setMailUser(const QString &value) { m_mailUser.setValue(value); }
+    void setMailPW(const QString &value) { m_mailPW.setValue(value); }
+
+    // Set the agreement date to now.
+    void setTermsAndConditionsAgreedCurrentDate();
+    void setOrderProcessingContractAgreedCurrentDate();
+
+    // The user table: stored without a signal; a uid outside 0..5 changes nothing.
+    void setActiveUserId(int uid) { m_activeUserId = uid; }
+    void setStayLoggedIn(bool stay) { m_stayLoggedIn = stay; }
+    void setDefaultUserPW(const QString &hash) { m_defaultUserPw = hash; }
+    void setUserName(int uid, const QString &name);
+    void setUserPW(int uid, const QString &hash);
+
+    // One group each. Loads emit no signals; saves write every key of the group.
+    void saveGlobalSettings();
+    void loadGlobalSettings();
+    void saveCompanySettings();
+    void loadCompanySettings();
+    void saveRegionSettings();
+    void loadRegionSettings();
+    void saveVehicleSettings();
+    void loadVehicleSettings();
+    void saveDeviceSettings();
+    void loadDeviceSettings();
+    void saveUserSettings();
+    void loadUserSettings();
+    // Both also write the network settings to the WLAN log.
+    void saveNetworkSettings();
+    void loadNetworkSettings();
+    void saveMailSettings();
+    void loadMailSettings();
+
+    // Network values to their defaults (through the setters) and saved;
+    // `log` also notes it in the WLAN log.
+    void clearNetworkSettings(bool log);
+    // Mail values to their defaults and saved.
+    void clearMailSettings();
+    // Every group but the users and "global" to its defaults (niveau and SAE
+    // values kept), saved, and the history database deleted.
+    void factoryReset();
+    // Saves every group.
+    void save();
+
+signals:
+    void companyNameChanged(QString value);
+    void companyStreetChanged(QString value);
+    void companyZipChanged(QString value);
+    void companyLocationChanged(QString value);
+    void companyPhoneChanged(QString value);
+    void companyFaxChanged(QString value);
+    void companyEmailChanged(QString value);
+    void companyWebsiteChanged(QString value);
+    void countryChanged(QString value);
+    void localeChanged(QString value);
+    void dateFormatChanged(QString value);
+    void timeFormatChanged(QString value);
+    void regionDataSetByUserChanged(bool value);
+    void termsAndConditionsAgreedChanged(bool value);
+    void orderProcessingContractAgreedChanged(bool value);
+    void vehicleTypeChanged(int value);
+    void drivingDirectionChanged(int value);
+    void rakeChanged(float value);
+    void fogRakeChanged(float value);
+    void mountHeight_SAEChanged(int value);
+    void fogRake_SAEChanged(float value);
+    void adjustmentProcedure_SAEChanged(int value);
+    void displayBrightnessChanged(int value);
+    void displayTimeoutChanged(bool value);
+    void inactivityShutdownChanged(bool value);
+    void lightUnitChanged(int value);
+    void showReportLogoChanged(bool value);
+    void showReportImagesChanged(bool value);
+    void niveauCompensationChanged(int value);
+    void niveauPitchInPercentChanged(float value);
+    void niveauRollInPercentChanged(float value);
+    void settingsCheckedAtStartupChanged(bool value);
+    void useDHCPChanged(int value);
+    void ipAddrChanged(QString value);
+    void netmaskChanged(QString value);
+    void stdGatewayChanged(QString value);
+    void favoredDnsServerChanged(QString value);
+    void optionalDnsChanged(QString value);
+    void wlanSSIDChanged(QString value);
+    void wlanEncChanged(QString value);
+    void wlanPasswdChanged();
+    void sftpServerChanged(QString value);
+    void mailRecipientChanged(QString value);
+    void mailUseCustomSettingsChanged(int value);
+    void mailHostChanged(QString value);
+    void mailPortChanged(int value);
+    void mailFromChanged(QString value);
+    void mailUserChanged(QString value);
+
+private:
+    // Stores `value` and emits `changed` with it, unless nothing changes.
+    template <typename T>
+    void assign(T &member, const T &value, void (Settings::*changed)(T));
+    // Writes "global/settingsVersion" for the current layout.
+    void writeVersion(QSettings &settings) const;
+    // Group saves other than "global" also write the version when the file
+    // lacks it, so a file never holds cipher texts under a legacy version.
+    void ensureVersion(QSettings &settings) const;
+    // The eight company texts, in file order.
+    std::array<EncryptedSetting *, 8> companyItems();
+
+    ValueCipher m_cipher;
+    bool m_termsAndConditionsAgreed = false;
+    QDateTime m_termsAndConditionsDate;
+    bool m_orderProcessingContractAgreed = false;
+    QDateTime m_orderProcessingContractDate;
+    QString m_country;
+    QString m_locale;
+    QString m_dateFormat = QStringLiteral("dd.MM.yyyy");
+    QString m_timeFormat = QStringLiteral("hh:mm");
+    int m_vehicleType = 1;
+    float m_rake = 1.0f;
+    int m_mountHeight_SAE = 0;
+    float m_fogRake = 2.0f;
+    float m_fogRake_SAE = 100.0f;
+    int m_drivingDirection = 1;
+    int m_displayBrightness = 100;
+    int m_adjustmentProcedure_SAE = 0;
+    bool m_displayTimeout = true;
+    bool m_inactivityShutdown = true;
+    int m_lightUnit = 0;
+    const int m_fixedInt = 20;
+    QVector<QString> m_userNames;
+    QVector<QString> m_userPws;
+    QString m_defaultUserPw;
+    int m_activeUserId = -1;
+    bool m_stayLoggedIn = false;
+    bool m_regionDataSetByUser = false;
+    bool m_settingsCheckedAtStartup = false;
+    bool m_showReportLogo = true;
+    bool m_showReportImages = true;
+    int m_useDHCP = 1;
+    QString m_ipAddr;
+    QString m_netmask;
+    QString m_stdGateway;
+    QString m_favoredDns;
+    QString m_optionalDns;
+    EncryptedSetting m_wlanSSID;
+    QString m_wlanEnc;
+    EncryptedSetting m_wlanPasswd;
+    int m_niveauCompensation = Off;
+    float m_niveauPitchInPercent = 0.0f;
+    float m_niveauRollInPercent = 0.0f;
+    EncryptedSetting m_mailRecipient;
+    int m_mailUseCustomSettings = 0;
+    EncryptedSetting m_mailHost;
+    int m_mailPort = 587;
+    EncryptedSetting m_mailFrom;
+    EncryptedSetting m_mailUser;
+    EncryptedSetting m_mailPW;
+    EncryptedSetting m_companyName;
+    EncryptedSetting m_companyStreet;
+    EncryptedSetting m_companyZip;
+    EncryptedSetting m_companyLocation;
+    EncryptedSetting m_companyPhone;
+    EncryptedSetting m_companyFax;
+    EncryptedSetting m_companyEmail;
+    EncryptedSetting m_companyWebsite;
+    QString m_sftpServer;
+    QVersionNumber m_storedVersion;
+};
