@@ -265,6 +265,12 @@ private slots:
         QCOMPARE(file.childGroups(), QStringList({"company", "device", "global", "mail", "network", "region", "userPws",
                                                   "users", "vehicle"}));
         QCOMPARE(file.value("global/settingsVersion").toString(), QStringLiteral("1.7"));
+        // The value types that files on devices already hold.
+        for (const char *key : {"vehicle/rake", "vehicle/fogRake", "vehicle/fogRakeSAE", "device/niveauPitchInPercent",
+                                "device/niveauRollInPercent"})
+            QVERIFY2(file.value(key).userType() == QMetaType::Float, key);
+        for (const char *key : {"region/termsAndConditionsDate", "region/orderProcessingContractDate"})
+            QVERIFY2(file.value(key).userType() == QMetaType::QDateTime, key);
     }
 
     void roundTrip_data()
