@@ -1,6 +1,7 @@
 #include "awnxnode.h"
 
 #include "awnassert.h"
+#include "awnxalloc.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -122,37 +123,50 @@ void removeSub(AWN_XML_NODE *node, AWN_XML_NODE *sub)
     NodeDelete(sub);
 }
 
-// Replaces `*slot` by `text` (already allocated); false when `text` is null.
-bool takeText(char **slot, char *text)
+// A new free node of `type` named `name`, with a copy of `text` (when given)
+// as its Text, both in the node's own allocation. Null without memory.
+AWN_XML_NODE *newNode(const char *name, AWN_XML_TYPE type, const char *text)
 {
-    if (!text)
-        return false;
-    std::free(*slot);
-    *slot = text;
-    return true;
+    size_t nameSize = std::strlen(name) + 1;
+    size_t textSize = text ? std::strlen(text) + 1 : 0;
+    AWN_XML_NODE *node = static_cast<AWN_XML_NODE *>(std::malloc(sizeof(AWN_XML_NODE) + nameSize + textSize));
+    if (!node)
+        return nullptr;
+    std::memset(node, 0, sizeof(AWN_XML_NODE));
+    node->Type = type;
+    node->Name = reinterpret_cast<char *>(node + 1);
+    std::memcpy(node->Name, name, nameSize);
+    if (text) {
+        node->Text = node->Name + nameSize;
+        std::memcpy(node->Text, text, textSize);
+    }
+    return node;
 }
 
 // The stored form of a comment text: markup ("<!...", "<?...") as given,
-// any other text wrapped as a comment with its first 100 characters.
-char *commentText(const char *comment)
+// any other text wrapped as a comment with its first 100 characters, formatted
+// into `buffer`.
+const char *commentText(const char *comment, char (&buffer)[128])
 {
     if (comment[0] == '<' && (comment[1] == '!' || comment[1] == '?'))
-        return strdup(comment);
-    char buffer[128];
+        return comment;
     std::snprintf(buffer, sizeof buffer, "<!-- %.*s -->", kCommentKeep, comment);
-    return strdup(buffer);
+    return buffer;
 }
 
-// A new text or comment node holding `text` (taken over), placed into `node`
-// at `index` (-1 appends). -33 without memory.
-int addTextNode(AWN_XML_NODE *node, AWN_XML_TYPE type, char *text, int index)
+// Replaces the Text of `node` by a copy of `text`: 0, or -33.
+int setText(AWN_XML_NODE *node, const char *text)
 {
-    AWN_XML_NODE *sub = text ? NodeCreate("", type) : nullptr;
-    if (!sub) {
-        std::free(text);
+    return AwnxReplaceText(node, &node->Text, text) ? ok() : fail(-33);
+}
+
+// A new text or comment node holding a copy of `text`, placed into `node` at
+// `index` (-1 appends). -33 without memory.
+int addTextNode(AWN_XML_NODE *node, AWN_XML_TYPE type, const char *text, int index)
+{
+    AWN_XML_NODE *sub = newNode("", type, text);
+    if (!sub)
         return fail(-33);
-    }
-    sub->Text = text;
     if (!attach(node, sub, index)) {
         NodeDelete(sub);
         return fail(-33);
@@ -176,9 +190,12 @@ void joinTexts(AWN_XML_NODE *node)
         }
         size_t a = std::strlen(first->Text);
         size_t b = std::strlen(second->Text);
-        char *joined = static_cast<char *>(std::realloc(first->Text, a + b + 1));
+        bool own = !AwnxIsInline(first, first->Text);
+        char *joined = static_cast<char *>(own ? std::realloc(first->Text, a + b + 1) : std::malloc(a + b + 1));
         if (!joined)
             return; // both texts stay as they are
+        if (!own)
+            std::memcpy(joined, first->Text, a);
         std::memcpy(joined + a, second->Text, b + 1);
         first->Text = joined;
         removeSub(node, second);
@@ -237,17 +254,11 @@ AWN_XML_NODE *commentNodeAt(const AWN_XML_NODE *Node, int Index)
 AWN_XML_NODE *NodeCreate(const char *Name, AWN_XML_TYPE Type)
 {
     AWN_ASSERT_RET(Name != nullptr, "Name != __null", nullptr);
-    AWN_XML_NODE *node = static_cast<AWN_XML_NODE *>(std::calloc(1, sizeof(AWN_XML_NODE)));
-    char *name = strdup(Name);
-    if (!node || !name) {
-        std::free(node);
-        std::free(name);
+    AWN_XML_NODE *node = newNode(Name, Type, nullptr);
+    if (!node)
         fail(-33);
-        return nullptr;
-    }
-    node->Type = Type;
-    node->Name = name;
-    ok();
+    else
+        ok();
     return node;
 }
 
@@ -258,8 +269,8 @@ void NodeDelete(AWN_XML_NODE *Node)
         NodeDelete(nodeAt(Node->Nodes, i));
     for (int i = 0; i < count(Node->Attributes); ++i)
         AttrDelete(at<AWN_XML_ATTR>(Node->Attributes, i));
-    std::free(Node->Name);
-    std::free(Node->Text);
+    AwnxFreeText(Node, Node->Name);
+    AwnxFreeText(Node, Node->Text);
     for (ARRAY **list : {&Node->Attributes, &Node->Nodes, &Node->DataNodes, &Node->CommentNodes, &Node->ChildNodes})
         if (*list)
             ArrayDelete(list, 0);
@@ -283,7 +294,7 @@ int NodeSetName(AWN_XML_NODE *Node, const char *Name)
 {
     AWN_ASSERT_RET(Node != nullptr, "Node != __null", fail(-1));
     AWN_ASSERT_RET(Name != nullptr, "Name != __null", fail(-1));
-    return takeText(&Node->Name, strdup(Name)) ? ok() : fail(-33);
+    return AwnxReplaceText(Node, &Node->Name, Name) ? ok() : fail(-33);
 }
 
 int NodeSetType(AWN_XML_NODE *Node, AWN_XML_TYPE Type)
@@ -553,8 +564,8 @@ int NodeAddData(AWN_XML_NODE *Node, const char *Data)
     AWN_ASSERT_RET(Data, "Data", fail(-1));
     AWN_ASSERT_RET(isTextKind(Node), "Node->Type == T_CONTENT || Node->Type >= T_ELEMENT", fail(-1));
     if (Node->Type == T_CONTENT)
-        return takeText(&Node->Text, strdup(Data)) ? ok() : fail(-33);
-    if (addTextNode(Node, T_CONTENT, strdup(Data), -1) != 0)
+        return setText(Node, Data);
+    if (addTextNode(Node, T_CONTENT, Data, -1) != 0)
         return g_LastError;
     joinTexts(Node);
     return ok();
@@ -569,7 +580,7 @@ int NodeInsertData(AWN_XML_NODE *Node, const char *Data, int Index)
     AWN_ASSERT_RET(Index >= 0 && Index < NodeGetNodeCount(Node), "Index >= 0 && Index < NodeGetNodeCount(Node)",
                    fail(-1));
     AWN_ASSERT_RET(isElement(Node), "Node->Type >= T_ELEMENT", fail(-1));
-    if (addTextNode(Node, T_CONTENT, strdup(Data), Index) != 0)
+    if (addTextNode(Node, T_CONTENT, Data, Index) != 0)
         return g_LastError;
     joinTexts(Node);
     return ok();
@@ -596,7 +607,7 @@ int NodeSetDataByIndex(AWN_XML_NODE *Node, const char *Data, int Index)
     AWN_XML_NODE *text = textNodeAt(Node, Index);
     if (!text)
         return g_LastError;
-    return takeText(&text->Text, strdup(Data)) ? ok() : fail(-33);
+    return setText(text, Data);
 }
 
 int NodeDelDataByIndex(AWN_XML_NODE *Node, int Index)
@@ -642,9 +653,10 @@ int NodeAddComment(AWN_XML_NODE *Node, const char *Comment)
     AWN_ASSERT_RET(Comment, "Comment", fail(-1));
     AWN_ASSERT_RET(isCommentKind(Node),
                    "Node->Type == T_COMMENT || Node->Type >= T_ELEMENT || Node->Type == T_PROCINST", fail(-1));
+    char buffer[128];
     if (Node->Type == T_COMMENT)
-        return takeText(&Node->Text, commentText(Comment)) ? ok() : fail(-33);
-    return addTextNode(Node, T_COMMENT, commentText(Comment), -1);
+        return setText(Node, commentText(Comment, buffer));
+    return addTextNode(Node, T_COMMENT, commentText(Comment, buffer), -1);
 }
 
 int NodeInsertComment(AWN_XML_NODE *Node, const char *Comment, int Index)
@@ -657,7 +669,8 @@ int NodeInsertComment(AWN_XML_NODE *Node, const char *Comment, int Index)
                    fail(-1));
     AWN_ASSERT_RET(isCommentKind(Node) && Node->Type != T_COMMENT, "Node->Type >= T_ELEMENT || Node->Type == T_PROCINST",
                    fail(-1));
-    return addTextNode(Node, T_COMMENT, commentText(Comment), Index);
+    char buffer[128];
+    return addTextNode(Node, T_COMMENT, commentText(Comment, buffer), Index);
 }
 
 int NodeGetCommentCount(const AWN_XML_NODE *Node)
@@ -681,7 +694,8 @@ int NodeSetCommentByIndex(AWN_XML_NODE *Node, const char *Comment, int Index)
     AWN_XML_NODE *comment = commentNodeAt(Node, Index);
     if (!comment)
         return g_LastError;
-    return takeText(&comment->Text, commentText(Comment)) ? ok() : fail(-33);
+    char buffer[128];
+    return setText(comment, commentText(Comment, buffer));
 }
 
 int NodeDelCommentByIndex(AWN_XML_NODE *Node, int Index)

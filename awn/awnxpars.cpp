@@ -375,6 +375,7 @@ struct ParseRun
     AWN_XML_PARSER *doc;
     XML_Parser expat;
     int depth = 0;
+    int subset = 0;                // open "[" of a DOCTYPE's internal subset
     int failure = 0;               // -33 or -44 when a handler stopped the run
     const char *reason = nullptr;  // message part for a stop with -44
     Buffer text;                   // character data not yet added to the tree
@@ -468,7 +469,8 @@ void XMLCALL characterData(void *data, const XML_Char *piece, int length)
 
 // Markup items expat reports nowhere else: the declaration, comments, the
 // DOCTYPE (in several pieces, collected up to its ">"), white space outside
-// the root, CDATA markers. Each complete item becomes a comment node.
+// the root, CDATA markers. Each complete item becomes a comment node; the
+// buffer grows with it, so no item is cut.
 void XMLCALL defaultHandler(void *data, const XML_Char *piece, int length)
 {
     ParseRun *run = static_cast<ParseRun *>(data);
@@ -485,7 +487,11 @@ void XMLCALL defaultHandler(void *data, const XML_Char *piece, int length)
     const char *part = run->markup.data + start;
     if (std::strstr(part, "<!"))
         doc->InMarkup = 1;
-    if (doc->InMarkup && std::strchr(part, '>'))
+    // The declarations inside a DOCTYPE's "[...]" end in ">" too; only the
+    // ">" after the subset ends the DOCTYPE.
+    if (doc->InMarkup && length == 1 && (*piece == '[' || *piece == ']'))
+        run->subset += *piece == '[' ? 1 : -1;
+    if (doc->InMarkup && run->subset <= 0 && std::strchr(part, '>'))
         doc->InMarkup = 0;
     if (doc->InMarkup)
         return;
