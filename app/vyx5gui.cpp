@@ -1,0 +1,148 @@
+#include "vyx5gui.h"
+
+#include "csyslogger.h"
+#include "measurement.h"
+#include "settings.h"
+#include "stringmodel.h"
+#include "tolerancechecker.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTranslator>
+
+#include <utility>
+
+Vyx5Gui::Vyx5Gui(int &argc, char **argv, Settings *settings)
+    : QGuiApplication(argc, argv)
+    , m_settings(settings)
+    , m_networkLogger(this)
+    , m_calibrationLogReader(this)
+{
+    m_imageProviderToggle = true;
+    updateTranslations();
+    changeLanguage(m_settings->locale());
+}
+
+Vyx5Gui::~Vyx5Gui()
+{
+    // 1. Keep the settings first: nothing below may lose them.
+    m_settings->save();
+    // 2. Stop the broker link, then quit and join the broker thread.
+    // 3. The views go before anything they bind to as a context property.
+    destroyViews();
+    // 4. Image-stream backend and session object (frames arrive on the broker
+    //    thread by direct connection, so only after step 2).
+    // 5. Close "qxd", then "vyx".
+    // 6. Asanetwork API wrapper and controller.
+    // 7. The members, in reverse order of declaration.
+}
+
+void Vyx5Gui::loadMainWindow(const QUrl &url)
+{
+    m_rootContext = m_engine.rootContext();
+    m_rootContext->setContextProperty(QStringLiteral("Vyx5App"), this);
+    m_engine.load(url);
+}
+
+void Vyx5Gui::deferredInit()
+{
+    if (m_deferredInitDone)
+        return;
+    m_deferredInitDone = true;
+    CSysLogger::log("Vyx5Gui::deferredInit called!");
+    registerQmlTypes();
+    loadFonts();
+    m_toleranceChecker = std::make_unique<ToleranceChecker>();
+    m_rootContext = m_engine.rootContext();
+    publishContextProperties();
+    CSysLogger::log("Vyx5Gui::deferredInit end!");
+}
+
+void Vyx5Gui::initDone()
+{
+    if (m_initDone)
+        return;
+    m_initDone = true;
+    CSysLogger::log("Vyx5Gui::initDone called!");
+    CSysLogger::log("Vyx5Gui::initDone end!");
+}
+
+// The QML types, in the order of the registration table. Classes whose enums
+// are all QML needs are uncreatable, with their QML name as the reason.
+void Vyx5Gui::registerQmlTypes()
+{
+    qmlRegisterUncreatableType<Settings>("com.pellio_gmbh.vyx5.settings", 1, 0, "NiveauCompensationType",
+                                         QStringLiteral("NiveauCompensationType_t"));
+    qmlRegisterUncreatableType<Measurement>("com.pellio_gmbh.vyx5.measurement", 1, 0, "Measurement",
+                                            QStringLiteral("Measurement"));
+}
+
+void Vyx5Gui::loadFonts()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans-Bold.ttf"));
+    setFont(QFont(QStringLiteral("Droid Sans"), 10));
+}
+
+// The context properties of the root context, in the order of the table.
+// QML never owns them: each is a member or a child of the application.
+void Vyx5Gui::publishContextProperties()
+{
+    const std::pair<const char *, QObject *> rows[] = {
+        {"ModelHelper", &m_modelHelper},
+        {"Vyx5Loader", &m_loader},
+        {"languageModel", m_languageModel},
+        {"CalibrationLogReader", &m_calibrationLogReader},
+        {"WifiLogReader", &m_networkLogger},
+        {"Settings", m_settings},
+    };
+    for (const auto &[name, object] : rows)
+        m_rootContext->setContextProperty(QString::fromLatin1(name), object);
+}
+
+// Deletes the engine's root objects (the main window and all it loaded) while
+// every object they bind to still lives.
+void Vyx5Gui::destroyViews()
+{
+    const auto roots = m_engine.rootObjects();
+    for (QObject *root : roots)
+        delete root;
+}
+
+void Vyx5Gui::exitApplication()
+{
+    QCoreApplication::quit();
+}
+
+void Vyx5Gui::shuttingDown()
+{
+    m_settings->save();
+}
+
+void Vyx5Gui::log(const QString &text)
+{
+    qDebug() << text;
+}
+
+void Vyx5Gui::toggleImageProvider(bool state)
+{
+    m_imageProviderToggle = state;
+    emit requestImageProvider(state ? 1 : 0);
+}
+
+bool Vyx5Gui::getImageProviderToggleState()
+{
+    return m_imageProviderToggle;
+}
+
+void Vyx5Gui::toggleDebugMode()
+{
+    m_debugMode = !m_debugMode;
+}
+
+bool Vyx5Gui::getDebugMode()
+{
+    return m_debugMode;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The application object of the GUI program: owns the QML engine and every
+// long-lived component, publishes them to QML, and starts and stops them in a
+// fixed order.
+//
+// Start-up runs in two phases: the constructor builds what the splash screen
+// needs; the main window calls deferredInit() 50 ms after the splash shows,
+// loads the root GUI and calls initDone().
+//
+// Adding a component: create it at its place in the constructor or in
+// deferredInit(), add its QML type to registerQmlTypes(), its name to
+// publishContextProperties() and its deletion to its step of the destructor.
+
+#include "calibrationlogreader.h"
+#include "modelhelper.h"
+#include "vyx5loader.h"
+#include "vyx5networklogger.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QQmlContext;
+class QTranslator;
+class Settings;
+class StringModel;
+class ToleranceChecker;
+
+class Vyx5Gui : public QGuiApplication
+{
+    Q_OBJECT
+
+public:
+    // `settings` is owned by the caller and must outlive the application.
+    Vyx5Gui(int &argc, char **argv, Settings *settings);
+    // Shuts down in order: save the settings, stop the broker link, destroy
+    // the views, then the components they used.
+    ~Vyx5Gui() override;
+
+    // Publishes the application as "Vyx5App" and loads the main window; the
+    // outcome of the load shows in the window, not here.
+    void loadMainWindow(const QUrl &url);
+
+    // Switches translators and default locale to the language in `row` of the
+    // language list; a row outside the list changes nothing. The views take
+    // the language fully after a restart.
+    Q_INVOKABLE void setLanguage(int row);
+
+signals:
+    // 0 asks the device for camera-grabber frames, 1 for image-processing frames.
+    void requestImageProvider(int provider);
+
+public slots:
+    // Second start-up phase (once; later calls do nothing): types, fonts,
+    // components and their context properties.
+    void deferredInit();
+    // Called once the root GUI is loaded (once; later calls do nothing).
+    void initDone();
+    // Ends the event loop; the destructor does the rest.
+    void exitApplication();
+    // The device announced that it switches off: keep the settings.
+    void shuttingDown();
+    // Writes a line of QML to the debug stream.
+    void log(const QString &text);
+    // Rebuilds the language list from the translation files in "i18n".
+    void updateTranslations();
+    void toggleImageProvider(bool state);
+    bool getImageProviderToggleState();
+    void toggleDebugMode();
+    bool getDebugMode();
+    // The legal texts in the stored locale, else in en_GB.
+    QString getTermsAndConditions();
+    QString getOrderProcessingContract();
+
+private:
+    void registerQmlTypes();
+    void loadFonts();
+    void publishContextProperties();
+    void destroyViews();
+    void changeLanguage(const QString &language);
+    void loadTranslator(QPointer<QTranslator> &slot, const QString &language, const QString &pattern);
+
+    QQmlApplicationEngine m_engine;
+    QQmlContext *m_rootContext = nullptr;
+    Vyx5Loader m_loader;
+    ModelHelper m_modelHelper;
+    StringModel *m_languageModel = nullptr;
+    QPointer<QTranslator> m_appTranslator;
+    QPointer<QTranslator> m_commonTranslator;
+    Settings *m_settings;
+    Vyx5NetworkLogger m_networkLogger;
+    CalibrationLogReader m_calibrationLogReader;
+    bool m_debugMode = false;
+    bool m_imageProviderToggle = false;
+    std::unique_ptr<ToleranceChecker> m_toleranceChecker;
+    bool m_deferredInitDone = false;
+    bool m_initDone = false;
+};

@@ -1,0 +1,75 @@
+import QtQuick 2.15
+import QtQuick.VirtualKeyboard 2.4
+import "qrc:/js/GlobalVars.js" as Config
+import "Elements/Bars"
+
+// The root GUI: information bar, location bar, content area and navigation
+// bar from top to bottom, and the on-screen keyboard below them. Pages reach
+// the bars by their ids.
+Item {
+    id: root
+    width: Config.mainWindowWidth
+    height: Config.mainWindowHeight
+
+    // Drops the work in progress and returns to the start page.
+    function goHome() {
+        Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"
+    }
+
+    Vyx5InformationBar {
+        id: informationBar
+        anchors.top: parent.top
+        width: parent.width
+    }
+
+    Vyx5LocationBar {
+        id: locationBar
+        anchors.top: informationBar.bottom
+        width: parent.width
+        onHomeButtonClicked: root.goHome()
+    }
+
+    Rectangle {
+        id: contentArea
+        anchors.top: locationBar.bottom
+        width: Config.contentAreaWidth
+        height: Config.contentAreaHeight
+        color: Config.mainWindowColor
+
+        Loader {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: Config.contentAreaMargin
+            anchors.rightMargin: Config.contentAreaMargin
+            source: Vyx5Loader.source
+            focus: true
+        }
+    }
+
+    Vyx5NavigationBar {
+        id: navigationBar
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: !Qt.inputMethod.visible
+    }
+
+    Vyx5KeyboardProxyBar {
+        id: keyboardProxyBar
+        anchors.bottom: keyboard.top
+        width: parent.width
+        visible: Qt.inputMethod.visible
+    }
+
+    InputPanel {
+        id: keyboard
+        width: parent.width
+        y: Qt.inputMethod.visible ? parent.height - height : parent.height
+
+        Behavior on y {
+            NumberAnimation {
+                duration: Config.keyboardSlideDuration
+                easing.type: Easing.InOutQuad
+            }
+        }
+    }
+}

@@ -1,0 +1,249 @@
+// The whole program under a display: it starts through the same sequence as
+// main(), reaches initDone, shows the main window with its bars, publishes its
+// components under their names and ends through the shut-down view and
+// exitApplication, all without a QML warning (and, in the sanitizer build,
+// without a sanitizer report).
+
+#include "logcapture.h"
+#include "temproot.h"
+#include "vyx5main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex warningsLock;
+QStringList warnings;
+
+void recordMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    QMutexLocker lock(&warningsLock);
+    warnings << text;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+QString settingsFile()
+{
+    return qEnvironmentVariable("VYX_SETTINGS_PATH") + "/Varnel Ostrig Solutions GmbH/VYX-V.ini";
+}
+
+QQuickWindow *mainWindow()
+{
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            return quick;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Runs inside the program once the root GUI is up.
+class TestShellStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mainWindowShown();
+    void contextProperties_data();
+    void contextProperties();
+    void qmlTypes_data();
+    void qmlTypes();
+    void barColours_data();
+    void barColours();
+    void imageProviderAndDebugToggles();
+
+private:
+    QQmlEngine *engine() { return qmlEngine(mainWindow()); }
+    QObject *app() { return engine()->rootContext()->contextProperty("Vyx5App").value<QObject *>(); }
+};
+
+void TestShellStartup::mainWindowShown()
+{
+    QQuickWindow *window = mainWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(window->isExposed());
+    QCOMPARE(window->size(), QSize(800, 600));
+    QCOMPARE(window->title(), QString("VYX V"));
+}
+
+void TestShellStartup::contextProperties_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    const QList<QPair<QString, QString>> rows = {
+        {"Vyx5App", "Vyx5Gui"},
+        {"ModelHelper", "ModelHelper"},
+        {"Vyx5Loader", "Vyx5Loader"},
+        {"languageModel", "StringModel"},
+        {"CalibrationLogReader", "CalibrationLogReader"},
+        {"WifiLogReader", "Vyx5NetworkLogger"},
+        {"Settings", "Settings"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(qPrintable(row.first)) << row.first << row.second;
+}
+
+void TestShellStartup::contextProperties()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QObject *object = engine()->rootContext()->contextProperty(name).value<QObject *>();
+    QVERIFY(object);
+    QCOMPARE(QString(object->metaObject()->className()), className);
+    QCOMPARE(QQmlEngine::objectOwnership(object), QQmlEngine::CppOwnership);
+}
+
+void TestShellStartup::qmlTypes_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("value");
+    QTest::newRow("NiveauCompensationType") << "com.pellio_gmbh.vyx5.settings" << "NiveauCompensationType.Manual" << 2;
+    QTest::newRow("Measurement") << "com.pellio_gmbh.vyx5.measurement" << "Measurement.PostMeasurement" << 1;
+}
+
+void TestShellStartup::qmlTypes()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, expression);
+    QFETCH(int, value);
+    QQmlComponent component(engine());
+    component.setData(QString("import QtQml 2.15\nimport %1 1.0\nQtObject { property int v: %2 }\n")
+                          .arg(module, expression).toUtf8(), QUrl());
+    QScopedPointer<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("v").toInt(), value);
+}
+
+// A few pixels where no control lies: each area shows its colour.
+void TestShellStartup::barColours_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("information bar Gray3") << QPoint(400, 2) << "#dcdcdc";
+    QTest::newRow("location bar DarkGreen3") << QPoint(400, 40) << "#339766";
+    QTest::newRow("content area Gray1") << QPoint(2, 300) << "#ffffff";
+    QTest::newRow("navigation bar Blue3") << QPoint(400, 597) << "#738db5";
+}
+
+void TestShellStartup::barColours()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, colour);
+    const QImage shot = mainWindow()->grabWindow();
+    QCOMPARE(shot.size(), QSize(800, 600));
+    QCOMPARE(shot.pixelColor(pixel).name(), colour);
+}
+
+void TestShellStartup::imageProviderAndDebugToggles()
+{
+    QObject *gui = app();
+    bool state = false;
+    QVERIFY(QMetaObject::invokeMethod(gui, "getImageProviderToggleState", Q_RETURN_ARG(bool, state)));
+    QVERIFY(state);
+
+    QSignalSpy request(gui, SIGNAL(requestImageProvider(int)));
+    QMetaObject::invokeMethod(gui, "toggleImageProvider", Q_ARG(bool, false));
+    QMetaObject::invokeMethod(gui, "toggleImageProvider", Q_ARG(bool, true));
+    QCOMPARE(request.count(), 2);
+    QCOMPARE(request.at(0).at(0).toInt(), 0);
+    QCOMPARE(request.at(1).at(0).toInt(), 1);
+
+    bool debug = true;
+    QMetaObject::invokeMethod(gui, "getDebugMode", Q_RETURN_ARG(bool, debug));
+    QVERIFY(!debug);
+    QMetaObject::invokeMethod(gui, "toggleDebugMode");
+    QMetaObject::invokeMethod(gui, "getDebugMode", Q_RETURN_ARG(bool, debug));
+    QVERIFY(debug);
+    QMetaObject::invokeMethod(gui, "toggleDebugMode");
+    QMetaObject::invokeMethod(gui, "getDebugMode", Q_RETURN_ARG(bool, debug));
+    QVERIFY(!debug);
+}
+
+namespace {
+
+int checksResult = -1;
+bool reachedInitDone = false;
+
+// Waits for initDone, runs the checks, then leaves through the shut-down view.
+void driveProgram()
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        if (!vyx::test::LogCapture::contains("Vyx5Gui::initDone end!"))
+            return;
+        poll->deleteLater();
+        reachedInitDone = true;
+        // Starting and stopping twice more must change nothing.
+        QObject *gui = qmlEngine(mainWindow())->rootContext()->contextProperty("Vyx5App").value<QObject *>();
+        QMetaObject::invokeMethod(gui, "deferredInit");
+        QMetaObject::invokeMethod(gui, "initDone");
+        TestShellStartup checks;
+        checksResult = QTest::qExec(&checks);
+        // The destructor must write the settings anew.
+        QFile::remove(settingsFile());
+        QObject *loader = qmlEngine(mainWindow())->rootContext()->contextProperty("Vyx5Loader").value<QObject *>();
+        loader->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
+    });
+    poll->start(20);
+    // A program that never ends is a failure, not a hang.
+    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(7); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    // Mesa unloads its software rasteriser at exit, leaving LeakSanitizer
+    // with leaks it cannot name, let alone suppress: keep it loaded.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    vyx::test::TempRoot root;
+    const QString work = QString::fromStdString(root.mkdir("/work"));
+    qputenv("VYX_SETTINGS_PATH", QByteArray::fromStdString(root.mkdir("/mnt/sdcard/.vyx5")));
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(root.mkdir("/run/user")));
+    QFile::setPermissions(qEnvironmentVariable("XDG_RUNTIME_DIR"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(work + "/i18n");
+    for (const char *name : {"vyx5_en_GB.qm", "vyx5_de_DE.qm"})
+        QFile::copy(qEnvironmentVariable("VYX_BINARY_DIR") + "/i18n/" + name, work + "/i18n/" + name);
+    if (chdir(work.toLocal8Bit().constData()) != 0)
+        return 2;
+
+    qInstallMessageHandler(recordMessages);
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+
+    int failures = 0;
+    auto expect = [&failures](bool ok, const char *what) {
+        std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", what);
+        failures += ok ? 0 : 1;
+    };
+    expect(reachedInitDone, "the program reaches initDone");
+    expect(checksResult == 0, "the checks inside the running program pass");
+    expect(exitCode == 0, "the shut-down view ends the event loop through exitApplication");
+    expect(QFile::exists(settingsFile()), "the settings are saved on the way out");
+    expect(warnings.isEmpty(), "no warning from QML or Qt");
+    return failures == 0 ? 0 : 1;
+}
+
+#include "test_shell_startup.moc"
