@@ -1,10 +1,14 @@
 #include "vyx5gui.h"
 
 #include "csyslogger.h"
+#include "historydatabase.h"
 #include "measurement.h"
+#include "modeldatabase.h"
 #include "settings.h"
 #include "stringmodel.h"
 #include "tolerancechecker.h"
+#include "vyx5reportdata.h"
+#include "vyx5sqlquerymodel.h"
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -35,6 +39,7 @@ Vyx5Gui::~Vyx5Gui()
     // 4. Image-stream backend and session object (frames arrive on the broker
     //    thread by direct connection, so only after step 2).
     // 5. Close "qxd", then "vyx".
+    closeDatabases();
     // 6. Asanetwork API wrapper and controller.
     // 7. The members, in reverse order of declaration.
 }
@@ -52,8 +57,11 @@ void Vyx5Gui::deferredInit()
         return;
     m_deferredInitDone = true;
     CSysLogger::log("Vyx5Gui::deferredInit called!");
+    // Reports travel to their worker as slot arguments, named by type.
+    qRegisterMetaType<Vyx5ReportData>("Vyx5ReportData");
     registerQmlTypes();
     loadFonts();
+    openDatabases();
     m_toleranceChecker = std::make_unique<ToleranceChecker>();
     m_rootContext = m_engine.rootContext();
     publishContextProperties();
@@ -75,6 +83,8 @@ void Vyx5Gui::registerQmlTypes()
 {
     qmlRegisterUncreatableType<Settings>("com.pellio_gmbh.vyx5.settings", 1, 0, "NiveauCompensationType",
                                          QStringLiteral("NiveauCompensationType_t"));
+    // No module: QML meets the list models only as pointer property values.
+    qmlRegisterInterface<Vyx5SqlQueryModel>("", 0);
     qmlRegisterUncreatableType<Measurement>("com.pellio_gmbh.vyx5.measurement", 1, 0, "Measurement",
                                             QStringLiteral("Measurement"));
 }
@@ -84,6 +94,25 @@ void Vyx5Gui::loadFonts()
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans-Bold.ttf"));
     setFont(QFont(QStringLiteral("Droid Sans"), 10));
+}
+
+// Opens the vehicle model database "qxd" (read-only, from the working
+// directory) and the history database "vyx" on the SD card, to which the
+// model database is attached. Both stay open for the whole run; a failure is
+// logged by the database classes and start-up goes on without them.
+void Vyx5Gui::openDatabases()
+{
+    const QString modelDbFile = QStringLiteral("qxd_mdb.sqlite");
+    ModelDatabase().open(modelDbFile);
+    HistoryDatabase().init(QString::fromLatin1(HistoryDatabase::kDefaultFile), modelDbFile);
+}
+
+// Closes "qxd", then "vyx". The registrations stay, so list models that
+// still hold queries on them are destroyed safely afterwards.
+void Vyx5Gui::closeDatabases()
+{
+    ModelDatabase().close();
+    HistoryDatabase::database().close();
 }
 
 // The context properties of the root context, in the order of the table.

@@ -12,6 +12,7 @@
 // publishContextProperties() and its deletion to its step of the destructor.
 
 #include "calibrationlogreader.h"
+#include "cardatabasewrapper.h"
 #include "modelhelper.h"
 #include "vyx5loader.h"
 #include "vyx5networklogger.h"
@@ -81,6 +82,8 @@ private:
     void loadFonts();
     void publishContextProperties();
     void destroyViews();
+    void openDatabases();
+    void closeDatabases();
     void changeLanguage(const QString &language);
     void loadTranslator(QPointer<QTranslator> &slot, const QString &language, const QString &pattern);
 
@@ -97,6 +100,7 @@ private:
     bool m_debugMode = false;
     bool m_imageProviderToggle = false;
     std::unique_ptr<ToleranceChecker> m_toleranceChecker;
+    CarDatabaseWrapper m_carDatabase;
     bool m_deferredInitDone = false;
     bool m_initDone = false;
 };

@@ -17,6 +17,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 
@@ -66,6 +68,9 @@ private slots:
     void contextProperties();
     void qmlTypes_data();
     void qmlTypes();
+    void metaTypes_data();
+    void metaTypes();
+    void databasesOpen();
     void barColours_data();
     void barColours();
     void imageProviderAndDebugToggles();
@@ -119,6 +124,35 @@ void TestShellStartup::qmlTypes_data()
     QTest::addColumn<int>("value");
     QTest::newRow("NiveauCompensationType") << "com.pellio_gmbh.vyx5.settings" << "NiveauCompensationType.Manual" << 2;
     QTest::newRow("Measurement") << "com.pellio_gmbh.vyx5.measurement" << "Measurement.PostMeasurement" << 1;
+}
+
+void TestShellStartup::metaTypes_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"Vyx5ReportData", "Vyx5SqlQueryModel*", "QQmlListProperty<Vyx5SqlQueryModel>"})
+        QTest::newRow(name) << name;
+}
+
+void TestShellStartup::metaTypes()
+{
+    QFETCH(QString, name);
+    QVERIFY(QMetaType::type(qPrintable(name)) != QMetaType::UnknownType);
+}
+
+// "qxd" is the model database of the working directory; "vyx" the history
+// database on the SD card, with the model database attached as "qxd".
+void TestShellStartup::databasesOpen()
+{
+    const QSqlDatabase model = QSqlDatabase::database("qxd", false);
+    QVERIFY(model.isOpen());
+    QCOMPARE(model.databaseName(), QString("qxd_mdb.sqlite"));
+    const QSqlDatabase history = QSqlDatabase::database("vyx", false);
+    QVERIFY(history.isOpen());
+    QCOMPARE(history.databaseName(), qEnvironmentVariable("VYX_ROOT") + "/mnt/sdcard/.vyx5/database/vyx5.sqlite");
+    QSqlQuery makes(history);
+    QVERIFY(makes.exec("SELECT COUNT(*) FROM qxd.make"));
+    QVERIFY(makes.next());
+    QVERIFY(makes.value(0).toInt() > 0);
 }
 
 void TestShellStartup::qmlTypes()
@@ -226,6 +260,7 @@ int main(int argc, char **argv)
     QDir().mkpath(work + "/i18n");
     for (const char *name : {"vyx5_en_GB.qm", "vyx5_de_DE.qm"})
         QFile::copy(qEnvironmentVariable("VYX_BINARY_DIR") + "/i18n/" + name, work + "/i18n/" + name);
+    QFile::copy(qEnvironmentVariable("VYX_BINARY_DIR") + "/qxd_mdb.sqlite", work + "/qxd_mdb.sqlite");
     if (chdir(work.toLocal8Bit().constData()) != 0)
         return 2;
 
@@ -242,6 +277,8 @@ int main(int argc, char **argv)
     expect(checksResult == 0, "the checks inside the running program pass");
     expect(exitCode == 0, "the shut-down view ends the event loop through exitApplication");
     expect(QFile::exists(settingsFile()), "the settings are saved on the way out");
+    expect(!QSqlDatabase::database("qxd", false).isOpen() && !QSqlDatabase::database("vyx", false).isOpen(),
+           "the databases are closed on the way out");
     expect(warnings.isEmpty(), "no warning from QML or Qt");
     return failures == 0 ? 0 : 1;
 }
