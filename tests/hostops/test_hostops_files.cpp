@@ -176,6 +176,21 @@ TEST(HostOpsFiles, CopyDirectoryFollowsLinksAndSkipsFifos)
     EXPECT_FALSE(fs::exists(dst + "/fifo"));
 }
 
+TEST(HostOpsFiles, FailedLinkLogsTheErrorCodeAndBothPaths)
+{
+    TempRoot root;
+    const std::string target = root.write("/target", "t");
+    const std::string link = root.write("/taken", "x");
+    for (int symbolic : {1, 0}) {
+        LogCapture::clear();
+        EXPECT_EQ(createLink(target, link, symbolic), 0);
+        EXPECT_EQ(LogCapture::lines(),
+                  std::vector<std::string>({"HostOps::createLink error: File exists Value: 17\n",
+                                            "HostOps::createLink src: " + target + " target: " + link + "\n"}));
+        EXPECT_EQ(readFile(link), "x");
+    }
+}
+
 TEST(HostOpsFiles, ExecutableWhenAnyExecuteBitIsSet)
 {
     TempRoot root;

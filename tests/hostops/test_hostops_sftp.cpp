@@ -83,8 +83,12 @@ protected:
         // A private /run: sshd's privilege separation folder and a root-owned
         // serverRoot for the server files, neither touching the machine's.
         ASSERT_EQ(mount("vyx-run", "/run", "tmpfs", 0, "mode=0755"), 0);
-        fs::create_directories("/run/sshd");
-        fs::create_directories(serverRoot + "/sftp");
+        // Explicit modes: sshd refuses a chroot that others can write, and the
+        // test user must read the served files whatever the umask is.
+        for (const std::string &dir : {std::string("/run/sshd"), serverRoot, serverRoot + "/sftp"}) {
+            fs::create_directories(dir);
+            fs::permissions(dir, fs::perms(0755));
+        }
 
         char tmpl[] = "/tmp/vyx-sftp-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -123,7 +127,7 @@ protected:
             execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", (work + "/sshd_config").c_str(), nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 100 && !serverAnswers(); ++i)
+        for (int i = 0; i < 200 && !serverAnswers(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(serverAnswers()) << readFile(work + "/sshd.log");
     }
@@ -162,7 +166,9 @@ TEST_F(HostOpsSftp, DownloadsWithThePasswordAndReportsFailures)
     const std::string local = root.mkdir("/mnt/sdcard/.update") + "/vyxV_update.tbz2";
 
     EXPECT_EQ(downloadFileFromSFTP(host, "/sftp/vyxV_update.tbz2", local, "device", password), 0);
-    EXPECT_EQ(readFile(local), package);
+    const std::string fetched = readFile(local);
+    EXPECT_EQ(fetched.size(), package.size());
+    EXPECT_TRUE(fetched == package); // binary: no dump of both on a mismatch
 
     const std::string missing = root.file("/missing");
     EXPECT_EQ(downloadFileFromSFTP(host, "/sftp/vyxV_version.txt", missing, "device", password), 1 << 8);

@@ -145,8 +145,9 @@ TEST_F(HostOpsTools, MountReportsWhetherTheDirectoryIsAMountPoint)
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_EQ(tools.calls(), Calls({"mount -o remount,rw /", "mount -o remount,ro /",
                                     "mount /dev/mmcblk0p3 " + dir}));
-    EXPECT_EQ(LogCapture::lines().front(),
-              "HostOps: mounting partition \"/dev/mmcblk0p3\" to \"" + dir + "\"\n");
+    EXPECT_EQ(LogCapture::lines(), Calls({"HostOps: mounting partition \"/dev/mmcblk0p3\" to \"" + dir + "\"\n",
+                                          "HostOps::remountRoot: write only\n",
+                                          "HostOps::remountRoot: readable\n"}));
 
     tools.clearCalls();
     EXPECT_EQ(mountPartition("/dev/mmcblk0p3", dir), 1); // already mounted there: mount fails, still 1

@@ -1,5 +1,7 @@
 #include "standintools.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,12 @@ std::string StandInTools::toolsDir()
 
 StandInTools::StandInTools(const std::string &workDir)
 {
+    // Tests run as root: a missing stand-in would let the machine's own
+    // mount, umount or reboot run instead.
+    for (const char *tool : {"busybox", "df", "flash_eraseall", "fw_printenv", "fw_setenv", "mount",
+                             "nandwrite", "reboot", "ubiformat", "umount"})
+        if (access((toolsDir() + "/" + tool).c_str(), X_OK) != 0)
+            throw std::runtime_error(std::string("stand-in tool missing: ") + tool);
     fs::create_directories(workDir);
     m_log = workDir + "/tool-calls.log";
     m_faults = workDir + "/tool-faults.txt";
