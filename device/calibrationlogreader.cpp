@@ -10,8 +10,6 @@
 
 namespace {
 
-const CalibData kDefaults;
-
 // Versions above this one mark their calibration with an element of its own
 // instead of values that differ from the defaults.
 constexpr int kFlaggedVersion = 200;
@@ -175,7 +173,7 @@ bool CalibrationLogReader::blackLevelCalibrated()
         return false;
     if (m_data.blackLevelVersion > kFlaggedVersion)
         return m_data.blackLevelCalibrated;
-    return m_data.blackLevelCalibrated || m_data.blackLevelRegister != kDefaults.blackLevelRegister;
+    return m_data.blackLevelCalibrated || m_data.blackLevelRegister != m_data.defaultBlackLevelRegister;
 }
 
 bool CalibrationLogReader::hvCalibrated()
@@ -184,8 +182,8 @@ bool CalibrationLogReader::hvCalibrated()
         return false;
     if (m_data.hvVersion > kFlaggedVersion)
         return m_data.hvCalibrated;
-    return m_data.hvCalibrated || m_data.hvPosX != kDefaults.hvPosX || m_data.hvPosY != kDefaults.hvPosY
-        || m_data.hvAngleX != kDefaults.hvAngleX || m_data.hvAngleY != kDefaults.hvAngleY;
+    return m_data.hvCalibrated || m_data.hvPosX != m_data.defaultHvPosX || m_data.hvPosY != m_data.defaultHvPosY
+        || m_data.hvAngleX != m_data.defaultHvAngleX || m_data.hvAngleY != m_data.defaultHvAngleY;
 }
 
 bool CalibrationLogReader::illuminationCalibrated()
@@ -194,6 +192,6 @@ bool CalibrationLogReader::illuminationCalibrated()
         return false;
     if (m_data.illuminationVersion > kFlaggedVersion)
         return m_data.illuminationCalibrated;
-    return m_data.illuminationCalibrated || m_data.lux64 != kDefaults.lux64 || m_data.lux32 != kDefaults.lux32
-        || m_data.lux1 != kDefaults.lux1 || m_data.illuminationOffset != kDefaults.illuminationOffset;
+    return m_data.illuminationCalibrated || m_data.lux64 != m_data.defaultLux64 || m_data.lux32 != m_data.defaultLux32
+        || m_data.lux1 != m_data.defaultLux1 || m_data.illuminationOffset != m_data.defaultIlluminationOffset;
 }

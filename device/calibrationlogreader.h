@@ -11,19 +11,29 @@
 #include <QString>
 
 // What calib.xml and calibrations.log say; a reading of the log starts from
-// these defaults, which are also the uncalibrated values.
+// these defaults.
 struct CalibData
 {
     int hvVersion = 0;
     int blackLevelVersion = 0;
     int illuminationVersion = 0;
     QString magicNumber = QStringLiteral("0x56595835");
+    // The values of an uncalibrated device; no file sets these.
+    float defaultHvPosX = 320.0f;
+    float defaultHvPosY = 240.0f;
+    float defaultHvAngleX = 0.0f;
+    float defaultHvAngleY = 0.0f;
     float hvPosX = 320.0f;
     float hvPosY = 240.0f;
     float hvAngleX = 0.0f;
     float hvAngleY = 0.0f;
+    float defaultBlackLevelRegister = 50.0f;
+    float defaultIlluminationOffset = 10.0f;
     float blackLevelRegister = 50.0f;
     float illuminationOffset = 10.0f;
+    float defaultLux64 = 90.0f;
+    float defaultLux32 = 60.0f;
+    float defaultLux1 = 1.5f;
     float lux64 = 90.0f;
     float lux32 = 60.0f;
     float lux1 = 1.5f;

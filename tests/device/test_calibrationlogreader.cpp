@@ -35,6 +35,7 @@ private slots:
     void logText();
     void missingLogGivesFixedText();
     void logReadingRestoresDefaults();
+    void developmentFilesShowACalibratedDevice();
 
 private:
     std::unique_ptr<vyx::test::TempRoot> m_root;
@@ -163,6 +164,26 @@ void TestCalibrationLogReader::logReadingRestoresDefaults()
     QVERIFY(!reader.hvCalibrated());
     QVERIFY(!reader.blackLevelCalibrated());
     QVERIFY(!reader.illuminationCalibrated());
+}
+
+// The calibration files of the desktop run folder.
+void TestCalibrationLogReader::developmentFilesShowACalibratedDevice()
+{
+    if (qEnvironmentVariableIsEmpty("VYX_SOURCE_DIR"))
+        QSKIP("VYX_SOURCE_DIR is set by ctest");
+    const QString rundata = qEnvironmentVariable("VYX_SOURCE_DIR") + "/platform/rundata";
+    for (const char *path : {kCalibXml, kOffsets, kLog}) {
+        m_root->mkdir(QFileInfo(path).path().toStdString());
+        QVERIFY(QFile::copy(rundata + path, QString::fromStdString(m_root->file(path))));
+    }
+    CalibrationLogReader reader;
+    const QStringList log = reader.calibrationLog().split('\n');
+    QCOMPARE(log.mid(0, 2), QStringList({"2026-03-02 09:14:07 - HV: ", "   318.5, 243.25, 0.12, -0.08"}));
+    QCOMPARE(log.size(), 9); // four entries of two lines, and the end of the last
+    QVERIFY(reader.inclinometerCalibrated());
+    QVERIFY(reader.blackLevelCalibrated());
+    QVERIFY(reader.hvCalibrated());
+    QVERIFY(reader.illuminationCalibrated());
 }
 
 QTEST_GUILESS_MAIN(TestCalibrationLogReader)
