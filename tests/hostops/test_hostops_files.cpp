@@ -176,6 +176,24 @@ TEST(HostOpsFiles, CopyDirectoryFollowsLinksAndSkipsFifos)
     EXPECT_FALSE(fs::exists(dst + "/fifo"));
 }
 
+// The dangling link ends the copy of its own folder; the failed folder only
+// turns the result to 0 while its siblings are still copied.
+TEST(HostOpsFiles, DanglingLinkFailsTheCopyOfItsFolderOnly)
+{
+    TempRoot root;
+    root.write("/src/a", "a");
+    root.write("/src/z/b", "b");
+    root.mkdir("/src/broken");
+    fs::create_symlink(root.file("/missing"), root.file("/src/broken/dangling"));
+    LogCapture::clear();
+    EXPECT_EQ(copyDirectory(root.file("/src"), root.file("/dst")), 0);
+    EXPECT_EQ(readFile(root.file("/dst/a")), "a");
+    EXPECT_EQ(readFile(root.file("/dst/z/b")), "b");
+    EXPECT_TRUE(fs::is_directory(root.file("/dst/broken")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.file("/dst/broken/dangling"))));
+    EXPECT_TRUE(LogCapture::lines().empty());
+}
+
 TEST(HostOpsFiles, FailedLinkLogsTheErrorCodeAndBothPaths)
 {
     TempRoot root;
