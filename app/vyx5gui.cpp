@@ -4,6 +4,7 @@
 #include "historydatabase.h"
 #include "measurement.h"
 #include "modeldatabase.h"
+#include "quorixcontroller.h"
 #include "settings.h"
 #include "stringmodel.h"
 #include "tolerancechecker.h"
@@ -33,7 +34,11 @@ Vyx5Gui::~Vyx5Gui()
 {
     // 1. Keep the settings first: nothing below may lose them.
     m_settings->save();
-    // 2. Stop the broker link, then quit and join the broker thread.
+    // 2. Stop the broker link: quit and join the broker thread. The thread's
+    //    end stops the controller on that thread, where its notifier lives,
+    //    then deletes it. After a failed start the thread has already ended.
+    m_quorixThread.quit();
+    m_quorixThread.wait();
     // 3. The views go before anything they bind to as a context property.
     destroyViews();
     // 4. Image-stream backend and session object (frames arrive on the broker
@@ -59,13 +64,35 @@ void Vyx5Gui::deferredInit()
     CSysLogger::log("Vyx5Gui::deferredInit called!");
     // Reports travel to their worker as slot arguments, named by type.
     qRegisterMetaType<Vyx5ReportData>("Vyx5ReportData");
+    // Device messages reach the GUI thread as queued signal arguments.
+    registerQuorixMessageTypes();
     registerQmlTypes();
     loadFonts();
     openDatabases();
     m_toleranceChecker = std::make_unique<ToleranceChecker>();
+    startQuorixController();
     m_rootContext = m_engine.rootContext();
     publishContextProperties();
     CSysLogger::log("Vyx5Gui::deferredInit end!");
+}
+
+// Moves a new broker controller to the broker thread, wires it and starts
+// the thread. The controller is not kept: it lives and dies on that thread.
+void Vyx5Gui::startQuorixController()
+{
+    CSysLogger::log("Vyx5Gui: Quorix start called!");
+    m_quorixThread.setObjectName(QStringLiteral("QuorixThread"));
+    auto *controller = new QuorixController;
+    controller->moveToThread(&m_quorixThread);
+    // Direct: stop runs on the broker thread as it ends, before deleteLater.
+    connect(&m_quorixThread, &QThread::finished, controller, &QuorixController::stop, Qt::DirectConnection);
+    connect(&m_quorixThread, &QThread::finished, controller, &QObject::deleteLater);
+    connect(&m_quorixThread, &QThread::started, controller, &QuorixController::start);
+    connect(this, &Vyx5Gui::requestImageProvider, controller, &QuorixController::setImageProvider,
+            Qt::QueuedConnection);
+    m_quorixThread.start(QThread::InheritPriority);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    CSysLogger::log("Vyx5Gui: Quorix started!");
 }
 
 void Vyx5Gui::initDone()

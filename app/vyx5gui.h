@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -84,6 +85,7 @@ private:
     void destroyViews();
     void openDatabases();
     void closeDatabases();
+    void startQuorixController();
     void changeLanguage(const QString &language);
     void loadTranslator(QPointer<QTranslator> &slot, const QString &language, const QString &pattern);
 
@@ -99,6 +101,8 @@ private:
     CalibrationLogReader m_calibrationLogReader;
     bool m_debugMode = false;
     bool m_imageProviderToggle = false;
+    // Runs the broker controller, which deletes itself as the thread ends.
+    QThread m_quorixThread;
     std::unique_ptr<ToleranceChecker> m_toleranceChecker;
     CarDatabaseWrapper m_carDatabase;
     bool m_deferredInitDone = false;

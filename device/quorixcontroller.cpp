@@ -1,11 +1,11 @@
 #include "quorixcontroller.h"
 
 #include "csyslogger.h"
-#include "quorix.h"
 #include "quorixreceiver.h"
 
 #include <QDebug>
 #include <QImage>
+#include <QMetaMethod>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -24,6 +24,26 @@ std::chrono::milliseconds g_startWaitPause{1000};
 constexpr int SEND_ATTEMPTS = 10;
 
 } // namespace
+
+void registerQuorixMessageTypes()
+{
+#define VYX_REGISTER_RECORD(Type) qRegisterMetaType<Type>(#Type)
+    VYX_REGISTER_RECORD(Msg_IP_Overlay_t);
+    VYX_REGISTER_RECORD(Msg_IP_MeasurementResult_t);
+    VYX_REGISTER_RECORD(Msg_IP_CalibStatus_t);
+    VYX_REGISTER_RECORD(SC_SystemState_t);
+    VYX_REGISTER_RECORD(SC_CriticalError_t);
+    VYX_REGISTER_RECORD(SC_SwVersion_t);
+    VYX_REGISTER_RECORD(SC_HwVersion_t);
+    VYX_REGISTER_RECORD(SC_DeviceID_t);
+    VYX_REGISTER_RECORD(SC_UpdateError_t);
+    VYX_REGISTER_RECORD(SC_UpdateState_t);
+    VYX_REGISTER_RECORD(SC_UpdateResult_t);
+    VYX_REGISTER_RECORD(Msg_BS_BatteryStatus_t);
+    VYX_REGISTER_RECORD(Msg_IS_InclinometerData_t);
+    VYX_REGISTER_RECORD(Msg_IS_Status_t);
+#undef VYX_REGISTER_RECORD
+}
 
 QuorixController::QuorixController(QObject *parent) : QObject(parent) {}
 
@@ -150,17 +170,20 @@ void QuorixController::sendMessageWithFakeAppId(uint appId, uint messageId, uint
     waitingSend(appId, messageId, size, data);
 }
 
+// Waits up to ten pauses for the link to start, logging each, and sends as
+// soon as it has; a message that never sees a start is dropped silently.
 void QuorixController::waitingSend(uint appId, uint messageId, uint size, void *data)
 {
-    std::unique_lock<std::mutex> lock(g_startMutex);
-    for (int remaining = SEND_ATTEMPTS - 1; !s_IsStarted; --remaining) {
-        if (remaining < 0)
-            return;   // never started: dropped without a further word
-        CSysLogger::log("SendMessage AppId: %d, MsgId: %d. Quorix still not initialized. Attempts remaining: %d",
-                        int(appId), int(messageId), remaining);
-        g_started.wait_for(lock, g_startWaitPause, [] { return s_IsStarted.load(); });
+    if (!s_IsStarted) {
+        std::unique_lock<std::mutex> lock(g_startMutex);
+        for (int remaining = SEND_ATTEMPTS - 1; !s_IsStarted; --remaining) {
+            if (remaining < 0)
+                return;
+            CSysLogger::log("SendMessage AppId: %d, MsgId: %d. Quorix still not initialized. Attempts remaining: %d",
+                            int(appId), int(messageId), remaining);
+            g_started.wait_for(lock, g_startWaitPause, [] { return s_IsStarted.load(); });
+        }
     }
-    lock.unlock();
     QuorixReceiver::instance().sendMsg(appId, messageId, size, data);
 }
 
@@ -198,9 +221,11 @@ void QuorixController::emitRecord(void *payload, const char *handler, void (Quor
 
 void QuorixController::handleImageBuffer(const void *buffer)
 {
-    if (!buffer)
+    // The receiver owns the image: without one it would never be freed.
+    static const QMetaMethod newImageSignal = QMetaMethod::fromSignal(&QuorixController::newImage);
+    if (!buffer || !isSignalConnected(newImageSignal))
         return;
-    // Wraps the pool's pixels without a copy; the receiver owns the QImage.
+    // Wraps the pool's pixels without a copy; they stay the pool's.
     const uchar *pixels = static_cast<const uchar *>(buffer) + CAMERA_FRAME_HEADER_SIZE;
     emit newImage(new QImage(pixels, CAMERA_FRAME_WIDTH, CAMERA_FRAME_HEIGHT, CAMERA_FRAME_BYTES_PER_LINE,
                              QImage::Format_RGB888));
@@ -216,7 +241,7 @@ void QuorixController::handleProcessFrame(void *payload)
     else if (id == 1)
         emit endOverlayBatch();
     else
-        qDebug() << "Unexpected id in Msg_IP_ProcessFrame_t:" << id;
+        qDebug() << "Unexpected id in Msg_IP_ProcessFrame_t:" << int(id);
 }
 
 void QuorixController::handleMeasureResult(void *payload)

@@ -15,6 +15,12 @@ class QImage;
 class QSocketNotifier;
 class QuorixReceiver;
 
+// Registers every record that the controller's signals carry under its
+// typedef name, the name the signals use: queued connections can copy only
+// what is registered under that exact name. Call before the broker thread
+// starts.
+void registerQuorixMessageTypes();
+
 class QuorixController : public QObject
 {
     Q_OBJECT
