@@ -21,9 +21,12 @@ constexpr int kShownLines = 100;
 
 struct LogState
 {
-    std::mutex writeLock;
-    std::string connectString;
-    bool testing = false;
+    // Guards every access to the file: each write, the trim and each read.
+    std::mutex m_writelock;
+    // Prefix of the connection-result and missing-setting lines (GUI thread).
+    std::string m_ConnectString;
+    // The current attempt is a connection test (GUI thread).
+    bool m_Testing = false;
 };
 
 // Function-local, so it is ready for writers that run before main's objects.
@@ -72,7 +75,7 @@ Vyx5NetworkLogger::~Vyx5NetworkLogger() = default;
 void Vyx5NetworkLogger::write(int level, const std::string &text)
 {
     const QByteArray line = QByteArray::fromStdString(timeStamp() + levelWord(level) + text + "\n");
-    std::lock_guard<std::mutex> lock(state().writeLock);
+    std::lock_guard<std::mutex> lock(state().m_writelock);
     QFile file(logPath());
     // Nothing else creates the log folder on a fresh SD card.
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -92,8 +95,8 @@ void Vyx5NetworkLogger::logInfo(const std::string &text)
 void Vyx5NetworkLogger::setConnectString(bool test, const std::string &ssid)
 {
     LogState &s = state();
-    s.testing = test;
-    s.connectString = (test ? "Test Connection to '" : "Connecting to '") + ssid + "': ";
+    s.m_Testing = test;
+    s.m_ConnectString = (test ? "Test Connection to '" : "Connecting to '") + ssid + "': ";
 }
 
 void Vyx5NetworkLogger::logConnectionResult(int code, const std::string &detail)
@@ -105,7 +108,7 @@ void Vyx5NetworkLogger::logConnectionResult(int code, const std::string &detail)
     case 0:
     case 1:
         // 0 reports a connection, 1 a connection test: each only in its own mode.
-        if (s.testing != (code == 1))
+        if (s.m_Testing != (code == 1))
             return;
         level = 0;
         text = "Success";
@@ -161,7 +164,7 @@ void Vyx5NetworkLogger::logConnectionResult(int code, const std::string &detail)
     default:
         return;
     }
-    write(level, s.connectString + text);
+    write(level, s.m_ConnectString + text);
 }
 
 void Vyx5NetworkLogger::logMissingSetting(int code)
@@ -172,7 +175,7 @@ void Vyx5NetworkLogger::logMissingSetting(int code)
                                         "Settings: missing favored DNS"};
     if (code < 1 || code > 7)
         return;
-    write(2, state().connectString + texts[code - 1]);
+    write(2, state().m_ConnectString + texts[code - 1]);
 }
 
 void Vyx5NetworkLogger::logSettings(Settings *settings, bool load)
@@ -225,7 +228,7 @@ void Vyx5NetworkLogger::logScanResult(int code, const std::string &detail)
 
 void Vyx5NetworkLogger::initLogFile()
 {
-    std::lock_guard<std::mutex> lock(state().writeLock);
+    std::lock_guard<std::mutex> lock(state().m_writelock);
     const QString path = logPath();
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
@@ -254,7 +257,7 @@ bool Vyx5NetworkLogger::readLogFile()
 {
     std::deque<QByteArray> kept;
     {
-        std::lock_guard<std::mutex> lock(state().writeLock);
+        std::lock_guard<std::mutex> lock(state().m_writelock);
         QFile file(logPath());
         if (!file.open(QIODevice::ReadOnly)) {
             m_wifiLog.clear();

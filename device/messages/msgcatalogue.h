@@ -148,18 +148,23 @@ typedef struct tag_Msg_IP_MeasurementResult_t
 } Msg_IP_MeasurementResult_t;
 
 static_assert(sizeof(Msg_IP_MeasurementResult_t) == 80, "measurement result is 80 bytes");
+static_assert(offsetof(Msg_IP_MeasurementResult_t, flags) == 0, "");
+static_assert(offsetof(Msg_IP_MeasurementResult_t, reserved4) == 4, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, yawPercent) == 16, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, pitchPercent) == 20, "");
+static_assert(offsetof(Msg_IP_MeasurementResult_t, reserved24) == 24, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, hvPointX) == 32, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, hvPointY) == 36, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, yawArcMin) == 40, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, pitchArcMin) == 44, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, yawMm) == 48, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, pitchMm) == 52, "");
+static_assert(offsetof(Msg_IP_MeasurementResult_t, reserved56) == 56, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, lux) == 64, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, blackLevel) == 68, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, hvAngleY) == 72, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, directionFlags) == 76, "");
+static_assert(offsetof(Msg_IP_MeasurementResult_t, reserved77) == 77, "");
 
 // Only the first byte is defined: 0 begins, 1 ends an overlay batch.
 typedef struct tag_Msg_IP_ProcessFrame_t
@@ -168,6 +173,7 @@ typedef struct tag_Msg_IP_ProcessFrame_t
 } Msg_IP_ProcessFrame_t;
 
 static_assert(sizeof(Msg_IP_ProcessFrame_t) == 1, "process frame is one byte");
+static_assert(offsetof(Msg_IP_ProcessFrame_t, id) == 0, "");
 
 typedef struct tag_IP_OverlayAttributes_t
 {
@@ -179,6 +185,9 @@ typedef struct tag_IP_OverlayAttributes_t
 } IP_OverlayAttributes_t;
 
 static_assert(sizeof(IP_OverlayAttributes_t) == 8, "");
+static_assert(offsetof(IP_OverlayAttributes_t, red) == 0, "");
+static_assert(offsetof(IP_OverlayAttributes_t, green) == 1, "");
+static_assert(offsetof(IP_OverlayAttributes_t, blue) == 2, "");
 static_assert(offsetof(IP_OverlayAttributes_t, lineWidth) == 3, "");
 static_assert(offsetof(IP_OverlayAttributes_t, lineStyle) == 4, "");
 
@@ -204,7 +213,11 @@ typedef union tag_IP_OverlayGeometry_t
 } IP_OverlayGeometry_t;
 
 static_assert(sizeof(IP_OverlayGeometry_t) == 8, "");
+static_assert(offsetof(IP_OverlayGeometry_t, point.point) == 0, "");
+static_assert(offsetof(IP_OverlayGeometry_t, line.point) == 0, "");
+static_assert(offsetof(IP_OverlayGeometry_t, rect.topLeftPoint) == 0, "");
 static_assert(offsetof(IP_OverlayGeometry_t, point.pointSize) == 4, "");
+static_assert(offsetof(IP_OverlayGeometry_t, point.reserved) == 5, "");
 static_assert(offsetof(IP_OverlayGeometry_t, rect.width) == 4, "");
 static_assert(offsetof(IP_OverlayGeometry_t, rect.height) == 6, "");
 
@@ -224,7 +237,9 @@ typedef struct tag_Msg_IP_Overlay_t
 } Msg_IP_Overlay_t;
 
 static_assert(sizeof(Msg_IP_Overlay_t) == 24, "overlay is 24 bytes");
+static_assert(offsetof(Msg_IP_Overlay_t, layerId) == 0, "");
 static_assert(offsetof(Msg_IP_Overlay_t, type) == 2, "");
+static_assert(offsetof(Msg_IP_Overlay_t, reserved4) == 4, "");
 static_assert(offsetof(Msg_IP_Overlay_t, attributes) == 8, "");
 static_assert(offsetof(Msg_IP_Overlay_t, attributes.lineStyle) == 12, "");
 static_assert(offsetof(Msg_IP_Overlay_t, geometry) == 16, "");
@@ -235,6 +250,7 @@ typedef struct tag_Msg_IP_CalibStatus_t
 } Msg_IP_CalibStatus_t;
 
 static_assert(sizeof(Msg_IP_CalibStatus_t) == 4, "");
+static_assert(offsetof(Msg_IP_CalibStatus_t, status) == 0, "");
 
 // --- System control and update service ---------------------------------
 
@@ -245,6 +261,7 @@ typedef struct tag_SC_CriticalError_t
 } SC_CriticalError_t;
 
 static_assert(sizeof(SC_CriticalError_t) == 4, "");
+static_assert(offsetof(SC_CriticalError_t, appId) == 0, "");
 static_assert(offsetof(SC_CriticalError_t, errorNo) == 2, "");
 
 // Version a.b.c.d.
@@ -258,8 +275,10 @@ typedef struct tag_SC_SwVersion_t
 } SC_SwVersion_t;
 
 static_assert(sizeof(SC_SwVersion_t) == 12, "");
+static_assert(offsetof(SC_SwVersion_t, major) == 0, "");
 static_assert(offsetof(SC_SwVersion_t, minor) == 2, "");
 static_assert(offsetof(SC_SwVersion_t, patch) == 4, "");
+static_assert(offsetof(SC_SwVersion_t, reserved6) == 6, "");
 static_assert(offsetof(SC_SwVersion_t, build) == 8, "");
 
 // -1, -1 means unknown.
@@ -270,6 +289,7 @@ typedef struct tag_SC_HwVersion_t
 } SC_HwVersion_t;
 
 static_assert(sizeof(SC_HwVersion_t) == 4, "");
+static_assert(offsetof(SC_HwVersion_t, major) == 0, "");
 static_assert(offsetof(SC_HwVersion_t, minor) == 2, "");
 
 // Negative means no id.
@@ -279,6 +299,7 @@ typedef struct tag_SC_DeviceID_t
 } SC_DeviceID_t;
 
 static_assert(sizeof(SC_DeviceID_t) == 4, "");
+static_assert(offsetof(SC_DeviceID_t, deviceId) == 0, "");
 
 typedef struct tag_SC_SetDate_t
 {
@@ -288,6 +309,7 @@ typedef struct tag_SC_SetDate_t
 } SC_SetDate_t;
 
 static_assert(sizeof(SC_SetDate_t) == 4, "");
+static_assert(offsetof(SC_SetDate_t, year) == 0, "");
 static_assert(offsetof(SC_SetDate_t, month) == 2, "");
 static_assert(offsetof(SC_SetDate_t, day) == 3, "");
 
@@ -299,6 +321,7 @@ typedef struct tag_SC_SetTime_t
 } SC_SetTime_t;
 
 static_assert(sizeof(SC_SetTime_t) == 3, "");
+static_assert(offsetof(SC_SetTime_t, hour) == 0, "");
 static_assert(offsetof(SC_SetTime_t, minute) == 1, "");
 static_assert(offsetof(SC_SetTime_t, second) == 2, "");
 
@@ -314,6 +337,7 @@ typedef struct tag_SC_Update_t
 } SC_Update_t;
 
 static_assert(sizeof(SC_Update_t) == 520, "update request is 520 bytes");
+static_assert(offsetof(SC_Update_t, source) == 0, "");
 static_assert(offsetof(SC_Update_t, fileName) == 4, "");
 static_assert(offsetof(SC_Update_t, server) == 260, "");
 static_assert(offsetof(SC_Update_t, debug) == 516, "");
@@ -333,6 +357,9 @@ typedef struct tag_Msg_BS_BatteryStatus_t
 } Msg_BS_BatteryStatus_t;
 
 static_assert(sizeof(Msg_BS_BatteryStatus_t) == 20, "battery status is 20 bytes");
+static_assert(offsetof(Msg_BS_BatteryStatus_t, batLevel) == 0, "");
+static_assert(offsetof(Msg_BS_BatteryStatus_t, chargePinStat) == 1, "");
+static_assert(offsetof(Msg_BS_BatteryStatus_t, faultPinStat) == 2, "");
 static_assert(offsetof(Msg_BS_BatteryStatus_t, alarmPinStat) == 3, "");
 static_assert(offsetof(Msg_BS_BatteryStatus_t, batTemperature) == 4, "");
 static_assert(offsetof(Msg_BS_BatteryStatus_t, batCurrent) == 8, "");
@@ -347,6 +374,7 @@ typedef struct tag_Msg_IS_InclinometerData_t
 } Msg_IS_InclinometerData_t;
 
 static_assert(sizeof(Msg_IS_InclinometerData_t) == 12, "");
+static_assert(offsetof(Msg_IS_InclinometerData_t, pitch) == 0, "");
 static_assert(offsetof(Msg_IS_InclinometerData_t, roll) == 4, "");
 static_assert(offsetof(Msg_IS_InclinometerData_t, status) == 8, "");
 
@@ -365,6 +393,13 @@ typedef struct tag_Msg_GUI_MeasureCmd_t
 } Msg_GUI_MeasureCmd_t;
 
 static_assert(sizeof(Msg_GUI_MeasureCmd_t) == 32, "");
+static_assert(offsetof(Msg_GUI_MeasureCmd_t, norm) == 0, "");
+static_assert(offsetof(Msg_GUI_MeasureCmd_t, command) == 4, "");
+static_assert(offsetof(Msg_GUI_MeasureCmd_t, manual) == 8, "");
+static_assert(offsetof(Msg_GUI_MeasureCmd_t, vehicleType) == 12, "");
+static_assert(offsetof(Msg_GUI_MeasureCmd_t, beamCode) == 16, "");
+static_assert(offsetof(Msg_GUI_MeasureCmd_t, side) == 20, "");
+static_assert(offsetof(Msg_GUI_MeasureCmd_t, aiming) == 24, "");
 static_assert(offsetof(Msg_GUI_MeasureCmd_t, inclination) == 28, "");
 
 typedef struct tag_Msg_GUI_CalibCmd_t
@@ -373,6 +408,7 @@ typedef struct tag_Msg_GUI_CalibCmd_t
 } Msg_GUI_CalibCmd_t;
 
 static_assert(sizeof(Msg_GUI_CalibCmd_t) == 4, "");
+static_assert(offsetof(Msg_GUI_CalibCmd_t, command) == 0, "");
 
 // Which camera frames the GUI wants.
 constexpr uint32_t GUI_IMAGE_PROVIDER_RAW = 1;
@@ -384,6 +420,7 @@ typedef struct tag_Msg_GUI_ImageProvider_t
 } Msg_GUI_ImageProvider_t;
 
 static_assert(sizeof(Msg_GUI_ImageProvider_t) == 4, "");
+static_assert(offsetof(Msg_GUI_ImageProvider_t, provider) == 0, "");
 
 typedef struct tag_Msg_GUI_NiveauValues_t
 {
@@ -392,4 +429,5 @@ typedef struct tag_Msg_GUI_NiveauValues_t
 } Msg_GUI_NiveauValues_t;
 
 static_assert(sizeof(Msg_GUI_NiveauValues_t) == 8, "");
+static_assert(offsetof(Msg_GUI_NiveauValues_t, normedPitch) == 0, "");
 static_assert(offsetof(Msg_GUI_NiveauValues_t, normedRoll) == 4, "");

@@ -142,7 +142,9 @@ public:
     bool frameComplete(const sMsgHeader_t &header, uint8_t *payload) override
     {
         // Control frames from the broker are PONGs; nothing waits for them here.
-        if (header.syncWord != QUORIX_SYNC_WORD || m_drop)
+        // A frame without payload got no buffer, so an earlier frame's drop
+        // does not apply to it.
+        if (header.syncWord != QUORIX_SYNC_WORD || (header.payloadSize && m_drop))
             return true;
         const uint64_t key = quorix::pairKey(header.appId, header.msgId);
         Quorix_MessageCallback onMessage;

@@ -73,6 +73,8 @@ private slots:
             const QString label = QStringLiteral("c%1 i%2 len%3").arg(k.compression).arg(k.integrity).arg(k.plain.size());
             const QString hex = k.plain.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(k.plain.toHex());
             QVERIFY2(answers[2 * n] == hex, qPrintable(label));
+            // Only the random byte differs: same compressed form, same length.
+            QVERIFY2(answers[2 * n + 1].size() == k.ours.size(), qPrintable(label));
             QVERIFY2(cipher.decrypt(answers[2 * n + 1]) == k.plain, qPrintable(label));
             QCOMPARE(cipher.lastError(), ValueCipher::NoError);
             QVERIFY2(cipher.decryptToText(answers[2 * n + 1]).toUtf8() == k.plain, qPrintable(label)); // zeros kept

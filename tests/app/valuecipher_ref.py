@@ -27,6 +27,9 @@ def crc16_x25(data):
 
 
 def q_compress(data):
+    # Qt gives only the zero size prefix for empty input.
+    if not data:
+        return b"\0\0\0\0"
     return struct.pack(">I", len(data)) + zlib.compress(data, 9)
 
 

@@ -11,9 +11,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 
 using namespace quorixtest;
 using vyx::test::LogCapture;
@@ -82,6 +84,31 @@ TEST_F(BrokerTest, RoutesToEverySubscriberOfThePairOnly)
     sender->send(48, 7, {9});
     ASSERT_TRUE(a->receive());
     EXPECT_FALSE(b->receive(100));
+}
+
+TEST_F(BrokerTest, TraceNamesEveryRoutedFrame)
+{
+    quorix::BrokerOptions o = options();
+    o.trace = true;
+    o.traceOut = std::tmpfile();
+    ASSERT_NE(o.traceOut, nullptr);
+    {
+        BrokerRunner runner(o);
+        auto a = client({{48, 7}});
+        auto b = client({{48, 7}});
+        auto camera = std::make_unique<RawClient>(m_socket, "camera");
+        camera->send(48, 7, pattern(80, 1));
+        camera->send(33, 2, {});
+        ASSERT_TRUE(camera->sync());
+    }
+    std::rewind(o.traceOut);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), o.traceOut));
+    std::fclose(o.traceOut);
+    const std::string pid = std::to_string(::getpid());
+    const std::regex line("\\d\\d:\\d\\d:\\d\\d\\.\\d{6} camera\\[" + pid + "\\] app 48 msg 7 size 80 receivers 2\n"
+                          "\\d\\d:\\d\\d:\\d\\d\\.\\d{6} camera\\[" + pid + "\\] app 33 msg 2 size 0 receivers 0\n");
+    EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 
 TEST_F(BrokerTest, KeepsOrderAndSubscriptionTakesEffectBeforeLaterFrames)
