@@ -616,13 +616,17 @@ int Parse(AWN_XML_PARSER *Parser, const char *Filename, AWN_MODE Mode)
     if (kept == 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0)
         kept = 0;
     bool parsed = true;
-    for (bool final = false; parsed && !final;) {
+    bool readError = std::ferror(fp) != 0;
+    for (bool final = false; parsed && !final && !readError;) {
         size_t n = kept + std::fread(chunk + kept, 1, kChunk - kept, fp);
         kept = 0;
+        // A file that cannot be read (a directory, an I/O error) is no parse
+        // error: its chunk is not handed on.
+        readError = std::ferror(fp) != 0;
         final = n < kChunk;
-        parsed = feed(&run, chunk, n, final);
+        if (!readError)
+            parsed = feed(&run, chunk, n, final);
     }
-    bool readError = std::ferror(fp) != 0;
     std::fclose(fp);
     int result = endRun(&run, parsed, Filename);
     if (result == 0 && readError) {

@@ -29,10 +29,11 @@ typedef struct AWN_COMM_DRIVER
 } AWN_COMM_DRIVER;
 
 // Initialises transport `mode` with the manager `address` (dotted IPv4; NULL
-// or "" = find it by discovery), the discovery wait `timeoutMs` (0 keeps the
+// = find it by discovery), the discovery wait `timeoutMs` (0 keeps the
 // current one, 3000 at load) and `extra` (kept, passed to the driver).
 // -1 for a bad mode or an address text over 255 characters, -35 for the
-// serial modes, else the driver's init result.
+// serial modes, else the driver's init result (-1 for an address text that
+// is no dotted IPv4 address, "" included).
 int AwnInitCommunication(int mode, const char *address, int timeoutMs, int extra);
 
 // The current mode, or -23 when not initialised.

@@ -338,6 +338,7 @@ TEST_F(AwnTcpCom, FrontEndStates)
         {2, "", -35, -23},
         {0, "10.1.2.3", 0, 0},
         {0, "10.1.2", -1, 0},
+        {0, "", -1, 0}, // only NULL asks for discovery
         {0, std::string(256, '1'), -1, -23},
     };
     for (const Case &c : cases) {

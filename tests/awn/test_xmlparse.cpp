@@ -110,21 +110,33 @@ protected:
 
 TEST_F(XmlDoc, ResultsDocumentByteExact)
 {
-    Doc doc(ParserCreate());
-    AWN_XML_NODE *results = ParserCreateRoot(doc.get(), "RESULTS", M_GENERIC);
-    ASSERT_NE(results, nullptr);
-    EXPECT_STREQ(ParserGetEncoding(doc.get()), "ISO-8859-1");
-    ASSERT_EQ(ParserSetEncoding(doc.get(), "UTF-8"), 0);
-    EXPECT_STREQ(ParserGetEncoding(doc.get()), "UTF-8");
-    NodeAddAttr(results, "version", "1");
-    NodeAddData(NodeAddChildElement(results, "DEVICE"), "A&B");
-    EXPECT_EQ(written(doc.get()), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n") +
-                                      kCreated +
-                                      "\n"
-                                      "<RESULTS version=\"1\">\n"
-                                      "    <DEVICE>A&amp;B</DEVICE>\n"
-                                      "</RESULTS>\n");
-    EXPECT_EQ(xmllint("string(/RESULTS/DEVICE)"), "A&B");
+    struct Case
+    {
+        AWN_MODE mode;
+        const char *prolog; // the lines before the creation comment
+    };
+    const Case cases[] = {
+        {M_GENERIC, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"},
+        {M_AWN_RESULT, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+                       "<!DOCTYPE RESULTS SYSTEM \"awnres.dtd\">\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Doc doc(ParserCreate());
+        AWN_XML_NODE *results = ParserCreateRoot(doc.get(), "RESULTS", c.mode);
+        ASSERT_NE(results, nullptr);
+        EXPECT_STREQ(ParserGetEncoding(doc.get()), "ISO-8859-1");
+        ASSERT_EQ(ParserSetEncoding(doc.get(), "UTF-8"), 0);
+        EXPECT_STREQ(ParserGetEncoding(doc.get()), "UTF-8");
+        NodeAddAttr(results, "version", "1");
+        NodeAddData(NodeAddChildElement(results, "DEVICE"), "A&B");
+        EXPECT_EQ(written(doc.get()), std::string(c.prolog) + kCreated +
+                                          "\n"
+                                          "<RESULTS version=\"1\">\n"
+                                          "    <DEVICE>A&amp;B</DEVICE>\n"
+                                          "</RESULTS>\n");
+        EXPECT_EQ(xmllint("string(/RESULTS/DEVICE)"), "A&B");
+    }
 }
 
 TEST_F(XmlDoc, ResultModePrologHasTheDocType)
@@ -360,6 +372,11 @@ TEST_F(XmlDoc, MissingFile)
     EXPECT_EQ(ParserGetErrorString(doc.get()), "can't access file " + path);
     EXPECT_EQ(ParserGetRoot(doc.get()), nullptr);
     EXPECT_EQ(ParserClearRoot(doc.get()), -1);
+
+    // A name that opens but cannot be read is no parse error either.
+    EXPECT_EQ(Parse(doc.get(), root.path().c_str(), M_AUTO), -16);
+    EXPECT_EQ(ParserGetErrorString(doc.get()), "can't access file " + root.path());
+    EXPECT_EQ(ParserGetRoot(doc.get()), nullptr);
 }
 
 TEST_F(XmlDoc, ParseErrorsAndTheirHandling)
