@@ -30,6 +30,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using vyx::test::readFile;
@@ -46,6 +47,11 @@ void writeText(const std::string &path, const std::string &text, mode_t mode)
     chmod(path.c_str(), mode);
 }
 
+// What this process mounted in its namespace, undone at the end so that the
+// suite can set up again (--gtest_repeat): nothing mounts over a file whose
+// bound copy was deleted.
+std::vector<std::string> mounted;
+
 // Binds a private copy of `file`, changed by `edit`, over the real one.
 void overlay(const std::string &work, const std::string &file, mode_t mode,
              const std::function<std::string(const std::string &)> &edit)
@@ -53,6 +59,7 @@ void overlay(const std::string &work, const std::string &file, mode_t mode,
     const std::string copy = work + "/" + fs::path(file).filename().string();
     writeText(copy, edit(readFile(file)), mode);
     ASSERT_EQ(mount(copy.c_str(), file.c_str(), nullptr, MS_BIND, nullptr), 0) << file;
+    mounted.push_back(file);
 }
 
 bool serverAnswers()
@@ -83,6 +90,7 @@ protected:
         // A private /run: sshd's privilege separation folder and a root-owned
         // serverRoot for the server files, neither touching the machine's.
         ASSERT_EQ(mount("vyx-run", "/run", "tmpfs", 0, "mode=0755"), 0);
+        mounted.push_back("/run");
         // Explicit modes: sshd refuses a chroot that others can write, and the
         // test user must read the served files whatever the umask is.
         for (const std::string &dir : {std::string("/run/sshd"), serverRoot, serverRoot + "/sftp"}) {
@@ -138,7 +146,11 @@ protected:
             kill(server, SIGTERM);
             while (waitpid(-1, nullptr, 0) > 0) {
             }
+            server = -1;
         }
+        for (auto m = mounted.rbegin(); m != mounted.rend(); ++m)
+            umount2(m->c_str(), MNT_DETACH);
+        mounted.clear();
         std::error_code ec;
         fs::remove_all(work, ec);
     }
