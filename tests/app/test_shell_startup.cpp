@@ -5,6 +5,7 @@
 // without a sanitizer report).
 
 #include "logcapture.h"
+#include "quorixcontroller.h"
 #include "temproot.h"
 #include "vyx5main.h"
 
@@ -30,12 +31,16 @@ namespace {
 
 QMutex warningsLock;
 QStringList warnings;
+QStringList debugLines;
 
+// Any thread: the broker thread writes debug lines too.
 void recordMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
     QMutexLocker lock(&warningsLock);
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        debugLines << text;
+        return;
+    }
     warnings << text;
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
@@ -74,6 +79,7 @@ private slots:
     void barColours_data();
     void barColours();
     void imageProviderAndDebugToggles();
+    void brokerLinkWithoutBroker();
 
 private:
     QQmlEngine *engine() { return qmlEngine(mainWindow()); }
@@ -129,7 +135,11 @@ void TestShellStartup::qmlTypes_data()
 void TestShellStartup::metaTypes_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"Vyx5ReportData", "Vyx5SqlQueryModel*", "QQmlListProperty<Vyx5SqlQueryModel>"})
+    for (const char *name : {"Vyx5ReportData", "Vyx5SqlQueryModel*", "QQmlListProperty<Vyx5SqlQueryModel>",
+                             "Msg_IP_Overlay_t", "Msg_IP_MeasurementResult_t", "Msg_IP_CalibStatus_t",
+                             "SC_SystemState_t", "SC_CriticalError_t", "SC_SwVersion_t", "SC_HwVersion_t",
+                             "SC_DeviceID_t", "SC_UpdateError_t", "SC_UpdateState_t", "SC_UpdateResult_t",
+                             "Msg_BS_BatteryStatus_t", "Msg_IS_InclinometerData_t", "Msg_IS_Status_t"})
         QTest::newRow(name) << name;
 }
 
@@ -213,6 +223,20 @@ void TestShellStartup::imageProviderAndDebugToggles()
     QVERIFY(!debug);
 }
 
+// No broker runs: the link gives up at start, its thread ends, and a send
+// no longer waits for a start that will not come.
+void TestShellStartup::brokerLinkWithoutBroker()
+{
+    const auto logged = [](const QString &line) {
+        QMutexLocker lock(&warningsLock);
+        return debugLines.contains(line);
+    };
+    // Written long before the root GUI loaded (the checks log elsewhere).
+    QVERIFY(logged("quorix initialization failed, notifier not created, destroying thread"));
+    QuorixController::sendMessage(MSG_ID_GUI_INIT_DONE, 0, nullptr);
+    QVERIFY(!vyx::test::LogCapture::contains("Quorix still not initialized"));
+}
+
 namespace {
 
 int checksResult = -1;
@@ -255,6 +279,8 @@ int main(int argc, char **argv)
     vyx::test::TempRoot root;
     const QString work = QString::fromStdString(root.mkdir("/work"));
     qputenv("VYX_SETTINGS_PATH", QByteArray::fromStdString(root.mkdir("/mnt/sdcard/.vyx5")));
+    // The broker's socket is the device path below the empty root: no broker.
+    qunsetenv("QUORIX_SOCKET");
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(root.mkdir("/run/user")));
     QFile::setPermissions(qEnvironmentVariable("XDG_RUNTIME_DIR"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir().mkpath(work + "/i18n");
