@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "qrc:/js/GlobalVars.js" as Config
+import "../Elements/Buttons"
 
 // The start page: where every run begins and the home button leads.
 Item {
@@ -30,6 +31,25 @@ Item {
         font.pointSize: 35
         font.bold: true
         color: Config.Blue6
+    }
+
+    // The main menu. Its entries stay inert until the start-up checks have
+    // run (Settings.settingsCheckedAtStartup).
+    Column {
+        id: menu
+        anchors.right: logo.right
+        anchors.top: productName.bottom
+        anchors.topMargin: 30
+        spacing: 10
+
+        Repeater {
+            model: [qsTr("Dokumentierter Test"), qsTr("Schnelltest"), qsTr("Messwert-Kalibrierung"),
+                    qsTr("Einstellungen")]
+            Vyx5ActionButton {
+                text: modelData
+                enabled: Settings.settingsCheckedAtStartup
+            }
+        }
     }
 
     Image {

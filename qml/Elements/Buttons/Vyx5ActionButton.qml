@@ -1,0 +1,33 @@
+import QtQuick 2.15
+import "qrc:/js/GlobalVars.js" as Config
+
+// The large button of a page's own actions, such as the entries of a menu.
+Rectangle {
+    id: button
+    property alias text: label.text
+    signal clicked()
+
+    width: Config.actionButtonWidth
+    height: Config.actionButtonHeight
+    radius: 4
+    color: touch.pressed ? Config.LightGreen5 : Config.actionButtonColor
+    opacity: enabled ? 1.0 : 0.5
+
+    Text {
+        id: label
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        font.family: Config.fontFamily
+        font.pointSize: Config.actionButtonFontSize
+        color: Config.actionButtonFontColor
+    }
+
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        onClicked: button.clicked()
+    }
+}
