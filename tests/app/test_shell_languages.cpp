@@ -5,7 +5,6 @@
 #include "stringmodel.h"
 #include "temproot.h"
 #include "vyx5gui.h"
-#include "vyx5main.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,7 +151,7 @@ int main(int argc, char **argv)
     if (chdir(work.toLocal8Bit().constData()) != 0)
         return 2;
 
-    configureSettingsStore();
+    Settings::configureStore();
     Settings settings(nullptr);
     settings.initialize();
     Vyx5Gui app(argc, argv, &settings);
