@@ -528,7 +528,7 @@ void Settings::loadUserSettings()
     const int users = std::min(settings.beginReadArray(QStringLiteral("user")), kUserSlots);
     for (int i = 0; i < users; ++i) {
         settings.setArrayIndex(i);
-        m_userNames[i] = settings.value(QStringLiteral("userName")).toString();
+        m_userNames[i] = settings.value(QStringLiteral("userName"), m_userNames[i]).toString();
     }
     settings.endArray();
     settings.endGroup();

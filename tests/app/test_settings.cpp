@@ -531,7 +531,8 @@ private slots:
             file.beginWriteArray("users/user");
             for (int i = 0; i < 8; ++i) { // more than the six slots
                 file.setArrayIndex(i);
-                file.setValue("userName", i == 2 ? QString() : QStringLiteral("user%1").arg(i));
+                if (i != 4) // entry 4 without a name key
+                    file.setValue("userName", i == 2 ? QString() : QStringLiteral("user%1").arg(i));
             }
             file.endArray();
             file.beginWriteArray("userPws/pw");
@@ -542,11 +543,16 @@ private slots:
             file.endArray();
         }
         auto settings = start();
-        QCOMPARE(settings->userNames(), QVector<QString>({"user0", "user1", "", "user3", "user4", "user5"}));
+        QCOMPARE(settings->userNames(), QVector<QString>({"user0", "user1", "", "user3", "", "user5"}));
         QCOMPARE(settings->userPws(),
-                 QVector<QString>({"hash0", "hash1", "", PwHashCalculator::emptyPasswordHash("user3"),
-                                   PwHashCalculator::emptyPasswordHash("user4"),
+                 QVector<QString>({"hash0", "hash1", "", PwHashCalculator::emptyPasswordHash("user3"), "",
                                    PwHashCalculator::emptyPasswordHash("user5")}));
+
+        // A later load leaves a slot whose entry has no name as it is.
+        settings->setUserName(4, QStringLiteral("typed"));
+        settings->loadUserSettings();
+        QCOMPARE(settings->userNames()[4], QStringLiteral("typed"));
+        QCOMPARE(settings->userPws()[4], PwHashCalculator::emptyPasswordHash("typed"));
     }
 
     void checkNetworkSettings_data()
