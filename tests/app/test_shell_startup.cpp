@@ -69,6 +69,8 @@ class TestShellStartup : public QObject
 
 private slots:
     void mainWindowShown();
+    void startedOnce_data();
+    void startedOnce();
     void contextProperties_data();
     void contextProperties();
     void qmlTypes_data();
@@ -94,6 +96,21 @@ void TestShellStartup::mainWindowShown()
     QTRY_VERIFY(window->isExposed());
     QCOMPARE(window->size(), QSize(800, 600));
     QCOMPARE(window->title(), QString("VYX V"));
+}
+
+// Both start-up phases were called twice more before these checks ran.
+void TestShellStartup::startedOnce_data()
+{
+    QTest::addColumn<QString>("line");
+    for (const char *line : {"Vyx5Gui::deferredInit called!", "Vyx5Gui::deferredInit end!", "Vyx5Gui::initDone called!",
+                             "Vyx5Gui::initDone end!"})
+        QTest::newRow(line) << line;
+}
+
+void TestShellStartup::startedOnce()
+{
+    QFETCH(QString, line);
+    QCOMPARE(vyx::test::LogCapture::count(line.toStdString()), 1);
 }
 
 void TestShellStartup::contextProperties_data()
