@@ -35,5 +35,21 @@
         <source>VYX V</source>
         <translation>VYX V</translation>
     </message>
+    <message>
+        <source>Dokumentierter Test</source>
+        <translation>Documented test</translation>
+    </message>
+    <message>
+        <source>Schnelltest</source>
+        <translation>Quick test</translation>
+    </message>
+    <message>
+        <source>Messwert-Kalibrierung</source>
+        <translation>Measured-value calibration</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
 </context>
 </TS>
