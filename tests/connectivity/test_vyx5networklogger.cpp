@@ -4,6 +4,7 @@
 #include "vyx5networklogger.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 #include <memory>
@@ -275,6 +276,16 @@ private slots:
         Vyx5NetworkLogger::write(0, "dropped");
         Vyx5NetworkLogger::initLogFile();
         QCOMPARE(QFileInfo(QString::fromStdString(m_root->file(kLog))).isDir(), directory);
+    }
+
+    // A card that takes no more bytes: the line is lost, the system log says so.
+    void fullCardReportsTheLostLine()
+    {
+        m_root->mkdir("/mnt/sdcard/.vyx5/log");
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), QString::fromStdString(m_root->file(kLog))));
+        vyx::test::LogCapture::clear();
+        Vyx5NetworkLogger::write(0, "lost");
+        QVERIFY(vyx::test::LogCapture::contains("Vyx5NetworkController: Cannot write wifi log file. Exception: "));
     }
 
     // Writers on several threads, a reader and the trim beside them: no line
