@@ -1,5 +1,10 @@
 #include "awnfile.h"
 
+#include "awnerror.h"
+#include "awnfield.h"
+#include "awnorder.h"
+#include "awntelegram.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -23,6 +28,90 @@ const char *tempDirectory()
             return value;
     }
     return ".";
+}
+
+// A stored record: 8-bit text, or UTF-16 in little- or big-endian order.
+enum class Encoding { Text8, Utf16Le, Utf16Be };
+
+const int kStoredHead = 14;
+const int kRecordMax = 2 * AWN_BUFFER_SIZE; // UTF-16 of a 2048-character record
+
+// Calls `readFn` until `count` bytes have come or it gives no more.
+int readUpTo(AwnReadFn readFn, void *context, unsigned char *buffer, int count)
+{
+    int done = 0;
+    while (done < count) {
+        int n = readFn(context, buffer + done, count - done);
+        if (n <= 0)
+            break;
+        done += n < count - done ? n : count - done;
+    }
+    return done;
+}
+
+bool longRecordVersion(const char *version)
+{
+    return std::memcmp(version, "02.00", 5) == 0 || std::memcmp(version, "03.00", 5) == 0;
+}
+
+// Reads a stored record and turns it into 8-bit text in `wire` (2048 bytes,
+// blank where the record ends early): the record length in bytes, or -16 /
+// -46.
+int readStoredRecord(char *wire, AwnReadFn readFn, void *context)
+{
+    unsigned char raw[kRecordMax];
+    if (readUpTo(readFn, context, raw, kStoredHead) < kStoredHead)
+        return -AWN_E_FILE_READ;
+    Encoding encoding;
+    int have = kStoredHead;
+    if ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF)) {
+        encoding = raw[0] == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
+        have -= 2; // the mark is not part of the record
+        std::memmove(raw, raw + 2, static_cast<size_t>(have));
+    } else if (raw[0] == 'S' && raw[1] == 0) {
+        encoding = Encoding::Utf16Le;
+    } else if (raw[0] == 0 && raw[1] == 'S') {
+        encoding = Encoding::Utf16Be;
+    } else if (raw[0] == 'S' && raw[1] == '0') {
+        encoding = Encoding::Text8;
+    } else {
+        return -AWN_E_UNICODE;
+    }
+    const bool wide = encoding != Encoding::Text8;
+    char version[5];
+    for (int i = 0; i < 5; ++i) {
+        const unsigned char *unit = wide ? raw + 2 * (i + 1) : raw + i + 1;
+        version[i] = static_cast<char>(!wide ? unit[0] : encoding == Encoding::Utf16Le ? unit[0] : unit[1]);
+    }
+    const int length = (longRecordVersion(version) ? AWN_BUFFER_SIZE : AWN_BUFFER_SIZE / 2) * (wide ? 2 : 1);
+    const int rest = readUpTo(readFn, context, raw + have, length - have);
+    if (rest == 0)
+        return -AWN_E_FILE_READ;
+    have += rest;
+    FieldClear(wire, AWN_BUFFER_SIZE);
+    if (!wide) {
+        std::memcpy(wire, raw, static_cast<size_t>(have));
+        return length;
+    }
+    for (int i = 0; i < have / 2; ++i) {
+        const unsigned char *unit = raw + 2 * i;
+        unsigned int c = encoding == Encoding::Utf16Le ? unit[0] | unit[1] << 8 : unit[0] << 8 | unit[1];
+        wire[i] = c <= 0xFF ? static_cast<char>(c) : '?'; // beyond 8-bit text
+    }
+    return length;
+}
+
+int writeStoredRecord(AWN_TELEGRAM *t, AwnWriteFn writeFn, void *context)
+{
+    if (!writeFn)
+        return -AWN_E_PARAM;
+    // A stored record is always read back as a data telegram.
+    t->Kind = 'S';
+    char wire[AWN_BUFFER_SIZE];
+    int rc = TelegramEncode(t, wire);
+    if (rc < 0)
+        return rc;
+    return writeFn(context, wire, AWN_BUFFER_SIZE) < AWN_BUFFER_SIZE ? -AWN_E_FILE_WRITE : 0;
 }
 
 long nextTempNumber()
@@ -56,4 +145,46 @@ const char *TempFileName(bool executable)
         if (errno != EEXIST)
             return nullptr;
     }
+}
+
+int AwnReadTelegram(AWN_TELEGRAM *t, AwnReadFn readFn, void *context)
+{
+    if (!readFn || !t)
+        return -AWN_E_PARAM;
+    std::memset(t, 0, sizeof *t);
+    char wire[AWN_BUFFER_SIZE];
+    int length = readStoredRecord(wire, readFn, context);
+    if (length < 0)
+        return length;
+    int rc = TelegramDecode(wire, t);
+    return rc < 0 ? rc : length;
+}
+
+int AwnReadOrder(AWN_C_CUSTSERV *rec, AwnReadFn readFn, void *context)
+{
+    if (!rec)
+        return -AWN_E_PARAM;
+    std::memset(rec, 0, sizeof *rec);
+    AWN_TELEGRAM t;
+    int length = AwnReadTelegram(&t, readFn, context);
+    if (length >= 0)
+        OrderDecode(&t, rec);
+    return length;
+}
+
+int AwnWriteTelegram(const AWN_TELEGRAM *t, AwnWriteFn writeFn, void *context)
+{
+    if (!t)
+        return -AWN_E_PARAM;
+    AWN_TELEGRAM copy = *t;
+    return writeStoredRecord(&copy, writeFn, context);
+}
+
+int AwnWriteOrder(const AWN_C_CUSTSERV *rec, AwnWriteFn writeFn, void *context)
+{
+    if (!rec)
+        return -AWN_E_PARAM;
+    AWN_TELEGRAM t;
+    OrderToTelegram(rec, &t);
+    return writeStoredRecord(&t, writeFn, context);
 }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -83,6 +84,35 @@ std::string telegramHeader(char kind, const std::string &version, const std::str
                            const std::string &receiver, const std::string &time)
 {
     return std::string(1, kind) + padded(version, 5) + padded(sender, 10) + padded(receiver, 10) + padded(time, 14);
+}
+
+std::string field(const std::string &text, size_t width)
+{
+    return padded(text, width);
+}
+
+std::string dataTelegram(char type, char subtype, char dataKind, const std::string &data,
+                         const std::string &version, const std::string &time)
+{
+    char length[8];
+    std::snprintf(length, sizeof length, "%04zu", data.size());
+    return telegramHeader('S', version, "NETMAN", "CLIENT", time) + type + subtype + std::string(154, ' ')
+           + dataKind + length + data;
+}
+
+std::string messageTelegram(int number, char severity, const std::string &text, const std::string &version)
+{
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    return telegramHeader('E', version, "NETMAN", "CLIENT") + digits + severity + padded(text, 80);
+}
+
+std::string blockTelegram(bool last, const std::string &bytes, const std::string &count)
+{
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04zu", bytes.size());
+    return telegramHeader('B', "03.00", "NETMAN", "CLIENT") + (last ? 'E' : 'N')
+           + (count.empty() ? std::string(digits) : padded(count, 4)) + bytes;
 }
 
 NetmanPeer::NetmanPeer()
@@ -228,6 +258,12 @@ void NetmanPeer::closeConnection(int conn)
     shutdown(c.fd, SHUT_RDWR);
 }
 
+void NetmanPeer::answerRequests(const std::vector<std::string> &answers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.assign(answers.begin(), answers.end());
+}
+
 void NetmanPeer::setStalled(bool stalled)
 {
     {
@@ -361,6 +397,16 @@ void NetmanPeer::readConnection(int conn)
         m_changed.notify_all();
         if (handler)
             handler(conn, t);
+        std::string answer;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (t[0] == 'R' && !m_answers.empty()) {
+                answer = m_answers.front();
+                m_answers.pop_front();
+            }
+        }
+        if (!answer.empty())
+            send(conn, answer);
     }
     m_changed.notify_all();
 }

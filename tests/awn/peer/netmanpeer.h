@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +25,22 @@ long telegramLength(const std::string &bytes);
 // to 10) and a 14-character time text.
 std::string telegramHeader(char kind, const std::string &version, const std::string &sender,
                            const std::string &receiver, const std::string &time = "20240701120000");
+
+// `text` cut or blank-padded to `width`.
+std::string field(const std::string &text, size_t width);
+
+// A data telegram ('S'): header, type, subtype, blank keys, number and text,
+// data kind, the data's length and the data.
+std::string dataTelegram(char type, char subtype, char dataKind, const std::string &data,
+                         const std::string &version = "03.00", const std::string &time = "20240701120000");
+
+// A message telegram ('E') with a 4-digit number, severity and text.
+std::string messageTelegram(int number, char severity, const std::string &text,
+                            const std::string &version = "03.00");
+
+// A file block ('B') marked 'E' (last) or 'N', with the size of `bytes` as
+// its count unless `count` gives the 4 characters.
+std::string blockTelegram(bool last, const std::string &bytes, const std::string &count = "");
 
 class NetmanPeer
 {
@@ -70,6 +87,9 @@ public:
     bool send(int conn, const std::string &bytes, size_t chunk = 0, int pauseMs = 0);
     // Closes `conn` from the manager's side.
     void closeConnection(int conn);
+    // Answers every request telegram ('R') that the client sends with the
+    // next of `answers` on the same connection, until they run out.
+    void answerRequests(const std::vector<std::string> &answers);
     // Stops (true) or resumes reading from the connections: a stalled
     // manager lets the client's data pile up unread.
     void setStalled(bool stalled);
@@ -104,6 +124,7 @@ private:
     std::vector<Connection> m_conns;
     size_t m_accepted = 0; // connections handed out by waitForConnection
     Handler m_handler;
+    std::deque<std::string> m_answers;
 };
 
 } // namespace awntest
