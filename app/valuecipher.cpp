@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QtEndian>
+#include <zlib.h>
 
 namespace {
 
@@ -11,6 +12,39 @@ constexpr char kVersion = 3;
 constexpr int kDigestSize = 20;
 // A setting is a short text: a payload that claims more is damaged or forged.
 constexpr quint32 kMaxUncompressedSize = 1024 * 1024;
+
+// Undoes qCompress (a 4-byte big-endian size, then zlib data) into at most
+// the claimed size. A setting is a short text: a claim above the bound, or
+// more data than claimed, is damage or forgery, and false. qUncompress would
+// allocate the claim and then keep doubling until any amount of data fits.
+// Other damage gives "" as qUncompress does.
+bool uncompress(QByteArray &data)
+{
+    if (data.size() <= 4) {
+        if (data.size() < 4 || data != QByteArray(4, '\0'))
+            qWarning("qUncompress: Input data is corrupted");
+        data.clear();
+        return true;
+    }
+    const quint32 claimed = qFromBigEndian<quint32>(data.constData());
+    if (claimed > kMaxUncompressedSize)
+        return false;
+    // One byte more than claimed tells an exact fit from an overlong stream.
+    QByteArray out(int(claimed) + 1, Qt::Uninitialized);
+    uLongf length = uLongf(out.size());
+    const int result = ::uncompress(reinterpret_cast<Bytef *>(out.data()), &length,
+                                    reinterpret_cast<const Bytef *>(data.constData()) + 4, uLong(data.size() - 4));
+    if ((result == Z_OK && length > claimed) || result == Z_BUF_ERROR)
+        return false;
+    if (result != Z_OK) {
+        qWarning("qUncompress: Input data is corrupted");
+        data.clear();
+        return true;
+    }
+    out.resize(int(length));
+    data = out;
+    return true;
+}
 
 } // namespace
 
@@ -164,13 +198,9 @@ QByteArray ValueCipher::decrypt(const QByteArray &cipher)
         return QByteArray();
     }
 
-    if (flags & CompressedFlag) {
-        // qUncompress allocates what the size prefix claims: check it first.
-        if (block.size() >= 4 && qFromBigEndian<quint32>(block.constData()) > kMaxUncompressedSize) {
-            m_lastError = IntegrityFailed;
-            return QByteArray();
-        }
-        block = qUncompress(block);
+    if ((flags & CompressedFlag) && !uncompress(block)) {
+        m_lastError = IntegrityFailed;
+        return QByteArray();
     }
     m_lastError = NoError;
     return block;

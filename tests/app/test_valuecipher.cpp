@@ -162,6 +162,27 @@ private slots:
         QCOMPARE(cipher.decrypt(text), QByteArray());
         QCOMPARE(cipher.lastError(), ValueCipher::IntegrityFailed);
 
+        // A forged payload that claims 10 bytes but holds 4 MiB of zeros:
+        // qUncompress would keep doubling its buffer until all of it fits.
+        QByteArray bomb = qCompress(QByteArray(4 * 1024 * 1024, '\0'), 9);
+        qToBigEndian(quint32(10), bomb.data());
+        text = cipher.encrypt(bomb);
+        text[1] = char(text[1] | ValueCipher::CompressedFlag);
+        QCOMPARE(cipher.decrypt(text), QByteArray());
+        QCOMPARE(cipher.lastError(), ValueCipher::IntegrityFailed);
+
+        // Less data than claimed, or no valid zlib data: "" as qUncompress gives it.
+        QByteArray shortOne = qCompress(QByteArray("abc"), 9);
+        qToBigEndian(quint32(100), shortOne.data());
+        text = cipher.encrypt(shortOne);
+        text[1] = char(text[1] | ValueCipher::CompressedFlag);
+        QCOMPARE(cipher.decrypt(text), QByteArray("abc"));
+        text = cipher.encrypt(QByteArray("\0\0\0\x05garbage"));
+        text[1] = char(text[1] | ValueCipher::CompressedFlag);
+        QTest::ignoreMessage(QtWarningMsg, "qUncompress: Input data is corrupted");
+        QCOMPARE(cipher.decrypt(text), QByteArray());
+        QCOMPARE(cipher.lastError(), ValueCipher::NoError);
+
         // A real value well below the bound still reads back.
         ValueCipher settings = settingsCipher();
         const QString big(50000, QLatin1Char('z'));
