@@ -72,7 +72,7 @@ int setDeclaration(AWN_XML_NODE *prolog, const char *text)
 
 // Writes the time and the component's version into the prolog's creation
 // comment, found by its own text (or an older marker), or appends one.
-int updateVersionComment(AWN_XML_PARSER *doc)
+int UpdateVersionComment(AWN_XML_PARSER *doc)
 {
     if (!doc->pPI)
         return 0;
@@ -177,7 +177,7 @@ AWN_XML_NODE *ParserCreateRoot(AWN_XML_PARSER *Parser, const char *Name, AWN_MOD
     formatDeclaration(declaration, "ISO-8859-1", Mode);
     bool built = Parser->pPI && NodeAddComment(Parser->pPI, declaration) == 0 &&
                  (Mode == M_GENERIC || NodeAddComment(Parser->pPI, kDocType) == 0) &&
-                 updateVersionComment(Parser) == 0 && (Parser->pRoot = NodeCreate(Name, T_ELEMENT)) != nullptr;
+                 UpdateVersionComment(Parser) == 0 && (Parser->pRoot = NodeCreate(Name, T_ELEMENT)) != nullptr;
     if (!built) {
         clearTree(Parser);
         fail(-33);
@@ -407,7 +407,9 @@ void flushText(ParseRun *run)
         stop(run, -33, nullptr);
 }
 
-void XMLCALL startElement(void *data, const XML_Char *name, const XML_Char **attributes)
+// A start tag: the first one makes the root, every later one a child of the
+// open element; its attributes follow in expat's order.
+void XMLCALL StartElementHandler(void *data, const XML_Char *name, const XML_Char **attributes)
 {
     ParseRun *run = static_cast<ParseRun *>(data);
     AWN_XML_PARSER *doc = run->doc;
@@ -438,7 +440,9 @@ void XMLCALL startElement(void *data, const XML_Char *name, const XML_Char **att
     }
 }
 
-void XMLCALL endElement(void *data, const XML_Char *)
+// An end tag: with IgnoreSpace the element's first text loses its trailing
+// and leading white space; its parent becomes the open element again.
+void XMLCALL EndElementHandler(void *data, const XML_Char *)
 {
     ParseRun *run = static_cast<ParseRun *>(data);
     flushText(run);
@@ -450,7 +454,9 @@ void XMLCALL endElement(void *data, const XML_Char *)
     --run->depth;
 }
 
-void XMLCALL characterData(void *data, const XML_Char *piece, int length)
+// A piece of character data, collected until the next markup (see
+// flushText); with IgnoreSpace a piece of white space only is dropped.
+void XMLCALL CharacterDataHandler(void *data, const XML_Char *piece, int length)
 {
     ParseRun *run = static_cast<ParseRun *>(data);
     if (run->failure)
@@ -471,7 +477,7 @@ void XMLCALL characterData(void *data, const XML_Char *piece, int length)
 // DOCTYPE (in several pieces, collected up to its ">"), white space outside
 // the root, CDATA markers. Each complete item becomes a comment node; the
 // buffer grows with it, so no item is cut.
-void XMLCALL defaultHandler(void *data, const XML_Char *piece, int length)
+void XMLCALL DefaultHandler(void *data, const XML_Char *piece, int length)
 {
     ParseRun *run = static_cast<ParseRun *>(data);
     AWN_XML_PARSER *doc = run->doc;
@@ -504,13 +510,13 @@ void XMLCALL defaultHandler(void *data, const XML_Char *piece, int length)
         stop(run, -33, nullptr);
 }
 
-void XMLCALL processingInstruction(void *, const XML_Char *, const XML_Char *)
+void XMLCALL ProcessingInstructionHandler(void *, const XML_Char *, const XML_Char *)
 {
     // Processing instructions are dropped.
 }
 
 // Any encoding expat does not know is read byte for byte as ISO-8859-1.
-int XMLCALL unknownEncoding(void *, const XML_Char *, XML_Encoding *info)
+int XMLCALL UnknownEncodingHandler(void *, const XML_Char *, XML_Encoding *info)
 {
     for (int i = 0; i < 256; ++i)
         info->map[i] = i;
@@ -538,11 +544,11 @@ bool beginRun(ParseRun *run, AWN_XML_PARSER *doc)
         return false;
     }
     XML_SetUserData(run->expat, run);
-    XML_SetElementHandler(run->expat, startElement, endElement);
-    XML_SetCharacterDataHandler(run->expat, characterData);
-    XML_SetDefaultHandler(run->expat, defaultHandler);
-    XML_SetProcessingInstructionHandler(run->expat, processingInstruction);
-    XML_SetUnknownEncodingHandler(run->expat, unknownEncoding, nullptr);
+    XML_SetElementHandler(run->expat, StartElementHandler, EndElementHandler);
+    XML_SetCharacterDataHandler(run->expat, CharacterDataHandler);
+    XML_SetDefaultHandler(run->expat, DefaultHandler);
+    XML_SetProcessingInstructionHandler(run->expat, ProcessingInstructionHandler);
+    XML_SetUnknownEncodingHandler(run->expat, UnknownEncodingHandler, nullptr);
     doc->pRoot = doc->pCurrent = nullptr;
     doc->RootPending = 1;
     doc->InMarkup = 0;
@@ -669,7 +675,7 @@ int ParseString(AWN_XML_PARSER *Parser, const char *XmlData)
 int ParserFWrite(AWN_XML_PARSER *Parser, FILE *fp)
 {
     AWN_ASSERT_RET(Parser, "Parser", fail(-1));
-    updateVersionComment(Parser);
+    UpdateVersionComment(Parser);
     AWN_ASSERT_RET(Parser->pPI, "Parser->pPI", fail(-1));
     AWN_ASSERT_RET(fp, "fp", fail(-1));
     NodeSetIndent(Parser->Indent);
@@ -723,7 +729,7 @@ char *ParserToString(AWN_XML_PARSER *Parser, int *Length)
 {
     static char empty[1] = "";
     AWN_ASSERT_RET(Parser, "Parser", empty);
-    updateVersionComment(Parser);
+    UpdateVersionComment(Parser);
     AWN_ASSERT_RET(Parser->pPI, "Parser->pPI", empty);
     NodeSetIndent(Parser->Indent);
     std::free(Parser->String);

@@ -157,7 +157,7 @@ int transferAll(int sock, int length, short events, const Deadline &deadline, St
     return 0;
 }
 
-int createBroadcastSocket(uint32_t address)
+int TcpCreateBroadcastSocket(uint32_t address)
 {
     int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (sock < 0)
@@ -174,7 +174,7 @@ int createBroadcastSocket(uint32_t address)
     return sock;
 }
 
-void closeBroadcastSockets()
+void TcpCloseBroadcastSockets()
 {
     for (int i = 0; i < g_ifCount; ++i) {
         close(g_ifSocket[i]);
@@ -184,7 +184,7 @@ void closeBroadcastSockets()
 }
 
 // One broadcast socket for each local IPv4 address, up to 10.
-int getInterfaces()
+int TcpGetInterfaces()
 {
     ifaddrs *list = nullptr;
     if (getifaddrs(&list) != 0)
@@ -194,7 +194,7 @@ int getInterfaces()
         if (!ifa->ifa_addr || ifa->ifa_addr->sa_family != AF_INET)
             continue;
         uint32_t address = reinterpret_cast<sockaddr_in *>(ifa->ifa_addr)->sin_addr.s_addr;
-        int sock = createBroadcastSocket(address);
+        int sock = TcpCreateBroadcastSocket(address);
         if (sock < 0) {
             rc = sock;
             break;
@@ -206,7 +206,7 @@ int getInterfaces()
     return rc;
 }
 
-int sendRequest(int sock, const char *request, size_t length, uint32_t to)
+int TcpSendRequest(int sock, const char *request, size_t length, uint32_t to)
 {
     sockaddr_in target = ipv4Address(to);
     ssize_t n = sendto(sock, request, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&target), sizeof target);
@@ -215,17 +215,17 @@ int sendRequest(int sock, const char *request, size_t length, uint32_t to)
 
 // Sends the request from every interface socket; a host that cannot reach
 // the broadcast address tries the local machine instead.
-int broadcastRequest()
+int TcpBroadcastRequest()
 {
     char request[64];
     int length = std::snprintf(request, sizeof request, "%s from %.*s", kRequest,
                                static_cast<int>(sizeof g_TcpClientName - 1), g_TcpClientName);
     for (int i = 0; i < g_ifCount; ++i) {
-        if (sendRequest(g_ifSocket[i], request, static_cast<size_t>(length), INADDR_BROADCAST) == 0)
+        if (TcpSendRequest(g_ifSocket[i], request, static_cast<size_t>(length), INADDR_BROADCAST) == 0)
             continue;
         if (errno != EHOSTUNREACH && errno != EADDRNOTAVAIL)
             return -AWN_E_DISCONNECTED;
-        sendRequest(g_ifSocket[i], request, static_cast<size_t>(length), htonl(INADDR_LOOPBACK));
+        TcpSendRequest(g_ifSocket[i], request, static_cast<size_t>(length), htonl(INADDR_LOOPBACK));
     }
     return 0;
 }
@@ -276,14 +276,14 @@ int awaitReply()
     }
 }
 
-int discoverManager()
+int TcpDiscoverManager()
 {
-    int rc = getInterfaces();
+    int rc = TcpGetInterfaces();
     if (rc == 0)
-        rc = broadcastRequest();
+        rc = TcpBroadcastRequest();
     if (rc == 0)
         rc = awaitReply();
-    closeBroadcastSockets();
+    TcpCloseBroadcastSockets();
     return rc;
 }
 
@@ -311,10 +311,10 @@ int connectBounded(int sock, const sockaddr_in &to)
     return fcntl(sock, F_SETFL, flags) == 0 ? 0 : fail(-AWN_E_CONNECT);
 }
 
-int openConnection()
+int TcpOpenConnection()
 {
     MutexLock(&g_tcpMutex);
-    int rc = g_manager == 0 ? discoverManager() : 0;
+    int rc = g_manager == 0 ? TcpDiscoverManager() : 0;
     MutexUnlock(&g_tcpMutex);
     if (rc < 0)
         return rc;
@@ -334,6 +334,26 @@ int openConnection()
         return rc;
     }
     return sock;
+}
+
+// Sends all `length` bytes: 0, -22 (socket open) or -19 (socket closed).
+int TcpSendAll(int sock, const char *bytes, int length, const Deadline &deadline)
+{
+    return transferAll(sock, length, POLLOUT, deadline, [&](int done) {
+        return send(sock, bytes + done, static_cast<size_t>(length - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+    });
+}
+
+// Receives exactly `length` bytes: 0, -22 (socket open) or -19 (socket
+// closed, also when the peer closed).
+int TcpReceiveAll(int sock, char *bytes, int length, const Deadline &deadline)
+{
+    return transferAll(sock, length, POLLIN, deadline, [&](int done) -> ssize_t {
+        ssize_t n = recv(sock, bytes + done, static_cast<size_t>(length - done), MSG_DONTWAIT);
+        if (n == 0)
+            errno = ECONNRESET; // the peer closed: not a wait
+        return n == 0 ? -1 : n;
+    });
 }
 
 // The common checks of send and receive.
@@ -479,7 +499,7 @@ int TcpInit(const char *address, int timeoutMs, int /*extra*/)
 
 int TcpConnect(void)
 {
-    return openConnection();
+    return TcpOpenConnection();
 }
 
 int TcpDisconnect(int sock)
@@ -506,10 +526,7 @@ int TcpSend(int sock, const void *buffer, int length, int timeoutSec)
         return timeoutSec != 0 ? -AWN_E_TIMEOUT : -AWN_E_SEND;
     if (timeoutSec == 0)
         return 0;
-    const char *bytes = static_cast<const char *>(buffer);
-    return transferAll(sock, length, POLLOUT, deadline, [&](int done) {
-        return send(sock, bytes + done, static_cast<size_t>(length - done), MSG_NOSIGNAL | MSG_DONTWAIT);
-    });
+    return TcpSendAll(sock, static_cast<const char *>(buffer), length, deadline);
 }
 
 int TcpReceive(int sock, void *buffer, int length, int timeoutSec)
@@ -522,13 +539,7 @@ int TcpReceive(int sock, void *buffer, int length, int timeoutSec)
         return timeoutSec != 0 ? -AWN_E_TIMEOUT : -AWN_E_RECEIVE;
     if (timeoutSec == 0)
         return sock;
-    char *bytes = static_cast<char *>(buffer);
-    rc = transferAll(sock, length, POLLIN, deadline, [&](int done) -> ssize_t {
-        ssize_t n = recv(sock, bytes + done, static_cast<size_t>(length - done), MSG_DONTWAIT);
-        if (n == 0)
-            errno = ECONNRESET; // the peer closed: not a wait
-        return n == 0 ? -1 : n;
-    });
+    rc = TcpReceiveAll(sock, static_cast<char *>(buffer), length, deadline);
     return rc < 0 ? rc : sock;
 }
 
