@@ -48,6 +48,7 @@ Item {
 
     Vyx5NavigationBar {
         id: navigationBar
+        objectName: "navigationBar"
         anchors.bottom: parent.bottom
         width: parent.width
         visible: !Qt.inputMethod.visible
@@ -55,6 +56,7 @@ Item {
 
     Vyx5KeyboardProxyBar {
         id: keyboardProxyBar
+        objectName: "keyboardProxyBar"
         anchors.bottom: keyboard.top
         width: parent.width
         visible: Qt.inputMethod.visible
@@ -62,6 +64,7 @@ Item {
 
     InputPanel {
         id: keyboard
+        objectName: "keyboard"
         width: parent.width
         y: Qt.inputMethod.visible ? parent.height - height : parent.height
 

@@ -17,6 +17,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -50,6 +51,19 @@ QString settingsFile()
     return qEnvironmentVariable("VYX_SETTINGS_PATH") + "/Varnel Ostrig Solutions GmbH/VYX-V.ini";
 }
 
+// The item named `name` in the visual tree below `item` (loaders included).
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickWindow *mainWindow()
 {
     const auto windows = QGuiApplication::topLevelWindows();
@@ -81,6 +95,7 @@ private slots:
     void barColours_data();
     void barColours();
     void imageProviderAndDebugToggles();
+    void keyboardForTextFields();
     void brokerLinkWithoutBroker();
 
 private:
@@ -238,6 +253,44 @@ void TestShellStartup::imageProviderAndDebugToggles()
     QMetaObject::invokeMethod(gui, "toggleDebugMode");
     QMetaObject::invokeMethod(gui, "getDebugMode", Q_RETURN_ARG(bool, debug));
     QVERIFY(!debug);
+}
+
+// While a text field is edited, the keyboard slides in from the bottom edge,
+// the navigation bar gives way and the proxy bar shows the field.
+void TestShellStartup::keyboardForTextFields()
+{
+    QQuickWindow *window = mainWindow();
+    QObject *loader = engine()->rootContext()->contextProperty("Vyx5Loader").value<QObject *>();
+    QFile page("KeyboardPage.qml");
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("import QtQuick 2.15\nItem { TextInput { objectName: \"field\"; width: 200; height: 40; text: \"abc\" } }\n");
+    page.close();
+    loader->setProperty("source", QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()).toString());
+
+    QQuickItem *keyboard = findItem(window->contentItem(), "keyboard");
+    QQuickItem *navigationBar = findItem(window->contentItem(), "navigationBar");
+    QQuickItem *proxyBar = findItem(window->contentItem(), "keyboardProxyBar");
+    QTRY_VERIFY(findItem(window->contentItem(), "field"));
+    QQuickItem *field = findItem(window->contentItem(), "field");
+    QVERIFY(keyboard && navigationBar && proxyBar);
+    QCOMPARE(keyboard->y(), 600.0);
+
+    window->requestActivate();
+    QTRY_VERIFY(window->isActive());
+    field->forceActiveFocus();
+    QGuiApplication::inputMethod()->show();
+    QTRY_VERIFY(QGuiApplication::inputMethod()->isVisible());
+    QVERIFY(!navigationBar->isVisible());
+    QVERIFY(proxyBar->isVisible());
+    QCOMPARE(proxyBar->property("editedItem").value<QQuickItem *>(), field);
+    QTRY_COMPARE(keyboard->y(), 600.0 - keyboard->height());
+    QCOMPARE(proxyBar->y() + proxyBar->height(), keyboard->y());
+
+    QGuiApplication::inputMethod()->hide();
+    QTRY_COMPARE(keyboard->y(), 600.0);
+    QVERIFY(navigationBar->isVisible());
+    QVERIFY(!proxyBar->isVisible());
+    loader->setProperty("source", "/qml/Views/Vyx5StartView.qml");
 }
 
 // No broker runs: the link gives up at start, its thread ends, and a send
