@@ -327,8 +327,7 @@ void decodeRow(char *variant, const Row &r, const char *field)
     case Kind::Text:
         if (r.link == Link::Long && (field[0] == ' ' || field[0] == '\0'))
             break; // the short form stays
-        std::memset(variant + r.offset, 0, r.size);
-        FieldGetString(variant + r.offset, field, r.width);
+        TelegramGetText(variant + r.offset, r.size, field, r.width);
         break;
     case Kind::Time:
         memberAt<time_t>(variant, r) = FieldGetTime(field);

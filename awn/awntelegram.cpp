@@ -164,23 +164,30 @@ int TelegramEncode(const AWN_TELEGRAM *t, char *wire)
     return rc;
 }
 
+void TelegramGetText(char *member, size_t size, const char *field, int width)
+{
+    FieldGetString(member, field, width);
+    size_t n = std::strlen(member);
+    std::memset(member + n, 0, size - n);
+}
+
 int TelegramDecode(const char *wire, AWN_TELEGRAM *t)
 {
     std::memset(t, 0, sizeof *t);
     t->Kind = wire[0];
-    FieldGetString(t->Version, wire + 1, 5);
-    FieldGetString(t->Sender, wire + 6, 10);
-    FieldGetString(t->Receiver, wire + 16, 10);
+    TelegramGetText(t->Version, sizeof t->Version, wire + 1, 5);
+    TelegramGetText(t->Sender, sizeof t->Sender, wire + 6, 10);
+    TelegramGetText(t->Receiver, sizeof t->Receiver, wire + 16, 10);
     t->Time = FieldGetTime(wire + 26);
     t->Type = wire[40];
     t->SubType = wire[41];
-    FieldGetString(t->Key1, wire + 42, 10);
-    FieldGetString(t->Key2, wire + 52, 10);
-    FieldGetString(t->Key3, wire + 62, 15);
-    FieldGetString(t->Key4, wire + 77, 25);
-    FieldGetString(t->Key5, wire + 102, 10);
+    TelegramGetText(t->Key1, sizeof t->Key1, wire + 42, 10);
+    TelegramGetText(t->Key2, sizeof t->Key2, wire + 52, 10);
+    TelegramGetText(t->Key3, sizeof t->Key3, wire + 62, 15);
+    TelegramGetText(t->Key4, sizeof t->Key4, wire + 77, 25);
+    TelegramGetText(t->Key5, sizeof t->Key5, wire + 102, 10);
     t->Number = FieldGetNumber(wire + 112);
-    FieldGetString(t->Text, wire + 116, 80);
+    TelegramGetText(t->Text, sizeof t->Text, wire + 116, 80);
     t->DataKind = wire[196];
     // A blank, "****" or foreign length field reads negative.
     int length = FieldGetNumber(wire + 197);

@@ -53,6 +53,11 @@ int TelegramEncode(const AWN_TELEGRAM *t, char *wire);
 // kind 'F' (a path) is zero-terminated.
 int TelegramDecode(const char *wire, AWN_TELEGRAM *t);
 
+// Reads a text field of `width` into `member` (`size` bytes, more than
+// `width`) and zeroes every byte after the text, so that records decoded
+// from the same fields compare equal as blocks with records built by hand.
+void TelegramGetText(char *member, size_t size, const char *field, int width);
+
 // Sets the subtype and the key field it names: '1', '2', '5' (10
 // characters), '3' (15), '4' and 'M' (25). 0; -1 for a key too long, or for
 // a non-NULL key with '0', '9', 'K', 'L', 'R', 'X'.
