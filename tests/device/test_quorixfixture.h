@@ -1,0 +1,90 @@
+#pragma once
+// Shared by the broker-link tests: the link on its own thread wired as the
+// application wires it, a recorder of every controller signal, and captures
+// of the Qt debug stream and of standard error (where the link reports).
+
+#include "quorixcontroller.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+#include <string>
+#include <vector>
+
+namespace quorixlinktest {
+
+// A controller on a thread named "QuorixThread": started with the thread,
+// stopped on it and deleted as it ends.
+class BrokerLink
+{
+public:
+    BrokerLink();
+    ~BrokerLink();
+    QThread &thread() { return m_thread; }
+    // Valid while the thread runs.
+    QuorixController *controller() const { return m_controller; }
+
+private:
+    QThread m_thread;
+    QuorixController *m_controller;
+};
+
+struct Received
+{
+    QByteArray signal;
+    bool onGuiThread;
+    QByteArray bytes;   // the record; for newImage the pixels
+};
+
+// Records every signal of a controller in arrival order: records reach the
+// test's thread queued, as they reach the GUI; newImage arrives directly on
+// the broker thread, like the image backend, which owns and frees the image.
+class SignalRecorder : public QObject
+{
+public:
+    explicit SignalRecorder(QuorixController *controller);
+    std::vector<Received> received() const;
+    // True once a signal `name` with exactly `bytes` has arrived.
+    bool has(const QByteArray &name, const QByteArray &bytes) const;
+    void clear();
+
+private:
+    template<typename... Args>
+    void watch(QuorixController *controller, void (QuorixController::*signal)(Args...));
+    void record(const QByteArray &name, const QByteArray &bytes);
+
+    mutable QMutex m_lock;
+    std::vector<Received> m_received;
+};
+
+// Qt debug lines of any thread while the object lives (also passed on).
+class DebugCapture
+{
+public:
+    DebugCapture();
+    ~DebugCapture();
+    QStringList lines() const;
+    bool contains(const QString &line) const;
+};
+
+// Everything written to file descriptor 2 while the object lives.
+class StderrCapture
+{
+public:
+    StderrCapture();
+    ~StderrCapture();
+    std::string text() const;
+    // How often `fragment` occurs.
+    int count(const std::string &fragment) const;
+
+private:
+    std::string m_path;
+    int m_saved;
+};
+
+QByteArray bytesOf(const std::vector<uint8_t> &data);
+
+} // namespace quorixlinktest
