@@ -170,6 +170,11 @@ void TestQuorixController::start()
     QCOMPARE(QString::fromStdString(m_stderr->text()), error);
     if (error.isEmpty()) {
         QVERIFY(m_link->thread().isRunning());
+        // Shut-down: the thread's end stops the link on that thread, where
+        // its notifier lives (Qt refuses to switch it from another).
+        m_recorder.reset();
+        m_link.reset();
+        QCOMPARE(m_debug->warnings(), QStringList());
         return;
     }
     QVERIFY(m_debug->contains("quorix initialization failed, notifier not created, destroying thread"));

@@ -112,14 +112,14 @@ namespace {
 
 QMutex g_debugLock;
 QStringList g_debugLines;
+QStringList g_warnings;
 QtMessageHandler g_previousHandler = nullptr;
 
 void recordDebug(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     {
         QMutexLocker lock(&g_debugLock);
-        if (type == QtDebugMsg)
-            g_debugLines << text;
+        (type == QtDebugMsg || type == QtInfoMsg ? g_debugLines : g_warnings) << text;
     }
     if (g_previousHandler)
         g_previousHandler(type, context, text);
@@ -131,6 +131,7 @@ DebugCapture::DebugCapture()
 {
     QMutexLocker lock(&g_debugLock);
     g_debugLines.clear();
+    g_warnings.clear();
     g_previousHandler = qInstallMessageHandler(recordDebug);
 }
 
@@ -148,6 +149,12 @@ QStringList DebugCapture::lines() const
 bool DebugCapture::contains(const QString &line) const
 {
     return lines().contains(line);
+}
+
+QStringList DebugCapture::warnings() const
+{
+    QMutexLocker lock(&g_debugLock);
+    return g_warnings;
 }
 
 StderrCapture::StderrCapture()

@@ -60,14 +60,17 @@ private:
     std::vector<Received> m_received;
 };
 
-// Qt debug lines of any thread while the object lives (also passed on).
+// Qt messages of any thread while the object lives (also passed on).
 class DebugCapture
 {
 public:
     DebugCapture();
     ~DebugCapture();
+    // The debug lines.
     QStringList lines() const;
     bool contains(const QString &line) const;
+    // Warnings and worse.
+    QStringList warnings() const;
 };
 
 // Everything written to file descriptor 2 while the object lives.

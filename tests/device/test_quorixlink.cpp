@@ -299,10 +299,12 @@ void TestQuorixLink::brokerGone()
 
 void TestQuorixLink::cleanupTestCase()
 {
+    DebugCapture messages;
     m_recorder.reset();
     m_link.reset();   // stops and deletes the controller on its thread
     m_peer.reset();
     m_broker.reset();
+    QCOMPARE(messages.warnings(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestQuorixLink)
