@@ -125,17 +125,19 @@ void TestQuorixController::sendWithoutStartIsDropped()
 
 void TestQuorixController::sendBeforeStartIsDelivered()
 {
-    QuorixController::setStartWaitPause(std::chrono::seconds(1));
+    // A pause far longer than the case may take: the sender must go on as
+    // soon as the link has started, not when its pause is over.
+    QuorixController::setStartWaitPause(std::chrono::minutes(1));
     std::thread sender([] {
         Msg_GUI_ImageProvider_t provider{GUI_IMAGE_PROVIDER_PROCESSED};
         QuorixController::sendMessage(MSG_ID_GUI_IMAGE_PROVIDER, sizeof provider, &provider);
     });
     QTRY_VERIFY(LogCapture::contains("SendMessage AppId: 49, MsgId: 5. Quorix still not initialized. Attempts remaining: 9"));
     startLink();
-    sender.join();   // proceeds at the start, not after its pause
-    QCOMPARE(quorixfake::countCalls("Quorix_SendMsg 49 5 4"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(quorixfake::countCalls("Quorix_SendMsg 49 5 4"), 1, 15000);
+    sender.join();
     QCOMPARE(quorixfake::sent().at(0).payload, (std::vector<uint8_t>{2, 0, 0, 0}));
-    QVERIFY(!LogCapture::contains("Attempts remaining: 8"));
+    QCOMPARE(LogCapture::lines().size(), size_t(1));
 }
 
 void TestQuorixController::start_data()
