@@ -83,6 +83,7 @@ class TestShellStartup : public QObject
 
 private slots:
     void mainWindowShown();
+    void storedLanguage();
     void startedOnce_data();
     void startedOnce();
     void contextProperties_data();
@@ -111,6 +112,14 @@ void TestShellStartup::mainWindowShown()
     QTRY_VERIFY(window->isExposed());
     QCOMPARE(window->size(), QSize(800, 600));
     QCOMPARE(window->title(), QString("VYX V"));
+}
+
+// The settings file of the run stores English: the program starts in it.
+void TestShellStartup::storedLanguage()
+{
+    QCOMPARE(QLocale().name(), QString("en_GB"));
+    QCOMPARE(QCoreApplication::translate("Vyx5Shutdown", "Das Gerät wird ausgeschaltet."),
+             QString("The device is switching off."));
 }
 
 // Both start-up phases were called twice more before these checks ran.
@@ -357,6 +366,8 @@ int main(int argc, char **argv)
     for (const char *name : {"vyx5_en_GB.qm", "vyx5_de_DE.qm"})
         QFile::copy(qEnvironmentVariable("VYX_BINARY_DIR") + "/i18n/" + name, work + "/i18n/" + name);
     QFile::copy(qEnvironmentVariable("VYX_BINARY_DIR") + "/qxd_mdb.sqlite", work + "/qxd_mdb.sqlite");
+    root.write("/mnt/sdcard/.vyx5/Varnel Ostrig Solutions GmbH/VYX-V.ini",
+               "[global]\nsettingsVersion=1.7\n[region]\nlocale=en_GB\n");
     if (chdir(work.toLocal8Bit().constData()) != 0)
         return 2;
 
