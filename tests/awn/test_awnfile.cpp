@@ -52,6 +52,19 @@ std::string utf16(const std::string &text, bool bigEndian, bool mark)
     return out;
 }
 
+// A data telegram of type 'U', subtype '1' with `data`.
+AWN_TELEGRAM dataTelegram(const char *data)
+{
+    AWN_TELEGRAM t;
+    std::memset(&t, 0, sizeof t);
+    t.Type = 'U';
+    t.SubType = '1';
+    t.DataKind = 'D';
+    t.DataLength = static_cast<int>(std::strlen(data));
+    std::memcpy(t.Data, data, std::strlen(data));
+    return t;
+}
+
 AWN_C_CUSTSERV sampleOrder()
 {
     AWN_C_CUSTSERV rec;
@@ -109,13 +122,7 @@ TEST(AwnStoredTelegram, OrderRoundTripInEveryEncoding)
 
 TEST(AwnStoredTelegram, OlderVersionsAreShortRecords)
 {
-    AWN_TELEGRAM t;
-    std::memset(&t, 0, sizeof t);
-    t.Type = 'U';
-    t.SubType = '1';
-    t.DataKind = 'D';
-    t.DataLength = 5;
-    std::memcpy(t.Data, "12345", 5);
+    AWN_TELEGRAM t = dataTelegram("12345");
     Stream written;
     ASSERT_EQ(AwnWriteTelegram(&t, writeStream, &written), 0);
     EXPECT_EQ(written.bytes[0], 'S') << "always stored as a data telegram";
@@ -149,11 +156,7 @@ TEST(AwnStoredTelegram, OlderVersionsAreShortRecords)
 
 TEST(AwnStoredTelegram, BadRecordsGiveErrors)
 {
-    AWN_TELEGRAM t;
-    std::memset(&t, 0, sizeof t);
-    t.Type = 'U';
-    t.SubType = '1';
-    t.DataKind = 'D';
+    AWN_TELEGRAM t = dataTelegram("");
     Stream written;
     ASSERT_EQ(AwnWriteTelegram(&t, writeStream, &written), 0);
     std::string badLength = written.bytes;

@@ -2,13 +2,10 @@
 // inside a private network namespace.
 #include "awnerror.h"
 #include "awnfiletransfer.h"
-#include "awnseams.h"
 #include "awnservice.h"
 #include "awntelegram.h"
-#include "tcpcom.h"
 
-#include "netmanpeer.h"
-#include "netns.h"
+#include "managertest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +24,7 @@
 
 namespace {
 
-std::string g_isolationError;
-const bool g_isolated = awntest::enterPrivateNetwork(&g_isolationError);
-
-const int kPeerWaitMs = 5000;
+using awntest::kPeerWaitMs;
 
 std::string pattern(size_t n)
 {
@@ -48,33 +42,22 @@ std::string readAll(const std::string &path)
     return s.str();
 }
 
-class AwnFileTransfer : public ::testing::Test
+class AwnFileTransfer : public awntest::ManagerTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_isolated) << g_isolationError;
         char dir[] = "/tmp/awnfiletransfer.XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         m_dir = dir;
         setenv("AWNTMP", (m_dir + "/in").c_str(), 1);
         ASSERT_EQ(mkdir((m_dir + "/in").c_str(), 0700), 0);
-        ASSERT_TRUE(m_peer.startListener());
-        ASSERT_EQ(AwnInitCommunication(0, "127.0.0.1", 1000, 0), 0);
-        m_handle = AwnOpenService("VYX5", "HLA", '1', '0', 1, nullptr, '0', 0, nullptr, nullptr);
-        ASSERT_EQ(m_handle, 1);
-        m_conn = m_peer.waitForConnection(kPeerWaitMs);
-        ASSERT_GE(m_conn, 0);
-        // The manager's first telegram needs no request: afterwards every
-        // receive asks with one.
-        m_peer.send(m_conn, awntest::dataTelegram('U', '2', 'D', ""));
-        AWN_TELEGRAM t;
-        ASSERT_EQ(AwnReceive(m_handle, &t, 5, '1', 0), 0);
+        ManagerTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openAndGreet());
     }
     void TearDown() override
     {
-        AwnCloseAllServices();
-        CommExit();
+        ManagerTest::TearDown();
         unsetenv("AWNTMP");
         std::string command = "rm -rf '" + m_dir + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
@@ -101,18 +84,9 @@ protected:
         return path;
     }
 
-    size_t requests()
-    {
-        size_t n = 0;
-        for (const std::string &telegram : m_peer.telegrams(m_conn))
-            n += telegram[0] == 'R';
-        return n;
-    }
+    size_t requests() const { return requestsOn(m_conn); }
 
     std::string m_dir;
-    awntest::NetmanPeer m_peer;
-    int m_handle = -1;
-    int m_conn = -1;
 };
 
 TEST_F(AwnFileTransfer, SendsFilesInBlocks)
@@ -159,6 +133,10 @@ TEST_F(AwnFileTransfer, SendsFilesInBlocks)
     EXPECT_EQ(AwnSendFile(99, '1', "KEY", 'U', 5, "report", writeFile("x", "x").c_str()), -13);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_peer.telegrams(m_conn).size(), seen) << "refused files send nothing";
+
+    // A file that holds more than its size says (as those of /proc do) goes
+    // out, but not as announced.
+    EXPECT_EQ(AwnSendFile(m_handle, '1', "KEY", 'U', 5, "report", "/proc/self/status"), -16);
 }
 
 TEST_F(AwnFileTransfer, ReceivesOneBlockPerRequest)

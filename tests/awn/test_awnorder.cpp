@@ -4,12 +4,9 @@
 #include "awnerror.h"
 #include "awnorder.h"
 #include "awnseams.h"
-#include "awnservice.h"
 #include "awntelegram.h"
-#include "tcpcom.h"
 
-#include "netmanpeer.h"
-#include "netns.h"
+#include "managertest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +15,11 @@
 
 namespace {
 
-std::string g_isolationError;
-const bool g_isolated = awntest::enterPrivateNetwork(&g_isolationError);
+using awntest::kNow;
+using awntest::kPeerWaitMs;
+using awntest::timeText;
 
-const int kPeerWaitMs = 5000;
-const time_t kNow = 1720000000;
 const time_t kStart = 1719990000;
-
-time_t fixedNow()
-{
-    return kNow;
-}
-
-std::string timeText(time_t t)
-{
-    struct tm tm;
-    localtime_r(&t, &tm);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &tm);
-    return text;
-}
 
 AWN_C_CUSTSERV zeroed()
 {
@@ -326,7 +308,7 @@ TEST(AwnOrderState, ReadFromStateTimesAndType)
 
 TEST(AwnOrderState, SetStampsTimesAndType)
 {
-    AwnSetTimeSource(fixedNow);
+    AwnSetTimeSource(awntest::fixedNow);
     struct Case
     {
         char state;
@@ -358,38 +340,27 @@ TEST(AwnOrderState, SetStampsTimesAndType)
     AwnSetTimeSource(nullptr);
 }
 
-class AwnOrderPeer : public ::testing::Test
+class AwnOrderPeer : public awntest::ManagerTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_isolated) << g_isolationError;
-        AwnSetTimeSource(fixedNow);
-        ASSERT_TRUE(m_peer.startListener());
-        ASSERT_EQ(AwnInitCommunication(0, "127.0.0.1", 1000, 0), 0);
-        m_handle = AwnOpenService("VYX5", "HLA", '1', '0', 1, nullptr, '0', 0, nullptr, nullptr);
-        ASSERT_EQ(m_handle, 1);
-        m_conn = m_peer.waitForConnection(kPeerWaitMs);
-        ASSERT_GE(m_conn, 0);
-    }
-    void TearDown() override
-    {
-        AwnCloseAllServices();
-        CommExit();
-        AwnSetTimeSource(nullptr);
+        ManagerTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openAndGreet());
     }
 
-    // The telegram the client sends next.
+    // The next telegram the client sends other than a request.
     std::string nextSent()
     {
-        if (!m_peer.waitForTelegrams(m_conn, m_seen + 1, kPeerWaitMs))
-            return "";
-        return m_peer.telegrams(m_conn)[m_seen++];
+        for (;;) {
+            if (!m_peer.waitForTelegrams(m_conn, m_seen + 1, kPeerWaitMs))
+                return "";
+            std::string telegram = m_peer.telegrams(m_conn)[m_seen++];
+            if (telegram[0] != 'R')
+                return telegram;
+        }
     }
 
-    awntest::NetmanPeer m_peer;
-    int m_handle = -1;
-    int m_conn = -1;
     size_t m_seen = 1; // the open
 };
 
@@ -423,7 +394,7 @@ TEST_F(AwnOrderPeer, QueryAnswerAndStateChange)
     data.replace(1631 - 201, 6, "IGNORE");
     std::string answer = awntest::dataTelegram('U', '5', 'D', data, "02.00");
     answer.replace(102, 10, awntest::field("ORD-7", 10));
-    m_peer.send(m_conn, answer);
+    m_peer.answerRequests({answer});
     AWN_C_CUSTSERV rec;
     ASSERT_EQ(AwnReceiveOrder(m_handle, &rec, 5, '1', 0), 0);
     EXPECT_STREQ(rec.Version, "02.00");

@@ -4,10 +4,8 @@
 #include "awnseams.h"
 #include "awnservice.h"
 #include "awntelegram.h"
-#include "tcpcom.h"
 
-#include "netmanpeer.h"
-#include "netns.h"
+#include "managertest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,33 +20,16 @@
 
 namespace {
 
-std::string g_isolationError;
-const bool g_isolated = awntest::enterPrivateNetwork(&g_isolationError);
-
-const int kPeerWaitMs = 5000;
-const time_t kNow = 1720000000;
+using awntest::kNow;
+using awntest::kPeerWaitMs;
+using awntest::timeText;
 
 std::vector<time_t> g_clockSets;
-
-time_t fixedNow()
-{
-    return kNow;
-}
 
 int recordClock(time_t t)
 {
     g_clockSets.push_back(t);
     return 0;
-}
-
-// The 14-character time field of `t` in local time.
-std::string timeText(time_t t)
-{
-    struct tm tm;
-    localtime_r(&t, &tm);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &tm);
-    return text;
 }
 
 time_t localTime(int year, int month, int day, int hour, int minute, int second)
@@ -64,55 +45,20 @@ time_t localTime(int year, int month, int day, int hour, int minute, int second)
     return mktime(&tm);
 }
 
-class AwnService : public ::testing::Test
+class AwnService : public awntest::ManagerTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_isolated) << g_isolationError;
         g_clockSets.clear();
-        AwnSetTimeSource(fixedNow);
         AwnSetClockSetter(recordClock);
-        ASSERT_TRUE(m_peer.startListener());
-        ASSERT_EQ(AwnInitCommunication(0, "127.0.0.1", 1000, 0), 0);
+        ManagerTest::SetUp();
     }
     void TearDown() override
     {
-        AwnCloseAllServices();
-        CommExit();
-        AwnSetTimeSource(nullptr);
+        ManagerTest::TearDown();
         AwnSetClockSetter(nullptr);
     }
-
-    int open(const char *name, const char *id = "HLA")
-    {
-        return AwnOpenService(name, id, '1', '0', 1, nullptr, '0', 0, nullptr, nullptr);
-    }
-
-    // Opens a service and takes the manager's first telegram, which needs no
-    // request: afterwards every receive asks with one 'R'.
-    int openAndGreet(int *conn)
-    {
-        int handle = open("VYX5");
-        EXPECT_EQ(handle, 1);
-        *conn = m_peer.waitForConnection(kPeerWaitMs);
-        EXPECT_GE(*conn, 0);
-        m_peer.send(*conn, awntest::dataTelegram('U', '1', 'D', "hello"));
-        AWN_TELEGRAM t;
-        EXPECT_EQ(AwnReceive(handle, &t, 5, '1', 0), 0);
-        EXPECT_EQ(std::string(t.Data, 5), "hello");
-        return handle;
-    }
-
-    size_t requestsOn(int conn)
-    {
-        size_t n = 0;
-        for (const std::string &telegram : m_peer.telegrams(conn))
-            n += telegram[0] == 'R';
-        return n;
-    }
-
-    awntest::NetmanPeer m_peer;
 };
 
 TEST_F(AwnService, OpenAndAnnounceTelegramsFieldByField)
@@ -214,8 +160,8 @@ TEST_F(AwnService, TableHolds64ServicesAndCloseAllClosesEvery)
 
 TEST_F(AwnService, OneRequestOutstandingAtATime)
 {
-    int conn = -1;
-    int handle = openAndGreet(&conn);
+    ASSERT_NO_FATAL_FAILURE(openAndGreet());
+    const int handle = m_handle, conn = m_conn;
     ASSERT_EQ(requestsOn(conn), 0u) << "the open is the first request";
 
     m_peer.answerRequests({awntest::dataTelegram('U', '2', 'D', "second")});
@@ -246,8 +192,8 @@ TEST_F(AwnService, OneRequestOutstandingAtATime)
 
 TEST_F(AwnService, MessagesTimeAndEcho)
 {
-    int conn = -1;
-    int handle = openAndGreet(&conn);
+    ASSERT_NO_FATAL_FAILURE(openAndGreet());
+    const int handle = m_handle, conn = m_conn;
     AWN_TELEGRAM t;
 
     m_peer.answerRequests({awntest::messageTelegram(42, 'W', "paper low")});
@@ -304,8 +250,8 @@ TEST_F(AwnService, MessagesTimeAndEcho)
 
 TEST_F(AwnService, ForeignTelegramsLeaveTheStreamAligned)
 {
-    int conn = -1;
-    int handle = openAndGreet(&conn);
+    ASSERT_NO_FATAL_FAILURE(openAndGreet());
+    const int handle = m_handle;
     struct Case
     {
         const char *name;
@@ -339,8 +285,8 @@ TEST_F(AwnService, ForeignTelegramsLeaveTheStreamAligned)
 
 TEST_F(AwnService, QueryEncodings)
 {
-    int conn = -1;
-    int handle = openAndGreet(&conn);
+    ASSERT_NO_FATAL_FAILURE(openAndGreet());
+    const int handle = m_handle, conn = m_conn;
     const std::string blank10(10, ' ');
     struct Case
     {
@@ -393,8 +339,8 @@ TEST_F(AwnService, QueryEncodings)
 
 TEST_F(AwnService, DataLengthsOutsideTheAreaAreRefused)
 {
-    int conn = -1;
-    int handle = openAndGreet(&conn);
+    ASSERT_NO_FATAL_FAILURE(openAndGreet());
+    const int handle = m_handle, conn = m_conn;
     size_t before = m_peer.telegrams(conn).size();
     AWN_TELEGRAM t = {};
     t.Type = 'U';
@@ -421,8 +367,8 @@ TEST_F(AwnService, DataLengthsOutsideTheAreaAreRefused)
 
 TEST_F(AwnService, ClosedConnectionIsForgotten)
 {
-    int conn = -1;
-    int handle = openAndGreet(&conn);
+    ASSERT_NO_FATAL_FAILURE(openAndGreet());
+    const int handle = m_handle, conn = m_conn;
     m_peer.closeConnection(conn);
     AWN_TELEGRAM t;
     EXPECT_EQ(AwnReceive(handle, &t, 5, '1', 0), -19);
@@ -445,8 +391,8 @@ TEST_F(AwnService, ClosedConnectionIsForgotten)
 
 TEST_F(AwnService, ServiceIdAndMessages)
 {
-    int conn = -1;
-    int handle = openAndGreet(&conn);
+    ASSERT_NO_FATAL_FAILURE(openAndGreet());
+    const int handle = m_handle, conn = m_conn;
     EXPECT_EQ(AwnSetServiceId(handle, "OTHER"), 0);
     EXPECT_EQ(AwnSetServiceId(handle, "ELEVENCHARS"), -1);
     EXPECT_EQ(AwnSetServiceId(handle, nullptr), -1);
