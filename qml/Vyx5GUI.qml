@@ -24,6 +24,7 @@ Item {
 
     Vyx5LocationBar {
         id: locationBar
+        objectName: "locationBar"
         anchors.top: informationBar.bottom
         width: parent.width
         onHomeButtonClicked: root.goHome()

@@ -97,9 +97,13 @@ private slots:
     void barColours();
     void imageProviderAndDebugToggles();
     void keyboardForTextFields();
+    void homeButton();
     void brokerLinkWithoutBroker();
 
 private:
+    // Shows a page made of `qml` in the content area.
+    void showPage(const QByteArray &qml);
+    QObject *loader() { return engine()->rootContext()->contextProperty("Vyx5Loader").value<QObject *>(); }
     QQmlEngine *engine() { return qmlEngine(mainWindow()); }
     QObject *app() { return engine()->rootContext()->contextProperty("Vyx5App").value<QObject *>(); }
 };
@@ -269,12 +273,7 @@ void TestShellStartup::imageProviderAndDebugToggles()
 void TestShellStartup::keyboardForTextFields()
 {
     QQuickWindow *window = mainWindow();
-    QObject *loader = engine()->rootContext()->contextProperty("Vyx5Loader").value<QObject *>();
-    QFile page("KeyboardPage.qml");
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write("import QtQuick 2.15\nItem { TextInput { objectName: \"field\"; width: 200; height: 40; text: \"abc\" } }\n");
-    page.close();
-    loader->setProperty("source", QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()).toString());
+    showPage("TextInput { objectName: \"field\"; width: 200; height: 40; text: \"abc\" }");
 
     QQuickItem *keyboard = findItem(window->contentItem(), "keyboard");
     QQuickItem *navigationBar = findItem(window->contentItem(), "navigationBar");
@@ -299,7 +298,33 @@ void TestShellStartup::keyboardForTextFields()
     QTRY_COMPARE(keyboard->y(), 600.0);
     QVERIFY(navigationBar->isVisible());
     QVERIFY(!proxyBar->isVisible());
-    loader->setProperty("source", "/qml/Views/Vyx5StartView.qml");
+    loader()->setProperty("source", "/qml/Views/Vyx5StartView.qml");
+}
+
+// The home button leads from a page to the start page, and on the start page
+// (which disables it) does nothing.
+void TestShellStartup::homeButton()
+{
+    const QString start = "/qml/Views/Vyx5StartView.qml";
+    const QPoint home(800 - 140, 38 + 47 / 2);
+    showPage("Component.onCompleted: locationBar.init(\"Page\")");
+    QSignalSpy clicked(findItem(mainWindow()->contentItem(), "locationBar"), SIGNAL(homeButtonClicked()));
+    QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, home);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(loader()->property("source").toString(), start);
+
+    QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, home);
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestShellStartup::showPage(const QByteArray &qml)
+{
+    static int pages = 0;
+    QFile page(QString("TestPage%1.qml").arg(++pages));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("import QtQuick 2.15\nItem {\n" + qml + "\n}\n");
+    page.close();
+    loader()->setProperty("source", QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()).toString());
 }
 
 // No broker runs: the link gives up at start, its thread ends, and a send
