@@ -29,6 +29,8 @@ namespace {
 std::vector<Frame> g_messages;
 std::vector<std::pair<unsigned, unsigned>> g_status;
 std::function<void(sMsgHeader_t *, const void *)> g_onBuffer;
+// Runs inside the message callback, after the message was recorded.
+std::function<void(const sMsgHeader_t &)> g_inCallback;
 
 void onMessage(sMsgHeader_t *header, void *payload)
 {
@@ -38,6 +40,8 @@ void onMessage(sMsgHeader_t *header, void *payload)
     // A size-0 message must come with a null payload and vice versa.
     EXPECT_EQ(payload == nullptr, header->payloadSize == 0);
     g_messages.push_back(std::move(f));
+    if (g_inCallback)
+        g_inCallback(*header);
 }
 
 void onStatus(unsigned id, unsigned failed)
@@ -65,6 +69,7 @@ protected:
     {
         g_messages.clear();
         g_status.clear();
+        g_inCallback = nullptr;
         ::setenv("QUORIX_SOCKET", m_socket.c_str(), 1);
     }
     void TearDown() override
@@ -188,6 +193,36 @@ TEST_F(LibQuorixTest, ExchangesMessagesWithPeers)
     EXPECT_EQ(Quorix_SubscribeToMsgIds(1, nullptr), 0);
     EXPECT_TRUE(peer.sync());
     EXPECT_FALSE(peer.receive(100));
+}
+
+// The library holds no lock while it calls back: a callback answers at once.
+TEST_F(LibQuorixTest, CallbackMaySendAndSubscribe)
+{
+    BrokerRunner runner(options());
+    connect();
+    uint32_t request[2] = {32, 16};
+    ASSERT_EQ(Quorix_SubscribeToMsgIds(1, &request), 1);
+    ASSERT_TRUE(libSync());
+    RawClient peer(m_socket);
+    peer.subscribe({{32, 9}});
+    ASSERT_TRUE(peer.sync());
+    int sent = 0, subscribed = 0;
+    g_inCallback = [&](const sMsgHeader_t &h) {
+        if (h.msgId != 16)
+            return;
+        int32_t id = 4711;
+        sMsgHeader_t answer = quorix::makeHeader(QUORIX_SYNC_WORD, 32, 9, 4);
+        sent = Quorix_SendMsg(&answer, &id);
+        uint32_t more[2] = {32, 17};
+        subscribed = Quorix_SubscribeToMsgIds(1, &more);
+    };
+    peer.send(32, 16, {});
+    ASSERT_TRUE(pump([&] { return sent != 0; }));
+    EXPECT_EQ(sent, 32);
+    EXPECT_EQ(subscribed, 1);
+    auto f = peer.receive();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->payload, (std::vector<uint8_t>{0x67, 0x12, 0, 0}));
 }
 
 TEST_F(LibQuorixTest, OneCallDispatchesEveryCompleteMessage)
