@@ -2,10 +2,12 @@
 // main(), reaches initDone, shows the main window with its bars, publishes its
 // components under their names and ends through the shut-down view and
 // exitApplication, all without a QML warning (and, in the sanitizer build,
-// without a sanitizer report).
+// without a sanitizer report). It runs without a broker, where the link gives
+// up at start, and with VYX_TEST_BROKER set against one, where it listens.
 
 #include "logcapture.h"
 #include "quorixcontroller.h"
+#include "quorixpeer.h"
 #include "temproot.h"
 #include "vyx5main.h"
 
@@ -25,7 +27,10 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +38,8 @@ namespace {
 QMutex warningsLock;
 QStringList warnings;
 QStringList debugLines;
+// The broker's socket when the run has one (VYX_TEST_BROKER set), else empty.
+std::string brokerSocket;
 
 // Any thread: the broker thread writes debug lines too.
 void recordMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
@@ -44,6 +51,12 @@ void recordMessages(QtMsgType type, const QMessageLogContext &, const QString &t
     }
     warnings << text;
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+bool debugLogged(const QString &line)
+{
+    QMutexLocker lock(&warningsLock);
+    return debugLines.contains(line);
 }
 
 QString settingsFile()
@@ -99,6 +112,7 @@ private slots:
     void keyboardForTextFields();
     void homeButton();
     void brokerLinkWithoutBroker();
+    void brokerLinkListening();
 
 private:
     // Shows a page made of `qml` in the content area.
@@ -331,14 +345,35 @@ void TestShellStartup::showPage(const QByteArray &qml)
 // no longer waits for a start that will not come.
 void TestShellStartup::brokerLinkWithoutBroker()
 {
-    const auto logged = [](const QString &line) {
-        QMutexLocker lock(&warningsLock);
-        return debugLines.contains(line);
-    };
+    if (!brokerSocket.empty())
+        QSKIP("a broker runs");
     // Written long before the root GUI loaded (the checks log elsewhere).
-    QVERIFY(logged("quorix initialization failed, notifier not created, destroying thread"));
+    QVERIFY(debugLogged("quorix initialization failed, notifier not created, destroying thread"));
     QuorixController::sendMessage(MSG_ID_GUI_INIT_DONE, 0, nullptr);
     QVERIFY(!vyx::test::LogCapture::contains("Quorix still not initialized"));
+}
+
+// A broker runs at the device path: the link listens, and the image-provider
+// toggle reaches it over the broker thread (raw camera frames 1, processed 2).
+// Shut-down then stops the listening link, without a warning.
+void TestShellStartup::brokerLinkListening()
+{
+    if (brokerSocket.empty())
+        QSKIP("no broker in this run");
+    QVERIFY(debugLogged("Listening for Quorix messages"));
+    quorixtest::RawClient peer(brokerSocket, "device services");
+    peer.subscribe({{APP_ID_GUI, MSG_ID_GUI_IMAGE_PROVIDER}});
+    QVERIFY(peer.sync());
+    QMetaObject::invokeMethod(app(), "toggleImageProvider", Q_ARG(bool, false));
+    QMetaObject::invokeMethod(app(), "toggleImageProvider", Q_ARG(bool, true));
+    for (uint32_t provider : {GUI_IMAGE_PROVIDER_RAW, GUI_IMAGE_PROVIDER_PROCESSED}) {
+        const std::optional<quorixtest::Frame> frame = peer.receive();
+        QVERIFY(frame);
+        QCOMPARE(frame->header.appId, APP_ID_GUI);
+        QCOMPARE(frame->header.msgId, MSG_ID_GUI_IMAGE_PROVIDER);
+        QCOMPARE(frame->payload.size(), sizeof provider);
+        QCOMPARE(std::memcmp(frame->payload.data(), &provider, sizeof provider), 0);
+    }
 }
 
 namespace {
@@ -383,8 +418,18 @@ int main(int argc, char **argv)
     vyx::test::TempRoot root;
     const QString work = QString::fromStdString(root.mkdir("/work"));
     qputenv("VYX_SETTINGS_PATH", QByteArray::fromStdString(root.mkdir("/mnt/sdcard/.vyx5")));
-    // The broker's socket is the device path below the empty root: no broker.
+    // The broker's socket is the device path below the root, where a broker
+    // runs only when asked for.
     qunsetenv("QUORIX_SOCKET");
+    std::unique_ptr<quorixtest::BrokerRunner> broker;
+    if (qEnvironmentVariableIsSet("VYX_TEST_BROKER")) {
+        brokerSocket = root.mkdir("/run") + "/quorix.sock";
+        quorix::BrokerOptions options;
+        options.socketPath = brokerSocket;
+        broker = std::make_unique<quorixtest::BrokerRunner>(options);
+        if (!broker->listening())
+            return 2;
+    }
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(root.mkdir("/run/user")));
     QFile::setPermissions(qEnvironmentVariable("XDG_RUNTIME_DIR"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir().mkpath(work + "/i18n");
