@@ -71,6 +71,9 @@ protected:
         ASSERT_EQ(m_handle, 1);
         m_conn = m_peer.waitForConnection(kPeerWaitMs);
         ASSERT_GE(m_conn, 0);
+        // The peer frames on its own thread: without this wait a test that
+        // counts the telegrams sent so far may count before the open.
+        ASSERT_TRUE(m_peer.waitForTelegrams(m_conn, 1, kPeerWaitMs));
         m_peer.send(m_conn, dataTelegram('U', '1', 'D', "hello"));
         AWN_TELEGRAM t;
         ASSERT_EQ(AwnReceive(m_handle, &t, 5, '1', 0), 0);

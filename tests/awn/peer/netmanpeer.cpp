@@ -45,7 +45,7 @@ int boundSocket(int type, uint16_t port)
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || (type == SOCK_STREAM && listen(fd, 16) != 0)) {
+        || (type == SOCK_STREAM && listen(fd, SOMAXCONN) != 0)) {
         close(fd);
         return -1;
     }
