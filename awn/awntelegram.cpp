@@ -272,11 +272,13 @@ int AwnSendDataQuery(int handle, char subtype, const char *key, time_t time)
 
 int AwnReceive(int handle, AWN_TELEGRAM *t, int timeoutSec, char requestChar, time_t requestTime)
 {
+    // Zeroed whatever comes, an unknown handle included: callers must never
+    // take stale memory for a telegram.
+    if (timeoutSec != 0 && t)
+        std::memset(t, 0, sizeof *t);
     AWN_SERVICE *slot = ServiceGet(handle);
     if (!slot)
         return -AWN_E_NOT_CONNECTED;
-    if (timeoutSec != 0 && t)
-        std::memset(t, 0, sizeof *t);
     if (TelegramPending(slot) > 0) {
         if (timeoutSec == 0)
             return 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -49,6 +50,24 @@ TEST_F(AwnTelegram, CutTelegramKeepsTheConnection)
     ASSERT_EQ(AwnReceive(m_handle, &t, 5, '1', 0), 0);
     EXPECT_EQ(std::string(t.Data, static_cast<size_t>(t.DataLength)), "abc");
     EXPECT_EQ(awntest::memSent(m_sock).substr(159, 1), "R");
+}
+
+TEST_F(AwnTelegram, FailedReceiveLeavesAZeroedTelegram)
+{
+    awntest::memQueue(m_sock, awntest::dataTelegram('U', '1', 'D', "abc").substr(0, 100));
+    AWN_TELEGRAM zero;
+    std::memset(&zero, 0, sizeof zero);
+    struct Case
+    {
+        int handle;
+        int result;
+    } cases[] = {{m_handle, -22}, {m_handle + 1, -13}};
+    for (const Case &c : cases) {
+        AWN_TELEGRAM t;
+        std::memset(&t, 0x5A, sizeof t);
+        EXPECT_EQ(AwnReceive(c.handle, &t, 5, '1', 0), c.result);
+        EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0) << c.result;
+    }
 }
 
 TEST_F(AwnTelegram, KeptTelegramComesFirst)
