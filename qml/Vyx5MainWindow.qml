@@ -14,7 +14,7 @@ Window {
     minimumHeight: height
     maximumHeight: height
     title: qsTr("VYX V")
-    flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
+    flags: Qt.Window | Qt.WindowCloseButtonHint
     visibility: Window.AutomaticVisibility
     visible: true
     color: Config.mainWindowColor

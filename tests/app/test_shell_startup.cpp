@@ -41,16 +41,36 @@ QStringList debugLines;
 // The broker's socket when the run has one (VYX_TEST_BROKER set), else empty.
 std::string brokerSocket;
 
-// Any thread: the broker thread writes debug lines too.
-void recordMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+// Keeps a message: debug lines to look up, warnings to fail on. Returns
+// whether it was a warning. Any thread: the broker thread writes debug lines too.
+bool keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    // The keyboard's word prediction finds no spelling dictionary on a machine
+    // without one: a fact of the machine, not a fault of the program.
+    if (qstrcmp(context.category, "qt.virtualkeyboard.hunspell") == 0)
+        return false;
     QMutexLocker lock(&warningsLock);
     if (type == QtDebugMsg || type == QtInfoMsg) {
         debugLines << text;
-        return;
+        return false;
     }
     warnings << text;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return true;
+}
+
+void recordMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (keepMessage(type, context, text))
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// QTest prints the messages while the checks run; they count all the same.
+QtMessageHandler testHandler = nullptr;
+
+void recordDuringChecks(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    keepMessage(type, context, text);
+    testHandler(type, context, text);
 }
 
 bool debugLogged(const QString &line)
@@ -95,6 +115,7 @@ class TestShellStartup : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void mainWindowShown();
     void storedLanguage();
     void startedOnce_data();
@@ -122,6 +143,11 @@ private:
     QObject *app() { return engine()->rootContext()->contextProperty("Vyx5App").value<QObject *>(); }
 };
 
+void TestShellStartup::initTestCase()
+{
+    testHandler = qInstallMessageHandler(recordDuringChecks);
+}
+
 void TestShellStartup::mainWindowShown()
 {
     QQuickWindow *window = mainWindow();
@@ -130,6 +156,8 @@ void TestShellStartup::mainWindowShown()
     QTRY_VERIFY(window->isExposed());
     QCOMPARE(window->size(), QSize(800, 600));
     QCOMPARE(window->title(), QString("VYX V"));
+    QCOMPARE(window->flags(), Qt::Window | Qt::WindowCloseButtonHint);
+    QCOMPARE(window->minimumSize(), window->maximumSize());
 }
 
 // The settings file of the run stores English: the program starts in it.
@@ -187,8 +215,12 @@ void TestShellStartup::qmlTypes_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("expression");
     QTest::addColumn<int>("value");
-    QTest::newRow("NiveauCompensationType") << "com.pellio_gmbh.vyx5.settings" << "NiveauCompensationType.Manual" << 2;
-    QTest::newRow("Measurement") << "com.pellio_gmbh.vyx5.measurement" << "Measurement.PostMeasurement" << 1;
+    // Why QML may not create one; empty for a creatable type.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("NiveauCompensationType") << "com.pellio_gmbh.vyx5.settings" << "NiveauCompensationType.Manual" << 2
+                                            << "NiveauCompensationType_t";
+    QTest::newRow("Measurement") << "com.pellio_gmbh.vyx5.measurement" << "Measurement.PostMeasurement" << 1
+                                 << "Measurement";
 }
 
 void TestShellStartup::metaTypes_data()
@@ -229,12 +261,19 @@ void TestShellStartup::qmlTypes()
     QFETCH(QString, module);
     QFETCH(QString, expression);
     QFETCH(int, value);
+    QFETCH(QString, reason);
     QQmlComponent component(engine());
     component.setData(QString("import QtQml 2.15\nimport %1 1.0\nQtObject { property int v: %2 }\n")
                           .arg(module, expression).toUtf8(), QUrl());
     QScopedPointer<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("v").toInt(), value);
+
+    QQmlComponent instance(engine());
+    instance.setData(QString("import %1 1.0\n%2 {}\n").arg(module, expression.section('.', 0, 0)).toUtf8(), QUrl());
+    QCOMPARE(instance.isError(), !reason.isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(instance.errors().value(0).description(), reason);
 }
 
 // A few pixels where no control lies: each area shows its colour.
