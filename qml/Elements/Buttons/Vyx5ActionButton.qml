@@ -10,8 +10,8 @@ Rectangle {
     width: Config.actionButtonWidth
     height: Config.actionButtonHeight
     radius: 4
-    color: touch.pressed ? Config.LightGreen5 : Config.actionButtonColor
-    opacity: enabled ? 1.0 : 0.5
+    // Opaque when disabled too: a picture behind the button must not show through.
+    color: !enabled ? Config.LightGreen4 : touch.pressed ? Config.LightGreen5 : Config.actionButtonColor
 
     Text {
         id: label
@@ -22,7 +22,7 @@ Rectangle {
         elide: Text.ElideRight
         font.family: Config.fontFamily
         font.pointSize: Config.actionButtonFontSize
-        color: Config.actionButtonFontColor
+        color: button.enabled ? Config.actionButtonFontColor : Config.Gray6
     }
 
     MouseArea {
