@@ -54,48 +54,71 @@ bool longRecordVersion(const char *version)
     return std::memcmp(version, "02.00", 5) == 0 || std::memcmp(version, "03.00", 5) == 0;
 }
 
+// A stored record as read: its encoding and its bytes, a byte-order mark
+// removed.
+struct StoredRecord
+{
+    Encoding encoding;
+    unsigned char raw[kRecordMax];
+    int have; // bytes in raw
+    int length; // record length in bytes
+
+    bool wide() const { return encoding != Encoding::Text8; }
+    // The number of characters that arrived.
+    int characters() const { return wide() ? have / 2 : have; }
+    // Character i: a byte of 8-bit text, or a UTF-16 unit in machine order.
+    unsigned int at(int i) const
+    {
+        if (!wide())
+            return raw[i];
+        const unsigned char *unit = raw + 2 * i;
+        return encoding == Encoding::Utf16Le ? unit[0] | unit[1] << 8 : unit[0] << 8 | unit[1];
+    }
+};
+
+// Reads one stored record into `r`: its length in bytes, or -16 / -46.
+int readStored(StoredRecord &r, AwnReadFn readFn, void *context)
+{
+    unsigned char *raw = r.raw;
+    if (readUpTo(readFn, context, raw, kStoredHead) < kStoredHead)
+        return -AWN_E_FILE_READ;
+    r.have = kStoredHead;
+    if ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF)) {
+        r.encoding = raw[0] == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
+        r.have -= 2; // the mark is not part of the record
+        std::memmove(raw, raw + 2, static_cast<size_t>(r.have));
+    } else if (raw[0] == 'S' && raw[1] == 0) {
+        r.encoding = Encoding::Utf16Le;
+    } else if (raw[0] == 0 && raw[1] == 'S') {
+        r.encoding = Encoding::Utf16Be;
+    } else if (raw[0] == 'S' && raw[1] == '0') {
+        r.encoding = Encoding::Text8;
+    } else {
+        return -AWN_E_UNICODE;
+    }
+    char version[5];
+    for (int i = 0; i < 5; ++i)
+        version[i] = static_cast<char>(r.at(i + 1));
+    r.length = (longRecordVersion(version) ? AWN_BUFFER_SIZE : AWN_BUFFER_SIZE / 2) * (r.wide() ? 2 : 1);
+    const int rest = readUpTo(readFn, context, raw + r.have, r.length - r.have);
+    if (rest == 0)
+        return -AWN_E_FILE_READ;
+    r.have += rest;
+    return r.length;
+}
+
 // Reads a stored record and turns it into 8-bit text in `wire` (2048 bytes,
 // blank where the record ends early): the record length in bytes, or -16 /
 // -46.
 int readStoredRecord(char *wire, AwnReadFn readFn, void *context)
 {
-    unsigned char raw[kRecordMax];
-    if (readUpTo(readFn, context, raw, kStoredHead) < kStoredHead)
-        return -AWN_E_FILE_READ;
-    Encoding encoding;
-    int have = kStoredHead;
-    if ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF)) {
-        encoding = raw[0] == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
-        have -= 2; // the mark is not part of the record
-        std::memmove(raw, raw + 2, static_cast<size_t>(have));
-    } else if (raw[0] == 'S' && raw[1] == 0) {
-        encoding = Encoding::Utf16Le;
-    } else if (raw[0] == 0 && raw[1] == 'S') {
-        encoding = Encoding::Utf16Be;
-    } else if (raw[0] == 'S' && raw[1] == '0') {
-        encoding = Encoding::Text8;
-    } else {
-        return -AWN_E_UNICODE;
-    }
-    const bool wide = encoding != Encoding::Text8;
-    char version[5];
-    for (int i = 0; i < 5; ++i) {
-        const unsigned char *unit = wide ? raw + 2 * (i + 1) : raw + i + 1;
-        version[i] = static_cast<char>(!wide ? unit[0] : encoding == Encoding::Utf16Le ? unit[0] : unit[1]);
-    }
-    const int length = (longRecordVersion(version) ? AWN_BUFFER_SIZE : AWN_BUFFER_SIZE / 2) * (wide ? 2 : 1);
-    const int rest = readUpTo(readFn, context, raw + have, length - have);
-    if (rest == 0)
-        return -AWN_E_FILE_READ;
-    have += rest;
-    FieldClear(wire, AWN_BUFFER_SIZE);
-    if (!wide) {
-        std::memcpy(wire, raw, static_cast<size_t>(have));
+    StoredRecord r;
+    int length = readStored(r, readFn, context);
+    if (length < 0)
         return length;
-    }
-    for (int i = 0; i < have / 2; ++i) {
-        const unsigned char *unit = raw + 2 * i;
-        unsigned int c = encoding == Encoding::Utf16Le ? unit[0] | unit[1] << 8 : unit[0] << 8 | unit[1];
+    FieldClear(wire, AWN_BUFFER_SIZE);
+    for (int i = 0; i < r.characters(); ++i) {
+        unsigned int c = r.at(i);
         wire[i] = c <= 0xFF ? static_cast<char>(c) : '?'; // beyond 8-bit text
     }
     return length;
@@ -158,6 +181,19 @@ int AwnReadTelegram(AWN_TELEGRAM *t, AwnReadFn readFn, void *context)
         return length;
     int rc = TelegramDecode(wire, t);
     return rc < 0 ? rc : length;
+}
+
+int AwnReadRecordWide(wchar_t *buffer, AwnReadFn readFn, void *context)
+{
+    if (!readFn || !buffer)
+        return -AWN_E_PARAM;
+    StoredRecord r;
+    int length = readStored(r, readFn, context);
+    if (length < 0)
+        return length;
+    for (int i = 0; i < AWN_BUFFER_SIZE; ++i)
+        buffer[i] = i < r.characters() ? static_cast<wchar_t>(r.at(i)) : L' ';
+    return length;
 }
 
 int AwnReadOrder(AWN_C_CUSTSERV *rec, AwnReadFn readFn, void *context)

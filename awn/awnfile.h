@@ -26,6 +26,12 @@ typedef int (*AwnWriteFn)(void *context, const void *buffer, int count);
 // decoding error of a record that is no valid data telegram.
 int AwnReadTelegram(AWN_TELEGRAM *t, AwnReadFn readFn, void *context);
 
+// Reads one stored record as AwnReadTelegram does, but as wide characters
+// into `buffer` (AWN_BUFFER_SIZE of them, blank where the record ends
+// early), without decoding it: 8-bit text widened, UTF-16 units as they
+// are. The record length in bytes, or the errors of AwnReadTelegram.
+int AwnReadRecordWide(wchar_t *buffer, AwnReadFn readFn, void *context);
+
 // AwnReadTelegram into an order record, its fields decoded by subtype and
 // version.
 int AwnReadOrder(AWN_C_CUSTSERV *rec, AwnReadFn readFn, void *context);

@@ -1,6 +1,6 @@
 // Fuzzes the decoding of data telegrams and order records over a 2048-byte
 // wire buffer in every data version and both record layouts, and the reading
-// of stored telegram records from the same bytes.
+// of stored telegram records, 8-bit and wide, from the same bytes.
 #include "awnfile.h"
 #include "awnorder.h"
 #include "awntelegram.h"
@@ -87,5 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (rc >= 0)
         checkRecord(rec);
+    static wchar_t wide[AWN_BUFFER_SIZE];
+    in.pos = 0;
+    if (AwnReadRecordWide(wide, readInput, &in) > 4096)
+        std::abort();
     return 0;
 }

@@ -154,6 +154,50 @@ TEST(AwnStoredTelegram, OlderVersionsAreShortRecords)
     EXPECT_EQ(std::string(got.Data, 5), "?2345");
 }
 
+TEST(AwnStoredTelegram, WideFormKeepsEveryCharacter)
+{
+    AWN_TELEGRAM t = dataTelegram("\xE9tude");
+    Stream written;
+    ASSERT_EQ(AwnWriteTelegram(&t, writeStream, &written), 0);
+    std::string older = written.bytes.substr(0, 1024);
+    older.replace(1, 5, "01.75");
+    std::string smile = utf16(written.bytes, true, false);
+    smile[2 * 202] = 0x26; // a character beyond 8-bit text
+    smile[2 * 202 + 1] = 0x3A;
+
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        int length;
+        wchar_t second; // the data's second character
+        int characters; // before the blank tail
+    } cases[] = {
+        {"8-bit", written.bytes, 2048, L't', 2048},
+        {"8-bit, older version", older, 1024, L't', 1024},
+        {"UTF-16 LE with mark", utf16(written.bytes, false, true), 4096, L't', 2048},
+        {"UTF-16 BE", smile, 4096, static_cast<wchar_t>(0x263A), 2048},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream in;
+        in.bytes = c.bytes;
+        std::wstring wide(AWN_BUFFER_SIZE, L'\0');
+        ASSERT_EQ(AwnReadRecordWide(&wide[0], readStream, &in), c.length);
+        EXPECT_EQ(wide.substr(0, 6), c.characters == 1024 ? L"S01.75" : L"S03.00");
+        EXPECT_EQ(wide[201], static_cast<wchar_t>(0xE9)) << "8-bit text is widened unsigned";
+        EXPECT_EQ(wide[202], c.second);
+        EXPECT_EQ(wide.substr(static_cast<size_t>(c.characters)), std::wstring(AWN_BUFFER_SIZE - c.characters, L' '));
+        EXPECT_EQ(in.readPos, in.bytes.size());
+    }
+
+    Stream foreign;
+    foreign.bytes = "XX" + written.bytes.substr(2);
+    std::wstring wide(AWN_BUFFER_SIZE, L'\0');
+    EXPECT_EQ(AwnReadRecordWide(&wide[0], readStream, &foreign), -46);
+    EXPECT_EQ(AwnReadRecordWide(&wide[0], nullptr, nullptr), -1);
+}
+
 TEST(AwnStoredTelegram, BadRecordsGiveErrors)
 {
     AWN_TELEGRAM t = dataTelegram("");
