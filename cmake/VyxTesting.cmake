@@ -31,6 +31,11 @@ function(_vyx_register_test name)
         add_test(NAME ${name} COMMAND ${name})
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env};${A_ENV}")
+    if(A_XVFB)
+        # xvfb-run -a picks its display number by probing lock files, which
+        # two servers starting at the same moment can both win.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
+    endif()
 endfunction()
 
 # Without VYX_TESTS (the fuzz build) a test is still defined, so that a

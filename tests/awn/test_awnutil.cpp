@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
@@ -90,10 +92,22 @@ TEST(AwnTempFile, NumbersCreateAndSkipExistingNames)
 TEST(AwnTempFile, DirectoryChoiceAndFailures)
 {
     vyx::test::TempRoot root;
-    std::string awn = root.mkdir("/awn");
+    // Each variable wins over every one after it in the list.
+    const char *const order[] = {"AWNTMP", "TMP", "TEMP", "TMPDIR", "TEMPDIR"};
+    for (size_t winner = 0; winner < std::size(order); ++winner) {
+        TempEnv env(nullptr, nullptr);
+        for (size_t i = winner; i < std::size(order); ++i)
+            setenv(order[i], root.mkdir(std::string("/") + order[i]).c_str(), 1);
+        const std::string dir = root.path() + "/" + order[winner] + "/";
+        EXPECT_EQ(std::string(TempFileName(false)).substr(0, dir.size()), dir) << order[winner];
+        for (const char *name : order)
+            unsetenv(name);
+    }
     {
-        TempEnv env(awn.c_str(), root.path().c_str()); // AWNTMP comes first
-        EXPECT_EQ(std::string(TempFileName(false)).substr(0, awn.size() + 1), awn + "/");
+        TempEnv env(nullptr, nullptr); // none set: the working directory
+        const std::string name = TempFileName(false);
+        EXPECT_EQ(name.substr(0, 2), "./");
+        std::remove(name.c_str());
     }
     {
         TempEnv env((root.path() + "/missing").c_str(), nullptr);
