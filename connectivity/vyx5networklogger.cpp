@@ -74,8 +74,9 @@ Vyx5NetworkLogger::~Vyx5NetworkLogger() = default;
 
 void Vyx5NetworkLogger::write(int level, const std::string &text)
 {
-    const QByteArray line = QByteArray::fromStdString(timeStamp() + levelWord(level) + text + "\n");
     std::lock_guard<std::mutex> lock(state().m_writelock);
+    // Read under the lock, so the stamps run in file order.
+    const QByteArray line = QByteArray::fromStdString(timeStamp() + levelWord(level) + text + "\n");
     QFile file(logPath());
     // Nothing else creates the log folder on a fresh SD card.
     QDir().mkpath(QFileInfo(file).absolutePath());

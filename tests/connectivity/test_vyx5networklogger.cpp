@@ -326,6 +326,14 @@ private slots:
         }
         for (int t = 0; t < kThreads; ++t)
             QVERIFY(last[t] == -1 || last[t] == kLines - 1);
+
+        // The time is read under the lock: stamps never go back down the file.
+        QString previous;
+        for (const QString &line : QString::fromLocal8Bit(fileText()).split('\n', Qt::SkipEmptyParts)) {
+            const QString stamp = kLine.match(line).captured(1);
+            QVERIFY2(stamp >= previous, qPrintable(previous + " before " + stamp));
+            previous = stamp;
+        }
     }
 };
 
