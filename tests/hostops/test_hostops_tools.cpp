@@ -55,7 +55,7 @@ extern "C" void sync() noexcept
 
 TEST_F(HostOpsTools, UbootEnvironmentOnTheFileBackedImage)
 {
-    tools.makeEnvironment({"updateState=inactive", "ver=" + uboot});
+    tools.makeEnvironment({"updateState=inactive", "ver=" + uboot, "ethaddr="});
     std::string value = "unchanged";
 
     EXPECT_EQ(getUbootEnvironmentVariable("updateState", value), 1);
@@ -72,6 +72,15 @@ TEST_F(HostOpsTools, UbootEnvironmentOnTheFileBackedImage)
     EXPECT_EQ(getUbootEnvironmentVariableValue("bootFrom", value), 0);
     EXPECT_EQ(value, "unchanged");
     EXPECT_EQ(LogCapture::lines(), Calls({missing, missing}));
+
+    // Set but empty: no first word to take, while the whole value is "".
+    LogCapture::clear();
+    EXPECT_EQ(getUbootEnvironmentVariable("ethaddr", value), 0);
+    EXPECT_EQ(value, "unchanged");
+    EXPECT_EQ(LogCapture::lines(),
+              Calls({"HostOps::getEnv failed to extract content from u-boot environment variable 'ethaddr'.\n"}));
+    EXPECT_EQ(getUbootEnvironmentVariableValue("ethaddr", value), 1);
+    EXPECT_EQ(value, "");
 
     // A value that tries to leave its quotes is stored as it stands.
     const std::string tricky = "it's '; touch " + at("/pwned") + "; '";
@@ -127,6 +136,11 @@ TEST_F(HostOpsTools, FlashOperationsActOnPlainFiles)
     EXPECT_EQ(readFile(dump), readFile(mtd));
     EXPECT_EQ(ubiformat(mtd, image), 1);
     EXPECT_EQ(readFile(mtd), "kernel" + std::string(4090, '\xff'));
+    // An image larger than the partition is refused and leaves it as it was.
+    const std::string big = root.write("/img/rootfs.ubi", std::string(4097, 'r'));
+    EXPECT_EQ(nandWrite(mtd, big, 1), 0);
+    EXPECT_EQ(ubiformat(mtd, big), 0);
+    EXPECT_TRUE(readFile(mtd) == "kernel" + std::string(4090, '\xff')) << "partition changed";
 
     tools.failCall("busybox", 2, 1);
     EXPECT_EQ(nandDump(dump, mtd, busybox, 0), 0);
@@ -134,6 +148,7 @@ TEST_F(HostOpsTools, FlashOperationsActOnPlainFiles)
                                     "nandwrite -p " + mtd + " " + image,
                                     "busybox nanddump --bb=padbad -f " + dump + " " + mtd,
                                     "ubiformat " + mtd + " -f " + image,
+                                    "nandwrite -p " + mtd + " " + big, "ubiformat " + mtd + " -f " + big,
                                     "busybox nanddump -f " + dump + " " + mtd}));
     EXPECT_EQ(tools.log().front(), "1 flash_eraseall " + mtd);
 }
