@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <blake2.h>
 #include <cstdio>
+#include <vector>
 
 const QString PwHashCalculator::s_Salt = QStringLiteral("Wd3#Lq8!xZ5$Rt0&Np7^Gk2*Hs9@Fv4");
 const QString PwHashCalculator::s_EmptyPWExtension = QStringLiteral("Tm6&Yb1,Qe+4");
@@ -26,11 +27,12 @@ QDate today()
 
 quint32 shortKeyedHash(unsigned long number, const char *text, const unsigned char *key, size_t keyLength)
 {
-    char message[64];
-    int length = std::snprintf(message, sizeof message, "%lu|%s", number, text);
+    // Sized to the whole text: a cut message would hash to another value.
+    const int length = std::snprintf(nullptr, 0, "%lu|%s", number, text);
     if (length < 0)
         return 0;
-    length = std::min<int>(length, sizeof message - 1);
+    std::vector<char> message(static_cast<size_t>(length) + 1);
+    std::snprintf(message.data(), message.size(), "%lu|%s", number, text);
 
     // The streaming calls: the one-shot blake2s() of libb2 0.98 takes its
     // arguments in another order than later releases.
@@ -38,7 +40,7 @@ quint32 shortKeyedHash(unsigned long number, const char *text, const unsigned ch
     blake2s_state state;
     if (blake2s_init_key(&state, sizeof digest, key, keyLength) != 0)
         return 0;
-    blake2s_update(&state, reinterpret_cast<const uint8_t *>(message), static_cast<size_t>(length));
+    blake2s_update(&state, reinterpret_cast<const uint8_t *>(message.data()), static_cast<size_t>(length));
     blake2s_final(&state, digest, sizeof digest);
     return quint32(digest[0]) | quint32(digest[1]) << 8 | quint32(digest[2]) << 16 | quint32(digest[3]) << 24;
 }

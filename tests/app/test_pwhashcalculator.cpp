@@ -42,6 +42,8 @@ private slots:
         other[7] = char(other[7] ^ 1);
         QVERIFY(shortKeyedHash(4711, "2026-12-08", reinterpret_cast<const unsigned char *>(other.constData()), 8)
                 != quint32(1897441977));
+        // The whole text counts, however long (answer from an independent BLAKE2s).
+        QCOMPARE(shortKeyedHash(4711, QByteArray(100, 'x').constData(), key, 8), quint32(2626592396));
     }
 
     void dailyServiceCode_data()
