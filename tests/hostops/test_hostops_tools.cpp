@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -208,6 +213,34 @@ TEST_F(HostOpsTools, UnmountNeverDeletesAMountedFileSystem)
     EXPECT_EQ(unmountPartition(at("/mnt/sdrootfs"), 0), 1);
     EXPECT_EQ(readFile(at("/mnt/sdrootfs/bin/busybox")), "x");
     EXPECT_TRUE(LogCapture::contains("HostOps::unmountPartition error: Directory not empty\n"));
+}
+
+// A real file system in a private mount namespace, which neither the
+// stand-in tools nor the test root's mount table know of: the probe must
+// find it by its device, as on the board.
+TEST_F(HostOpsTools, RealMountIsFoundByItsDevice)
+{
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root: " << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    const std::string dir = root.mkdir("/mnt/sdupdate");
+    ASSERT_EQ(mount("vyx-test", dir.c_str(), "tmpfs", 0, "size=1m"), 0);
+    struct Unmount
+    {
+        std::string dir;
+        ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{dir};
+    root.write("/mnt/sdupdate/update/md5ChkSum.txt", "sums");
+    tools.failCall("mount", 0, 32);
+    tools.failCall("umount", 0, 32);
+
+    EXPECT_EQ(mountPartition("/dev/mmcblk0p3", dir), 1);
+    EXPECT_EQ(unmountPartition(dir, 0), 0);
+    EXPECT_EQ(readFile(dir + "/update/md5ChkSum.txt"), "sums");
+
+    ASSERT_EQ(umount2(dir.c_str(), 0), 0);
+    EXPECT_EQ(mountPartition("/dev/mmcblk0p3", dir), 0);
+    EXPECT_EQ(unmountPartition(dir, 0), 1);
+    EXPECT_FALSE(fs::exists(dir));
 }
 
 TEST_F(HostOpsTools, FreeSizeFromDf)
