@@ -30,18 +30,10 @@ ForeignKeys readForeignKeys(const QSqlDatabase &db)
     return query.value(0).toInt() == 1 ? ForeignKeys::On : ForeignKeys::Off;
 }
 
-// The file attached to db under `schema`, or "" when none is.
-QString attachedFile(const QSqlDatabase &db, const QString &schema)
-{
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA database_list")))
-        return {};
-    while (query.next()) {
-        if (query.value(1).toString() == schema)
-            return query.value(2).toString();
-    }
-    return {};
-}
+// The model database file that init was given, as an absolute path. A
+// factory reset attaches it again, also when init stopped before attaching (a
+// refused or damaged file, which is what a reset is for).
+QString s_modelDbFile;
 
 // Opens db on path; a fresh SD card has no database folder yet.
 bool openFile(QSqlDatabase db, const QString &path)
@@ -66,6 +58,7 @@ HistoryDatabase::HistoryDatabase(QObject *parent)
 
 bool HistoryDatabase::init(const QString &fileName, const QString &modelDbFile)
 {
+    s_modelDbFile = QFileInfo(modelDbFile).absoluteFilePath();
     QSqlDatabase db = vyx::sql::registeredConnection(kConnectionName);
     return openFile(db, vyx::qDevicePath(fileName)) && setUp(modelDbFile);
 }
@@ -83,7 +76,6 @@ void HistoryDatabase::deleteDatabase()
     }
     QSqlDatabase db = database();
     const QString file = db.databaseName();
-    const QString modelDbFile = attachedFile(db, QStringLiteral("qxd"));
     // Closing finalises every query of the connection, including those list
     // models still hold; their later clear() or setQuery stays safe.
     db.close();
@@ -92,7 +84,7 @@ void HistoryDatabase::deleteDatabase()
     if (!openFile(db, file))
         return;
     HistoryDatabase fresh;
-    fresh.setUp(modelDbFile);
+    fresh.setUp(s_modelDbFile);
 }
 
 bool HistoryDatabase::setUp(const QString &modelDbFile)

@@ -93,6 +93,7 @@ private slots:
     void view_data();
     void view();
     void deleteDatabaseWhileAModelHoldsAQuery();
+    void deleteDatabaseRepairsARefusedFile();
 
 private:
     QString m_modelDb;
@@ -366,6 +367,25 @@ void TestHistoryDatabase::deleteDatabaseWhileAModelHoldsAQuery()
     update(model);
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.data(0, "make_name").toString(), QString("Brevik"));
+}
+
+// A factory reset is the remedy for a file that start-up refused, before it
+// got to attaching the model database.
+void TestHistoryDatabase::deleteDatabaseRepairsARefusedFile()
+{
+    TempRoot root;
+    const std::string file = root.mkdir("/mnt/sdcard/.vyx5/database") + "/vyx5.sqlite";
+    QVERIFY(execOnFile(QString::fromStdString(file), kVersion1 + QStringList{"INSERT INTO vyx VALUES (3)"}));
+    HistoryDatabase history;
+    QVERIFY(!history.init(kDbFile, m_modelDb));
+
+    HistoryDatabase::deleteDatabase();
+    const QSqlDatabase db = HistoryDatabase::database();
+    QCOMPARE(rows(db, "SELECT schemaversion FROM vyx"), QStringList({"2"}));
+    QCOMPARE(rows(db, "PRAGMA foreign_keys"), QStringList({"1"}));
+    const qlonglong id = storeVehicle(12, 3, 7, 2, false);
+    QCOMPARE(rows(db, QStringLiteral("SELECT make_name FROM carhistory_view WHERE carhistoryId = %1").arg(id)),
+             QStringList({"Brevik"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryDatabase)
