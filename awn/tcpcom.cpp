@@ -230,8 +230,9 @@ int TcpBroadcastRequest()
     return 0;
 }
 
-// The token that follows `key` in the datagram, copied up to the next blank
-// into `out` (terminated, cut to `size` - 1); false when `key` is absent.
+// The token that follows `key` in the datagram, copied up to the next white
+// space (a reply may end its line with CR LF) into `out` (terminated, cut to
+// `size` - 1); false when `key` is absent.
 bool findToken(const char *data, int length, const char *key, char *out, size_t size)
 {
     size_t keyLen = std::strlen(key);
@@ -241,7 +242,7 @@ bool findToken(const char *data, int length, const char *key, char *out, size_t 
     const char *p = static_cast<const char *>(hit) + keyLen;
     const char *end = data + length;
     size_t n = 0;
-    while (p < end && *p != ' ' && *p != '\0' && n + 1 < size)
+    while (p < end && !std::strchr(" \t\r\n\v\f", *p) && n + 1 < size)
         out[n++] = *p++;
     out[n] = '\0';
     return true;

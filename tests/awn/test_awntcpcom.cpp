@@ -82,6 +82,7 @@ TEST_F(AwnTcpCom, DiscoveryReplies)
         {"outdated version", {"AWN-NETMAN V 4.2"}, -47, "0.0.0.0", nullptr},
         {"version without digit", {"AWN-NETMAN V x"}, -47, "0.0.0.0", nullptr},
         {"named address", {"AWN-NETMAN V 6 P 127.0.0.2"}, 0, "127.0.0.2", "127.0.0.2"},
+        {"named address ending its line", {"AWN-NETMAN V 6 P 127.0.0.2\r\n"}, 0, "127.0.0.2", "127.0.0.2"},
         {"invalid named address", {"AWN-NETMAN P 127.0.0.2999 V 6"}, 0, "127.0.0.1", "127.0.0.1"},
         {"foreign datagram first", {"HELLO", "AWN-NETMAN V 5"}, 0, "127.0.0.1", "127.0.0.1"},
         {"foreign datagram only", {"AWN-NETMA"}, -6, "0.0.0.0", nullptr},
