@@ -452,7 +452,7 @@ int NodeInsertChild(AWN_XML_NODE *Node, AWN_XML_NODE *Child, int Index)
 {
     AWN_ASSERT_RET(Node, "Node", fail(-1));
     AWN_ASSERT_RET(Child, "Child", fail(-1));
-    if (!Node->Nodes)
+    if (NodeGetNodeCount(Node) == 0)
         return NodeAddChild(Node, Child);
     AWN_ASSERT_RET(Index >= 0 && Index < NodeGetNodeCount(Node), "Index >= 0 && Index < NodeGetNodeCount(Node)",
                    fail(-1));
@@ -575,7 +575,7 @@ int NodeInsertData(AWN_XML_NODE *Node, const char *Data, int Index)
 {
     AWN_ASSERT_RET(Node, "Node", fail(-1));
     AWN_ASSERT_RET(Data, "Data", fail(-1));
-    if (!Node->Nodes)
+    if (NodeGetNodeCount(Node) == 0)
         return NodeAddData(Node, Data);
     AWN_ASSERT_RET(Index >= 0 && Index < NodeGetNodeCount(Node), "Index >= 0 && Index < NodeGetNodeCount(Node)",
                    fail(-1));
@@ -663,7 +663,7 @@ int NodeInsertComment(AWN_XML_NODE *Node, const char *Comment, int Index)
 {
     AWN_ASSERT_RET(Node, "Node", fail(-1));
     AWN_ASSERT_RET(Comment, "Comment", fail(-1));
-    if (!Node->Nodes)
+    if (NodeGetNodeCount(Node) == 0)
         return NodeAddComment(Node, Comment);
     AWN_ASSERT_RET(Index >= 0 && Index < NodeGetNodeCount(Node), "Index >= 0 && Index < NodeGetNodeCount(Node)",
                    fail(-1));

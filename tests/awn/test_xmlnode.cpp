@@ -232,16 +232,28 @@ TEST(XmlNode, InsertsKeepEachKindListInDocumentOrder)
 
 TEST(XmlNode, InsertIntoAnEmptyElementAppends)
 {
-    // Without sub-nodes any index appends, as the add operations do.
+    // Without sub-nodes any index appends, as the add operations do; so in
+    // an element whose sub-nodes were all deleted again.
+    auto emptied = [](bool hadSubNodes) {
+        Tree t = element();
+        if (hadSubNodes) {
+            data(t.get(), "old");
+            NodeDelNodeByIndex(t.get(), 0);
+        }
+        return t;
+    };
     for (int index : {0, 7}) {
-        Tree e = element();
-        EXPECT_EQ(NodeInsertData(e.get(), "t", index), 0);
-        Tree f = element();
-        EXPECT_EQ(NodeInsertComment(f.get(), "c", index), 0);
-        Tree g = element();
-        EXPECT_NE(NodeInsertChildElement(g.get(), "X", index), nullptr);
-        EXPECT_EQ(shape(e.get()) + shape(f.get()) + shape(g.get()), "T(t)C(<!-- c -->)E(X)");
-        EXPECT_TRUE(NodeCheckLists(e.get()) && NodeCheckLists(f.get()) && NodeCheckLists(g.get()));
+        for (bool hadSubNodes : {false, true}) {
+            SCOPED_TRACE(hadSubNodes);
+            Tree e = emptied(hadSubNodes);
+            EXPECT_EQ(NodeInsertData(e.get(), "t", index), 0);
+            Tree f = emptied(hadSubNodes);
+            EXPECT_EQ(NodeInsertComment(f.get(), "c", index), 0);
+            Tree g = emptied(hadSubNodes);
+            EXPECT_NE(NodeInsertChildElement(g.get(), "X", index), nullptr);
+            EXPECT_EQ(shape(e.get()) + shape(f.get()) + shape(g.get()), "T(t)C(<!-- c -->)E(X)");
+            EXPECT_TRUE(NodeCheckLists(e.get()) && NodeCheckLists(f.get()) && NodeCheckLists(g.get()));
+        }
     }
 }
 
