@@ -221,6 +221,30 @@ TEST_F(XmlDoc, WriterLayoutAndEscaping)
     }
 }
 
+TEST_F(XmlDoc, NodeWritersAgree)
+{
+    Doc doc(ParserCreate());
+    AWN_XML_NODE *r = ParserCreateRoot(doc.get(), "R", M_GENERIC);
+    AWN_XML_NODE *a = NodeAddChildElement(r, "A");
+    NodeAddAttr(a, "k", "v&");
+    NodeAddData(a, "t");
+    NodeAddComment(NodeAddChildElement(a, "B"), "c");
+    const std::string expected = "<A k=\"v&amp;\">t\n    <B>\n        <!-- c -->\n    </B>\n</A>\n";
+
+    EXPECT_EQ(NodeLength(a), static_cast<int>(expected.size()));
+    // NodeToString appends behind the text already there.
+    std::string buffer = "head:" + std::string(expected.size() + 1, '#');
+    buffer[5] = '\0';
+    EXPECT_EQ(NodeToString(a, &buffer[0]), static_cast<int>(5 + expected.size()));
+    EXPECT_EQ(std::string(buffer.c_str()), "head:" + expected);
+
+    EXPECT_EQ(NodeSave(a, file("node.xml").c_str()), 0);
+    EXPECT_EQ(readFile(file("node.xml")), expected);
+    int fd = open(file("fd.xml").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(NodeWrite(a, fd), 0);
+    EXPECT_EQ(readFile(file("fd.xml")), expected);
+}
+
 TEST_F(XmlDoc, XmllintReadsBackTheStoredValues)
 {
     const char *value = "a&b<c>d\"e'f";
