@@ -562,6 +562,10 @@ int endRun(ParseRun *run, bool parsed, const char *filename)
 {
     AWN_XML_PARSER *doc = run->doc;
     int result = 0;
+    // Text read before a syntax error belongs to the partial tree, which
+    // ErrorHandling may keep.
+    if (!run->failure && doc->pCurrent)
+        flushText(run);
     if (!parsed || run->failure) {
         result = run->failure ? run->failure : -44;
         const char *reason = run->reason ? run->reason : XML_ErrorString(XML_GetErrorCode(run->expat));

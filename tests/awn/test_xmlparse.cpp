@@ -432,6 +432,14 @@ TEST_F(XmlDoc, ParseErrorsAndTheirHandling)
     ParserSetErrorHandling(doc.get(), 3);
     EXPECT_EQ(ParseString(doc.get(), "<R>"), -44);
     EXPECT_STREQ(ParserGetErrorString(doc.get()), "Error no element found at line 1, column 3\n");
+
+    // A kept partial tree holds the text read before the error.
+    Doc partial(ParserCreate());
+    ParserSetErrorHandling(partial.get(), 0);
+    EXPECT_EQ(ParseString(partial.get(), "<R>ab<A/>cd</X>"), -44);
+    ASSERT_NE(ParserGetRoot(partial.get()), nullptr);
+    EXPECT_EQ(NodeGetNodeCount(ParserGetRoot(partial.get())), 3);
+    EXPECT_STREQ(NodeGetDataByIndex(ParserGetRoot(partial.get()), 1), "cd");
 }
 
 TEST_F(XmlDoc, AFailedParseBeforeTheRootLeavesNothingBehind)
