@@ -5,6 +5,7 @@
 #include "awnservice.h"
 #include "awntelegram.h"
 
+#include "localtime.h"
 #include "managertest.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,7 @@ int recordClock(time_t t)
     return 0;
 }
 
-time_t localTime(int year, int month, int day, int hour, int minute, int second)
-{
-    struct tm tm = {};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return mktime(&tm);
-}
+using vyx::test::localTime;
 
 class AwnService : public awntest::ManagerTest
 {

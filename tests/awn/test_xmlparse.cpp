@@ -3,6 +3,7 @@
 #include "awnseams.h"
 #include "awnxpars.h"
 
+#include "localtime.h"
 #include "temproot.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,7 @@ using Doc = std::unique_ptr<AWN_XML_PARSER, DocFree>;
 time_t g_now;
 time_t fixedNow() { return g_now; }
 
-time_t localTime(int year, int month, int day, int hour, int minute, int second)
-{
-    struct tm t = {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
+using vyx::test::localTime;
 
 const char kGenericDecl[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n";
 const char kCreated[] = "<!-- created 05.03.2024 09:07:02 with DUVED Version 2.1 -->\n";
