@@ -181,16 +181,22 @@ int FileReceive(AWN_SERVICE *slot, const char *path)
     return rc;
 }
 
-int FileBlockReceive(AWN_SERVICE *slot, const char *wire)
+int FileBlockRead(AWN_SERVICE *slot)
 {
-    int n = FieldGetNumber(wire + 41);
+    int n = FieldGetNumber(slot->Buffer + 41);
     if (n < 0 || n > AWN_BLOCK_MAX) {
         ServiceDrain(slot);
         return -AWN_E_INVALID_DATA;
     }
     int rc = ServiceReadMore(slot, n);
-    if (rc < 0)
-        return rc;
+    return rc < 0 ? rc : n;
+}
+
+int FileBlockReceive(AWN_SERVICE *slot, const char *wire)
+{
+    int n = FileBlockRead(slot);
+    if (n < 0)
+        return n;
     if (!slot->File || std::fwrite(wire + AWN_BLOCK_HEAD_SIZE, 1, static_cast<size_t>(n), slot->File) != static_cast<size_t>(n))
         return -AWN_E_FILE_WRITE;
     if (n == AWN_BLOCK_MAX && wire[40] != 'E')

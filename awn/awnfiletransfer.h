@@ -34,6 +34,11 @@ int FileSendBlocks(AWN_SERVICE *slot, const AWN_TELEGRAM *t, const AWN_MEMORY_FI
 // telegram other than a block or a message, a transport error).
 int FileReceive(AWN_SERVICE *slot, const char *path);
 
+// Reads the data of the block whose 45-byte head is in the receive buffer:
+// its count (0 to 2003); -20 for a count that is no number or too large (the
+// stream is drained), or the read error.
+int FileBlockRead(AWN_SERVICE *slot);
+
 // Handles the block whose 45-byte head is in the receive buffer: 0 when more
 // follow, 1 for the last one, -20 for a bad count, -21 when it cannot be
 // written, or the read error.

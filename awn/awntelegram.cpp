@@ -65,12 +65,7 @@ KeyField keyFieldOf(AWN_TELEGRAM *t, char subtype)
 // telegram starts where it should.
 int dropStrayBlock(AWN_SERVICE *slot)
 {
-    int n = FieldGetNumber(slot->Buffer + 41);
-    if (n < 0 || n > AWN_BLOCK_MAX) {
-        ServiceDrain(slot);
-        return -AWN_E_INVALID_DATA;
-    }
-    int rc = ServiceReadMore(slot, n);
+    int rc = FileBlockRead(slot);
     return rc < 0 ? rc : -AWN_E_INVALID_DATA;
 }
 
