@@ -6,6 +6,7 @@
 #include "awntelegram.h"
 
 #include "managertest.h"
+#include "temproot.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -34,24 +32,12 @@ std::string pattern(size_t n)
     return bytes;
 }
 
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class AwnFileTransfer : public awntest::ManagerTest
 {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/awnfiletransfer.XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        setenv("AWNTMP", (m_dir + "/in").c_str(), 1);
-        ASSERT_EQ(mkdir((m_dir + "/in").c_str(), 0700), 0);
+        setenv("AWNTMP", m_root.mkdir("/in").c_str(), 1);
         ManagerTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(openAndGreet());
     }
@@ -59,15 +45,13 @@ protected:
     {
         ManagerTest::TearDown();
         unsetenv("AWNTMP");
-        std::string command = "rm -rf '" + m_dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
     // The names of the received files.
     std::vector<std::string> received()
     {
         std::vector<std::string> names;
-        if (DIR *d = opendir((m_dir + "/in").c_str())) {
+        if (DIR *d = opendir(m_root.file("/in").c_str())) {
             while (dirent *e = readdir(d)) {
                 if (e->d_name[0] != '.')
                     names.push_back(e->d_name);
@@ -77,16 +61,9 @@ protected:
         return names;
     }
 
-    std::string writeFile(const std::string &name, const std::string &bytes)
-    {
-        std::string path = m_dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
     size_t requests() const { return requestsOn(m_conn); }
 
-    std::string m_dir;
+    vyx::test::TempRoot m_root;
 };
 
 TEST_F(AwnFileTransfer, SendsFilesInBlocks)
@@ -106,7 +83,7 @@ TEST_F(AwnFileTransfer, SendsFilesInBlocks)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
         const std::string bytes = pattern(c.size);
-        const std::string path = writeFile("out.bin", bytes);
+        const std::string path = m_root.write("/out.bin", bytes);
         for (int viaBuffer = 0; viaBuffer < 2; ++viaBuffer) {
             int rc = viaBuffer ? AwnSendBuffer(m_handle, '1', "KEY", 'U', 5, "report", static_cast<int>(c.size), bytes.data())
                                : AwnSendFile(m_handle, '1', "KEY", 'U', 5, "report", path.c_str());
@@ -128,9 +105,9 @@ TEST_F(AwnFileTransfer, SendsFilesInBlocks)
             seen += 1 + c.blocks.size();
         }
     }
-    EXPECT_EQ(AwnSendFile(m_handle, '1', "KEY", 'U', 5, "report", (m_dir + "/missing").c_str()), -15);
-    EXPECT_EQ(AwnSendFile(m_handle, '1', "ELEVENCHARS", 'U', 5, "report", writeFile("x", "x").c_str()), -1);
-    EXPECT_EQ(AwnSendFile(99, '1', "KEY", 'U', 5, "report", writeFile("x", "x").c_str()), -13);
+    EXPECT_EQ(AwnSendFile(m_handle, '1', "KEY", 'U', 5, "report", m_root.file("/missing").c_str()), -15);
+    EXPECT_EQ(AwnSendFile(m_handle, '1', "ELEVENCHARS", 'U', 5, "report", m_root.write("/x", "x").c_str()), -1);
+    EXPECT_EQ(AwnSendFile(99, '1', "KEY", 'U', 5, "report", m_root.write("/x", "x").c_str()), -13);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_peer.telegrams(m_conn).size(), seen) << "refused files send nothing";
 
@@ -178,9 +155,10 @@ TEST_F(AwnFileTransfer, ReceivesOneBlockPerRequest)
             path = std::string(t.Data + 1049, 798);
             path.erase(path.find_last_not_of(' ') + 1);
         }
-        EXPECT_EQ(path.substr(0, m_dir.size() + 4), m_dir + "/in/");
+        const std::string folder = m_root.file("/in/");
+        EXPECT_EQ(path.substr(0, folder.size()), folder);
         EXPECT_EQ(path.substr(path.size() - 4), k.extension);
-        EXPECT_EQ(readAll(path), a + b + c);
+        EXPECT_EQ(vyx::test::readFile(path), a + b + c);
         EXPECT_EQ(requests(), before + 4 + k.between.size()) << "one request per block";
         unlink(path.c_str());
     }
@@ -216,12 +194,12 @@ TEST_F(AwnFileTransfer, FailedTransfersLeaveNoFileAndNoTelegram)
     }
 
     // No folder for the file: nothing is requested and nothing kept.
-    setenv("AWNTMP", (m_dir + "/none").c_str(), 1);
+    setenv("AWNTMP", m_root.file("/none").c_str(), 1);
     m_peer.answerRequests({announce});
     size_t before = requests();
     EXPECT_EQ(AwnReceive(m_handle, &t, 5, '1', 0), -21);
     EXPECT_EQ(requests(), before + 1);
-    setenv("AWNTMP", (m_dir + "/in").c_str(), 1);
+    setenv("AWNTMP", m_root.file("/in").c_str(), 1);
 
     // The manager goes away in the middle of a transfer.
     std::atomic<int> blocksAsked{0};
