@@ -2,7 +2,7 @@
 #include "awnerror.h"
 #include "tcpcom.h"
 
-#include "memtransport.h"
+#include "memtest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,7 @@
 
 namespace {
 
-class AwnMemTransport : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        awntest::memInstall();
-        ASSERT_EQ(AwnInitCommunication(0, nullptr, 0, 0), 0);
-    }
-    void TearDown() override
-    {
-        CommExit();
-        awntest::memRemove();
-    }
-};
+using AwnMemTransport = awntest::MemTransportTest;
 
 TEST_F(AwnMemTransport, QueuedBytesAndResponder)
 {

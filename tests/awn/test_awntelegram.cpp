@@ -5,7 +5,7 @@
 #include "awntelegram.h"
 #include "tcpcom.h"
 
-#include "memtransport.h"
+#include "memtest.h"
 #include "netmanpeer.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +15,15 @@
 
 namespace {
 
-class AwnTelegram : public ::testing::Test
+class AwnTelegram : public awntest::MemTransportTest
 {
 protected:
     void SetUp() override
     {
-        awntest::memInstall();
-        ASSERT_EQ(AwnInitCommunication(0, nullptr, 0, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(MemTransportTest::SetUp());
         m_handle = AwnOpenService("VYX5", "HLA", '1', '0', 1, nullptr, '0', 0, nullptr, nullptr);
         ASSERT_EQ(m_handle, 1);
         m_sock = awntest::memLastSocket();
-    }
-    void TearDown() override
-    {
-        AwnCloseAllServices();
-        CommExit();
-        awntest::memRemove();
     }
 
     int m_handle = -1;
