@@ -28,18 +28,25 @@ AWN_C_CUSTSERV zeroed()
     return rec;
 }
 
-// An order with members of every kind and data version; the operator and
-// order texts 16 and 22 have a short and a long field.
-AWN_C_CUSTSERV sampleOrder()
+// A record of `subtype` in data version 03.00 whose data fills the area.
+AWN_C_CUSTSERV dataRecord(char subtype)
 {
     AWN_C_CUSTSERV rec = zeroed();
     std::strcpy(rec.Version, "03.00");
     rec.Type = 'U';
-    rec.SubType = '5';
-    rec.Number = 12;
-    std::strcpy(rec.Key5, "ORD-1");
+    rec.SubType = subtype;
     rec.DataKind = 'D';
     rec.DataLength = AWN_DATA_MAX;
+    return rec;
+}
+
+// An order with members of every kind and data version; the operator and
+// order texts 16 and 22 have a short and a long field.
+AWN_C_CUSTSERV sampleOrder()
+{
+    AWN_C_CUSTSERV rec = dataRecord('5');
+    rec.Number = 12;
+    std::strcpy(rec.Key5, "ORD-1");
     AWN_ORDER &o = rec.Order;
     std::strcpy(o.OrderText1, "first");
     std::strcpy(o.OrderText9, "a longer order description");
@@ -67,12 +74,7 @@ AWN_C_CUSTSERV sampleOrder()
 
 AWN_C_CUSTSERV sampleVehicle()
 {
-    AWN_C_CUSTSERV rec = zeroed();
-    std::strcpy(rec.Version, "03.00");
-    rec.Type = 'U';
-    rec.SubType = '3';
-    rec.DataKind = 'D';
-    rec.DataLength = AWN_DATA_MAX;
+    AWN_C_CUSTSERV rec = dataRecord('3');
     AWN_VEHICLE &v = rec.Vehicle;
     std::strcpy(v.VIN, "WVWZZZ1JZXW000001");
     std::strcpy(v.Manufacturer, "MAKER");
