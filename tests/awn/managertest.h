@@ -1,7 +1,8 @@
 #pragma once
-// The fixture of the tests that run services against the network-manager
-// peer: a private network namespace (the manager's port is fixed), the peer
-// listening on it, the transport initialised to it and a fixed "now".
+// The private network namespace of every test against the network-manager
+// peer (the manager's port is fixed), and the fixture of the tests that run
+// services against it: the peer listening, the transport initialised to it
+// and a fixed "now".
 
 #include "awnseams.h"
 #include "awnservice.h"

@@ -4,8 +4,8 @@
 #include "awnseams.h"
 #include "tcpcom.h"
 
+#include "managertest.h"
 #include "netmanpeer.h"
-#include "netns.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +22,20 @@
 
 namespace {
 
-std::string g_isolationError;
-const bool g_isolated = awntest::enterPrivateNetwork(&g_isolationError);
+using awntest::kPeerWaitMs;
 
-const int kPeerWaitMs = 5000;
+// A request telegram ('R', request '1') from `sender` to `receiver`.
+std::string request(const std::string &sender, const std::string &receiver)
+{
+    return awntest::telegramHeader('R', "03.00", sender, receiver) + "1" + std::string(14, ' ');
+}
 
 class AwnTcpCom : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_isolated) << g_isolationError;
+        ASSERT_TRUE(awntest::g_isolated) << awntest::g_isolationError;
         std::snprintf(g_TcpClientName, sizeof g_TcpClientName, "tcpcom");
     }
     void TearDown() override
@@ -158,7 +161,7 @@ TEST_F(AwnTcpCom, ExactLengthAcrossSplitWrites)
     int sock = connectTo(peer, &conn);
     ASSERT_GE(sock, 0);
     keepOpen(sock);
-    std::string telegram = awntest::telegramHeader('R', "03.00", "NETMAN", "HLA") + "1" + std::string(14, ' ');
+    std::string telegram = request("NETMAN", "HLA");
     std::thread writer([&] { peer.send(conn, telegram + "NEXT", 7, 20); });
     char buffer[64] = {};
     EXPECT_EQ(CommReceive(sock, buffer, 55, 5), sock);
@@ -235,12 +238,12 @@ TEST_F(AwnTcpCom, SendReachesThePeerFramed)
     int sock = connectTo(peer, &conn);
     ASSERT_GE(sock, 0);
     keepOpen(sock);
-    std::string request = awntest::telegramHeader('R', "03.00", "HLA", "NETMAN") + "1" + std::string(14, ' ');
+    const std::string sent = request("HLA", "NETMAN");
     std::string data = awntest::telegramHeader('S', "03.00", "HLA", "NETMAN") + std::string(156, ' ') + "D0003" + "xyz";
-    ASSERT_EQ(CommSend(sock, request.data(), static_cast<int>(request.size()), 5), 0);
+    ASSERT_EQ(CommSend(sock, sent.data(), static_cast<int>(sent.size()), 5), 0);
     ASSERT_EQ(CommSend(sock, data.data(), static_cast<int>(data.size()), 5), 0);
     ASSERT_TRUE(peer.waitForTelegrams(conn, 2, kPeerWaitMs));
-    EXPECT_EQ(peer.telegrams(conn), (std::vector<std::string>{request, data}));
+    EXPECT_EQ(peer.telegrams(conn), (std::vector<std::string>{sent, data}));
     EXPECT_EQ(CommDisconnect(sock), 0);
     EXPECT_TRUE(peer.waitForClientClose(conn, kPeerWaitMs));
 }
@@ -282,8 +285,8 @@ TEST_F(AwnTcpCom, ManyDescriptorsOpenBeforeConnecting)
     ASSERT_TRUE(peer.send(conn, "PING"));
     char buffer[4];
     EXPECT_EQ(CommReceive(sock, buffer, 4, 2), sock);
-    std::string request = awntest::telegramHeader('R', "03.00", "HLA", "NETMAN") + "1" + std::string(14, ' ');
-    EXPECT_EQ(CommSend(sock, request.data(), static_cast<int>(request.size()), 2), 0);
+    const std::string sent = request("HLA", "NETMAN");
+    EXPECT_EQ(CommSend(sock, sent.data(), static_cast<int>(sent.size()), 2), 0);
     EXPECT_TRUE(peer.waitForTelegrams(conn, 1, kPeerWaitMs));
     for (int fd : spare)
         close(fd);
