@@ -22,12 +22,13 @@ bool isControl(unsigned char c)
     return c < 0x20 || c == 0x7f;
 }
 
-bool allSafe(std::initializer_list<const std::string *> words)
+// `text`, or nothing when one of `words` is not safe as a bare shell word.
+Command ifSafe(std::initializer_list<const std::string *> words, std::string text)
 {
     for (const std::string *w : words)
         if (!isSafeWord(*w))
-            return false;
-    return true;
+            return {};
+    return text;
 }
 
 bool isBlank(char c)
@@ -121,52 +122,39 @@ std::string quoted(const std::string &value, bool doubleQuotes)
 
 Command nandWriteCommand(const std::string &device, const std::string &image, bool pad)
 {
-    if (!allSafe({&device, &image}))
-        return {};
-    return std::string("nandwrite") + (pad ? " -p " : " ") + device + " " + image;
+    return ifSafe({&device, &image}, std::string("nandwrite") + (pad ? " -p " : " ") + device + " " + image);
 }
 
 Command nandDumpCommand(const std::string &output, const std::string &device,
                         const std::string &toolPath, bool padBad)
 {
-    if (!allSafe({&output, &device, &toolPath}))
-        return {};
-    return toolPath + " nanddump" + (padBad ? " --bb=padbad" : "") + " -f " + output + " " + device;
+    return ifSafe({&output, &device, &toolPath},
+                  toolPath + " nanddump" + (padBad ? " --bb=padbad" : "") + " -f " + output + " " + device);
 }
 
 Command eraseFlashCommand(const std::string &device)
 {
-    if (!isSafeWord(device))
-        return {};
-    return "flash_eraseall " + device;
+    return ifSafe({&device}, "flash_eraseall " + device);
 }
 
 Command ubiformatCommand(const std::string &device, const std::string &image)
 {
-    if (!allSafe({&device, &image}))
-        return {};
-    return "ubiformat " + device + " -f " + image;
+    return ifSafe({&device, &image}, "ubiformat " + device + " -f " + image);
 }
 
 Command printEnvCommand(const std::string &name)
 {
-    if (!isSafeWord(name))
-        return {};
-    return "fw_printenv " + name;
+    return ifSafe({&name}, "fw_printenv " + name);
 }
 
 Command resetEnvCommand(const std::string &name)
 {
-    if (!isSafeWord(name))
-        return {};
-    return "fw_setenv " + name;
+    return ifSafe({&name}, "fw_setenv " + name);
 }
 
 Command setEnvCommand(const std::string &name, const std::string &value, bool doubleQuotes)
 {
-    if (!isSafeWord(name))
-        return {};
-    return "fw_setenv " + name + " " + quoted(value, doubleQuotes);
+    return ifSafe({&name}, "fw_setenv " + name + " " + quoted(value, doubleQuotes));
 }
 
 std::string remountRootCommand(bool writable)
@@ -176,51 +164,39 @@ std::string remountRootCommand(bool writable)
 
 Command mountCommand(const std::string &device, const std::string &directory)
 {
-    if (!allSafe({&device, &directory}))
-        return {};
-    return "mount " + device + " " + directory;
+    return ifSafe({&device, &directory}, "mount " + device + " " + directory);
 }
 
 Command unmountCommand(const std::string &directory)
 {
-    if (!isSafeWord(directory))
-        return {};
-    return "umount " + directory;
+    return ifSafe({&directory}, "umount " + directory);
 }
 
 Command checkMD5SumCommand(const std::string &directory, const std::string &listFile)
 {
-    if (!allSafe({&directory, &listFile}))
-        return {};
-    return "cd " + directory + " && md5sum -c " + listFile;
+    return ifSafe({&directory, &listFile}, "cd " + directory + " && md5sum -c " + listFile);
 }
 
 Command extractCommand(const std::string &archive, const std::string &destination)
 {
-    if (!allSafe({&archive, &destination}))
-        return {};
-    return "tar -xjf " + archive + " -C " + destination;
+    return ifSafe({&archive, &destination}, "tar -xjf " + archive + " -C " + destination);
 }
 
 Command freeSizeCommand(const std::string &path)
 {
-    if (!isSafeWord(path))
-        return {};
-    return "df " + path + " | grep '% /' | tr -s ' ' | cut -d ' ' -f 4";
+    return ifSafe({&path}, "df " + path + " | grep '% /' | tr -s ' ' | cut -d ' ' -f 4");
 }
 
 Command sftpCommand(const std::string &host, const std::string &remotePath,
                     const std::string &localPath, const std::string &user,
                     const std::string &password)
 {
-    if (!isValidHost(host) || !allSafe({&remotePath, &localPath, &user})
-        || !isSafeInDoubleQuotes(password))
+    if (!isValidHost(host) || !isSafeInDoubleQuotes(password))
         return {};
-    std::string text;
-    if (!password.empty())
-        text = "sshpass -p \"" + password + "\" ";
-    return text + "sftp -o BatchMode=no -o ConnectTimeout=10 -o StrictHostKeyChecking=no " + user
-           + "@\"" + host + "\":" + remotePath + " " + localPath;
+    const std::string prefix = password.empty() ? "" : "sshpass -p \"" + password + "\" ";
+    return ifSafe({&remotePath, &localPath, &user},
+                  prefix + "sftp -o BatchMode=no -o ConnectTimeout=10 -o StrictHostKeyChecking=no " + user + "@\""
+                      + host + "\":" + remotePath + " " + localPath);
 }
 
 std::optional<std::string> envFirstWord(const std::string &output, const std::string &name)
