@@ -19,38 +19,50 @@ using hostops::rejected;
 
 namespace {
 
-// Runs a checked command: 1 when it exits with 0, 0 when it fails or was refused.
-int runChecked(const char *operation, const Command &command)
+// An operation that is one checked command, built and run inside the guard:
+// 1 when it exits with 0; 0 when it was refused, or when it failed, then
+// writing `failureLine` when one is given.
+template <typename Build>
+int runCommandOperation(const char *operation, Build build, const char *failureLine = nullptr) noexcept
 {
-    if (!command)
-        return rejected(operation, 0);
-    return hostops::runCommand(*command) == 0 ? 1 : 0;
+    return guarded(operation, 0, [&] {
+        const Command command = build();
+        if (!command)
+            return rejected(operation, 0);
+        if (hostops::runCommand(*command) == 0)
+            return 1;
+        if (failureLine)
+            d_syslog(logPriority, "%s", failureLine);
+        return 0;
+    });
 }
 
 // Reads a U-Boot variable through fw_printenv and hands its output to `parse`;
 // both readers share the log lines of getUbootEnvironmentVariable.
 template <typename Parse>
-int readEnvironment(const char *operation, const std::string &name, std::string &value, Parse parse)
+int readEnvironment(const char *operation, const std::string &name, std::string &value, Parse parse) noexcept
 {
-    const Command command = hostops::printEnvCommand(name);
-    if (!command)
-        return rejected(operation, 0);
-    const int status = hostops::runCommand(*command);
-    std::string output;
-    if (((status >> 8) & 255) != 0 || !hostops::readCommandOutput(*command, output)) {
-        d_syslog(logPriority, "HostOps::getEnv error: failed to get '%s' from u-boot environment.\n",
-                 name.c_str());
-        return 0;
-    }
-    const std::optional<std::string> found = parse(output, name);
-    if (!found) {
-        d_syslog(logPriority,
-                 "HostOps::getEnv failed to extract content from u-boot environment variable '%s'.\n",
-                 name.c_str());
-        return 0;
-    }
-    value = *found;
-    return 1;
+    return guarded(operation, 0, [&] {
+        const Command command = hostops::printEnvCommand(name);
+        if (!command)
+            return rejected(operation, 0);
+        const int status = hostops::runCommand(*command);
+        std::string output;
+        if (((status >> 8) & 255) != 0 || !hostops::readCommandOutput(*command, output)) {
+            d_syslog(logPriority, "HostOps::getEnv error: failed to get '%s' from u-boot environment.\n",
+                     name.c_str());
+            return 0;
+        }
+        const std::optional<std::string> found = parse(output, name);
+        if (!found) {
+            d_syslog(logPriority,
+                     "HostOps::getEnv failed to extract content from u-boot environment variable '%s'.\n",
+                     name.c_str());
+            return 0;
+        }
+        value = *found;
+        return 1;
+    });
 }
 
 bool isDirectory(const std::string &path)
@@ -77,68 +89,47 @@ int reboot()
 
 int nandWrite(const std::string &device, const std::string &image, int pad)
 {
-    return guarded("nandWrite", 0,
-                   [&] { return runChecked("nandWrite", hostops::nandWriteCommand(device, image, pad)); });
+    return runCommandOperation("nandWrite", [&] { return hostops::nandWriteCommand(device, image, pad); });
 }
 
 int nandDump(const std::string &output, const std::string &device, const std::string &toolPath,
              int padBad)
 {
-    return guarded("nandDump", 0, [&] {
-        return runChecked("nandDump", hostops::nandDumpCommand(output, device, toolPath, padBad));
-    });
+    return runCommandOperation("nandDump",
+                               [&] { return hostops::nandDumpCommand(output, device, toolPath, padBad); });
 }
 
 int eraseFlash(const std::string &device)
 {
-    return guarded("eraseFlash", 0,
-                   [&] { return runChecked("eraseFlash", hostops::eraseFlashCommand(device)); });
+    return runCommandOperation("eraseFlash", [&] { return hostops::eraseFlashCommand(device); });
 }
 
 int ubiformat(const std::string &device, const std::string &image)
 {
-    return guarded("ubiformat", 0,
-                   [&] { return runChecked("ubiformat", hostops::ubiformatCommand(device, image)); });
+    return runCommandOperation("ubiformat", [&] { return hostops::ubiformatCommand(device, image); });
 }
 
 int resetUbootEnvironmentVariable(const std::string &name)
 {
-    return guarded("resetUbootEnvironmentVariable", 0, [&] {
-        const Command command = hostops::resetEnvCommand(name);
-        if (!command)
-            return rejected("resetUbootEnvironmentVariable", 0);
-        if (hostops::runCommand(*command) == 0)
-            return 1;
-        d_syslog(logPriority, "HostOps: resetUbootEnvironmentVariable(): error, call to fw_setenv failed");
-        return 0;
-    });
+    return runCommandOperation("resetUbootEnvironmentVariable", [&] { return hostops::resetEnvCommand(name); },
+                               "HostOps: resetUbootEnvironmentVariable(): error, call to fw_setenv failed");
 }
 
 int getUbootEnvironmentVariable(const std::string &name, std::string &value)
 {
-    return guarded("getUbootEnvironmentVariable", 0, [&] {
-        return readEnvironment("getUbootEnvironmentVariable", name, value, hostops::envFirstWord);
-    });
+    return readEnvironment("getUbootEnvironmentVariable", name, value, hostops::envFirstWord);
 }
 
 int getUbootEnvironmentVariableValue(const std::string &name, std::string &value)
 {
-    return guarded("getUbootEnvironmentVariableValue", 0, [&] {
-        return readEnvironment("getUbootEnvironmentVariableValue", name, value, hostops::envWholeValue);
-    });
+    return readEnvironment("getUbootEnvironmentVariableValue", name, value, hostops::envWholeValue);
 }
 
 int setUbootEnvironmentVariable(const std::string &name, const std::string &value, int doubleQuotes)
 {
-    return guarded("setUbootEnvironmentVariable", 0, [&] {
-        const Command command = hostops::setEnvCommand(name, value, doubleQuotes);
-        if (!command)
-            return rejected("setUbootEnvironmentVariable", 0);
-        if (hostops::runCommand(*command) == 0)
-            return 1;
-        d_syslog(logPriority, "HostOps: setUbootEnvironmentVariable(): error, call to fw_setenv failed");
-        return 0;
-    });
+    return runCommandOperation("setUbootEnvironmentVariable",
+                               [&] { return hostops::setEnvCommand(name, value, doubleQuotes); },
+                               "HostOps: setUbootEnvironmentVariable(): error, call to fw_setenv failed");
 }
 
 int remountRoot(int writable)
@@ -202,16 +193,12 @@ int unmountPartition(const std::string &directory, int clearFirst)
 
 int checkMD5Sum(const std::string &directory, const std::string &listFile)
 {
-    return guarded("checkMD5Sum", 0, [&] {
-        return runChecked("checkMD5Sum", hostops::checkMD5SumCommand(directory, listFile));
-    });
+    return runCommandOperation("checkMD5Sum", [&] { return hostops::checkMD5SumCommand(directory, listFile); });
 }
 
 int extractFile(const std::string &archive, const std::string &destination)
 {
-    return guarded("extractFile", 0, [&] {
-        return runChecked("extractFile", hostops::extractCommand(archive, destination));
-    });
+    return runCommandOperation("extractFile", [&] { return hostops::extractCommand(archive, destination); });
 }
 
 int downloadFileFromSFTP(const std::string &host, const std::string &remotePath,
