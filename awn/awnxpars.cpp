@@ -22,6 +22,7 @@ const int kChunk = 256;        // bytes handed to expat per file read
 const int kMaxDepth = 256;     // deepest element nesting accepted
 const size_t kDeclSize = 256;  // room of a formatted declaration line
 const char kDocType[] = "<!DOCTYPE RESULTS SYSTEM \"awnres.dtd\">";
+const char kNoMemory[] = "no more memory available";
 
 int g_LastError = 0;
 char *g_ErrorText = nullptr;
@@ -527,7 +528,7 @@ int XMLCALL UnknownEncodingHandler(void *, const XML_Char *, XML_Encoding *info)
 }
 
 // Prepares a parse run of `doc`: an expat parser with the handlers and a new
-// prolog holder. False (-33) without memory.
+// prolog holder. False without memory (its message set).
 bool beginRun(ParseRun *run, AWN_XML_PARSER *doc)
 {
     run->doc = doc;
@@ -541,6 +542,7 @@ bool beginRun(ParseRun *run, AWN_XML_PARSER *doc)
     if (!run->expat || !doc->pPI) {
         if (run->expat)
             XML_ParserFree(run->expat);
+        setErrorText("%s", kNoMemory);
         return false;
     }
     XML_SetUserData(run->expat, run);
@@ -572,7 +574,7 @@ int endRun(ParseRun *run, bool parsed, const char *filename)
         unsigned long line = XML_GetCurrentLineNumber(run->expat);
         unsigned long column = XML_GetCurrentColumnNumber(run->expat);
         if (result == -33)
-            setErrorText("%s", "no more memory available");
+            setErrorText("%s", kNoMemory);
         else if (filename)
             setErrorText("Error in file %s:\n%s at line %lu, column %lu\n", filename, reason, line, column);
         else
@@ -617,7 +619,6 @@ int Parse(AWN_XML_PARSER *Parser, const char *Filename, AWN_MODE Mode)
     ParseRun run;
     if (!beginRun(&run, Parser)) {
         std::fclose(fp);
-        setErrorText("%s", "no more memory available");
         return fail(-33);
     }
     char chunk[kChunk];
@@ -657,10 +658,8 @@ int ParseString(AWN_XML_PARSER *Parser, const char *XmlData)
     AWN_ASSERT_RET(Parser->pRoot == nullptr, "Parser->pRoot == __null", fail(-1));
     Parser->Mode = M_GENERIC;
     ParseRun run;
-    if (!beginRun(&run, Parser)) {
-        setErrorText("%s", "no more memory available");
+    if (!beginRun(&run, Parser))
         return fail(-33);
-    }
     // expat takes an int length: hand very long texts over in parts.
     const size_t maxPart = 1u << 30;
     size_t left = std::strlen(XmlData);
