@@ -61,3 +61,23 @@ standin_erased() {
 standin_mounttable() {
     [ -n "${VYX_ROOT:-}" ] && echo "$VYX_ROOT/proc/self/mountinfo"
 }
+
+# standin_mountdir DIR      prints DIR as the mount table writes it: absolute,
+#                           blanks as \040.
+# standin_listed TABLE DIR  succeeds when the table lists DIR (in that form).
+standin_mountdir() {
+    realpath -m "$1" | sed 's/ /\\040/g'
+}
+
+standin_listed() {
+    [ -f "$1" ] && awk -v d="$2" '$5 == d { found = 1 } END { exit !found }' "$1"
+}
+
+# Runs Debian's tool of this script's name on the file-backed environment
+# $VYX_UBOOT_ENV (16 KiB) with the arguments given; returns its status.
+standin_ubootenv() {
+    [ -n "${VYX_UBOOT_ENV:-}" ] || standin_fail "VYX_UBOOT_ENV is not set"
+    standin_env_tool=$(standin_real "$standin_tool") || standin_fail "libubootenv-tool is not installed"
+    echo "$VYX_UBOOT_ENV 0x0 0x4000" >"$VYX_UBOOT_ENV.config"
+    "$standin_env_tool" -c "$VYX_UBOOT_ENV.config" "$@"
+}
