@@ -46,15 +46,8 @@ protected:
     }
     void TearDown() override { AwnSetTimeSource(nullptr); }
 
-    std::string file(const std::string &name) const { return root.path() + "/" + name; }
-    std::string write(const std::string &name, const std::string &content) const
-    {
-        std::string path = file(name);
-        FILE *fp = std::fopen(path.c_str(), "wb");
-        std::fwrite(content.data(), 1, content.size(), fp);
-        std::fclose(fp);
-        return path;
-    }
+    std::string file(const std::string &name) const { return root.file("/" + name); }
+    std::string write(const std::string &name, const std::string &content) const { return root.write("/" + name, content); }
     Doc parsed(const std::string &content, int expected = 0)
     {
         Doc doc(ParserCreate());
