@@ -1,5 +1,7 @@
 #include "test_quorixfixture.h"
 
+#include "temproot.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QMetaMethod>
@@ -9,8 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace quorixlinktest {
 
@@ -181,10 +181,7 @@ StderrCapture::~StderrCapture()
 
 std::string StderrCapture::text() const
 {
-    std::ifstream in(m_path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return vyx::test::readFile(m_path);
 }
 
 int StderrCapture::count(const std::string &fragment) const
