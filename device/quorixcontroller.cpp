@@ -207,11 +207,13 @@ void QuorixController::setImageProvider(int id)
     sendMessage(MSG_ID_GUI_IMAGE_PROVIDER, sizeof message, &message);
 }
 
+// A null payload is ignored; with a `handler` name it is also logged.
 template<typename Record>
 void QuorixController::emitRecord(void *payload, const char *handler, void (QuorixController::*signal)(Record))
 {
     if (!payload) {
-        qDebug().noquote() << QStringLiteral("Unexpected null pointer in %1()").arg(QLatin1String(handler));
+        if (handler)
+            qDebug().noquote() << QStringLiteral("Unexpected null pointer in %1()").arg(QLatin1String(handler));
         return;
     }
     Record record;
@@ -246,20 +248,17 @@ void QuorixController::handleProcessFrame(void *payload)
 
 void QuorixController::handleMeasureResult(void *payload)
 {
-    if (payload)
-        emitRecord(payload, "handleMeasureResult", &QuorixController::newMeasure);
+    emitRecord(payload, nullptr, &QuorixController::newMeasure);
 }
 
 void QuorixController::handleOverlayMsg(void *payload)
 {
-    if (payload)
-        emitRecord(payload, "handleOverlayMsg", &QuorixController::newOverlay);
+    emitRecord(payload, nullptr, &QuorixController::newOverlay);
 }
 
 void QuorixController::handleCalibStatusMsg(void *payload)
 {
-    if (payload)
-        emitRecord(payload, "handleCalibStatusMsg", &QuorixController::newCalibStatus);
+    emitRecord(payload, nullptr, &QuorixController::newCalibStatus);
 }
 
 void QuorixController::handleSensorStopped(void *)
