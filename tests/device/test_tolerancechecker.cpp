@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -99,11 +100,26 @@ double param(int index)
     }
 }
 
-struct Window
+// Probes a check whose window is (low, high): strictly inside passes; on or
+// beyond a limit fails; the limits are set and the value stays.
+void verifyWindow(const std::function<void(ToleranceValue *)> &check, double low, double high)
 {
-    double low;
-    double high;
-};
+    const double mid = (low + high) / 2;
+    const struct
+    {
+        double value;
+        bool passed;
+    } probes[] = {{mid, true}, {low + 1e-9, true}, {high - 1e-9, true},
+                  {low, false}, {high, false}, {low - 0.01, false}, {high + 0.01, false}};
+    for (const auto &p : probes) {
+        ToleranceValue v{p.value, 0.0, 0.0, !p.passed};
+        check(&v);
+        QCOMPARE(v.value, p.value);
+        QCOMPARE(v.lowLimit, low);
+        QCOMPARE(v.highLimit, high);
+        QVERIFY2(v.passed == p.passed, qPrintable(QString::number(p.value, 'g', 12)));
+    }
+}
 
 } // namespace
 
@@ -345,22 +361,8 @@ void TestToleranceChecker::checkVertical()
     QFETCH(double, low);
     QFETCH(double, high);
     const auto checker = checkerWithAllWindows();
-    const double mid = (low + high) / 2;
-    // Strictly inside passes; on or beyond a limit fails.
-    const struct
-    {
-        double value;
-        bool passed;
-    } probes[] = {{mid, true}, {low + 1e-9, true}, {high - 1e-9, true},
-                  {low, false}, {high, false}, {low - 0.01, false}, {high + 0.01, false}};
-    for (const auto &p : probes) {
-        ToleranceValue v{p.value, 0.0, 0.0, !p.passed};
-        checker->checkVertical(&v, beamType, vehicleType, rake, fogRake);
-        QCOMPARE(v.value, p.value);
-        QCOMPARE(v.lowLimit, low);
-        QCOMPARE(v.highLimit, high);
-        QVERIFY2(v.passed == p.passed, qPrintable(QString::number(p.value, 'g', 12)));
-    }
+    verifyWindow([&](ToleranceValue *v) { checker->checkVertical(v, beamType, vehicleType, rake, fogRake); }, low,
+                 high);
 }
 
 void TestToleranceChecker::checkHorizontal_data()
@@ -399,19 +401,8 @@ void TestToleranceChecker::checkHorizontal()
     QFETCH(double, low);
     QFETCH(double, high);
     const auto checker = checkerWithAllWindows();
-    const double mid = (low + high) / 2;
-    const struct
-    {
-        double value;
-        bool passed;
-    } probes[] = {{mid, true}, {low, false}, {high, false}, {low - 0.01, false}, {high + 0.01, false}};
-    for (const auto &p : probes) {
-        ToleranceValue v{p.value, 0.0, 0.0, !p.passed};
-        checker->checkHorizontal(&v, beamType, rightSide, vehicleType);
-        QCOMPARE(v.lowLimit, low);
-        QCOMPARE(v.highLimit, high);
-        QVERIFY2(v.passed == p.passed, qPrintable(QString::number(p.value, 'g', 12)));
-    }
+    verifyWindow([&](ToleranceValue *v) { checker->checkHorizontal(v, beamType, rightSide, vehicleType); }, low,
+                 high);
 }
 
 void TestToleranceChecker::typesWithoutWindowLeaveRecordUntouched()
