@@ -19,23 +19,22 @@ set(VYX_TEST_ENV
 
 function(_vyx_register_test name)
     cmake_parse_arguments(A "XVFB" "" "LABELS;ENV" ${ARGN})
-    if(NOT A_LABELS)
-        set(A_LABELS unit)
-    endif()
     set(env ${VYX_TEST_ENV})
     if(A_XVFB)
         list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
         add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+        # A display test is never a fast unit test, whatever else it is.
         list(APPEND A_LABELS gui)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
-    endif()
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env};${A_ENV}")
-    if(A_XVFB)
         # xvfb-run -a picks its display number by probing lock files, which
         # two servers starting at the same moment can both win.
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        if(NOT A_LABELS)
+            set(A_LABELS unit)
+        endif()
     endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env};${A_ENV}")
 endfunction()
 
 # Without VYX_TESTS (the fuzz build) a test is still defined, so that a
