@@ -50,10 +50,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("Home")
+        // A disabled button takes no touch: the signal needs no check of its own.
         enabled: locationBar.homeButtonClickable
-        onClicked: {
-            if (locationBar.homeButtonClickable)
-                locationBar.homeButtonClicked()
-        }
+        onClicked: locationBar.homeButtonClicked()
     }
 }
