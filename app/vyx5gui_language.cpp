@@ -18,7 +18,7 @@ namespace {
 QString readLegalText(const QString &pattern, const QString &locale, const QString &fallback)
 {
     QString path = pattern.arg(locale);
-    if (locale.isEmpty() || !QFile::exists(path))
+    if (!QFile::exists(path))
         path = fallback;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
