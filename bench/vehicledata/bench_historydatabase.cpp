@@ -8,6 +8,7 @@
 //   BM_CarHistoryAll    the same statement with every row loaded
 
 #include "historydatabase.h"
+#include "sqlconnection.h"
 #include "vyx5sqlquerymodel.h"
 
 #include <QCoreApplication>
@@ -72,19 +73,17 @@ QString templateDatabase(const QTemporaryDir &dir)
     db.setDatabaseName(file);
     db.open();
     {
+        // The program's own version-1 schema files, as an earlier release ran them.
+        vyx::sql::initSqlResources();
         QSqlQuery q(db);
-        exec(q, "CREATE TABLE vyx (schemaversion INT)");
+        for (const char *name : {"create_vyx.sql", "create_carhistory.sql", "create_measurements.sql",
+                                 "create_measure_results.sql"}) {
+            QFile sql(QStringLiteral(":/SQL/1/") + QLatin1String(name));
+            if (!sql.open(QIODevice::ReadOnly))
+                qFatal("missing schema resource %s", name);
+            exec(q, QString::fromUtf8(sql.readAll()));
+        }
         exec(q, "INSERT INTO vyx VALUES (1)");
-        exec(q, "CREATE TABLE carhistory (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, id_model INT NOT NULL, "
-                "id_make INT NOT NULL, id_series INT NOT NULL, name VARCHAR(256), licenseplate VARCHAR(10), "
-                "time TIMESTAMP DEFAULT CURRENT_TIMESTAMP)");
-        exec(q, "CREATE TABLE measurements (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, id_carhistory INT NOT NULL "
-                "REFERENCES carhistory(id) ON DELETE CASCADE, norm INT, vehicleType INT, rake INT, fogRake INT, "
-                "drivingDirection INT, distance INT, time TIMESTAMP DEFAULT CURRENT_TIMESTAMP)");
-        exec(q, "CREATE TABLE measure_results (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, id_measurement INT NOT NULL "
-                "REFERENCES measurements(id) ON DELETE CASCADE, beamType INT NOT NULL, beamLocation INT NOT NULL, "
-                "measureType INT NOT NULL, lux INT, pitch INT, yaw INT, valid BOOL, time TIMESTAMP NOT NULL, "
-                "image BLOB)");
         db.transaction();
         QSqlQuery car(db), measurement(db), result(db);
         car.prepare("INSERT INTO carhistory (id_model, id_make, id_series, name, licenseplate, time) "
