@@ -10,7 +10,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,7 +17,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,11 +73,7 @@ public:
     // A blocking raw connection, as a device service would have.
     int connectRaw() const
     {
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, m_path.c_str(), sizeof addr.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        const int fd = quorix::connectSocket(m_path);
         quorix::enlargeSendBuffer(fd);   // as libQuorix does
         return fd;
     }

@@ -35,16 +35,6 @@ bool makeParentDirs(const std::string &path)
     return true;
 }
 
-bool fillAddress(const std::string &path, sockaddr_un &addr)
-{
-    if (path.empty() || path.size() >= sizeof addr.sun_path)
-        return false;
-    addr = sockaddr_un{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 } // namespace
 
 // Keeps the memory of large frames for reuse: fresh pages for every camera
@@ -159,7 +149,7 @@ bool Broker::listen()
 {
     const std::string &path = m_options.socketPath;
     sockaddr_un addr;
-    if (!fillAddress(path, addr)) {
+    if (!socketAddress(path, addr)) {
         m_error = "invalid socket path \"" + path + "\"";
         return false;
     }
@@ -173,11 +163,9 @@ bool Broker::listen()
             m_error = path + " exists and is not a socket";
             return false;
         }
-        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        if (probe >= 0)
+        const int probe = connectSocket(path);
+        if (probe >= 0) {
             ::close(probe);
-        if (live) {
             m_error = "a broker already answers on " + path;
             return false;
         }

@@ -201,19 +201,9 @@ Client &client()
 
 int openSocket()
 {
-    const std::string path = quorix::socketPath();
-    sockaddr_un addr{};
-    if (path.size() >= sizeof addr.sun_path)
-        return -1;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int s = quorix::connectSocket(quorix::socketPath());
     if (s < 0)
         return -1;
-    if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(s);
-        return -1;
-    }
     if (s < 3) {
         // Never hand out a standard stream's number, even when one was closed.
         const int moved = ::fcntl(s, F_DUPFD_CLOEXEC, 3);
@@ -251,11 +241,7 @@ int Quorix_ConnectToQuorix(Quorix_MessageCallback messageCallback, Quorix_Status
     const int s = openSocket();
     if (s < 0)
         return -1;
-    std::vector<uint8_t> hello(8);
-    const uint32_t words[2] = {quorix::PROTOCOL_VERSION, uint32_t(::getpid())};
-    std::memcpy(hello.data(), words, 8);
-    const char *name = program_invocation_short_name;
-    hello.insert(hello.end(), name, name + std::strlen(name));
+    const std::vector<uint8_t> hello = quorix::helloPayload(program_invocation_short_name);
     const sMsgHeader_t header = quorix::makeHeader(quorix::CONTROL_SYNC, quorix::OP_HELLO, 0,
                                                    uint32_t(hello.size()));
     if (quorix::writeFrame(s, header, hello.data(), SEND_TIMEOUT_MS) != quorix::HEADER_SIZE + hello.size()) {

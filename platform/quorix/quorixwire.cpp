@@ -31,10 +31,44 @@ std::string socketPath()
     return vyx::devicePath("/run/quorix.sock");
 }
 
+bool socketAddress(const std::string &path, sockaddr_un &addr)
+{
+    if (path.empty() || path.size() >= sizeof addr.sun_path)
+        return false;
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int connectSocket(const std::string &path)
+{
+    sockaddr_un addr;
+    if (!socketAddress(path, addr))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void enlargeSendBuffer(int fd)
 {
     const int size = 4 * 1024 * 1024;
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
+std::vector<uint8_t> helloPayload(const std::string &name)
+{
+    std::vector<uint8_t> payload(8);
+    const uint32_t words[2] = {PROTOCOL_VERSION, uint32_t(::getpid())};
+    std::memcpy(payload.data(), words, 8);
+    payload.insert(payload.end(), name.begin(), name.end());
+    return payload;
 }
 
 std::vector<uint8_t> pairListPayload(uint32_t count, const uint32_t *pairs)

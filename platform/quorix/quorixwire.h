@@ -14,6 +14,8 @@
 
 #include "msgheader.h"
 
+#include <sys/un.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,13 @@ enum Opcode : uint32_t { OP_HELLO = 1, OP_SUB = 2, OP_UNSUB = 3, OP_PING = 4, OP
 // path "/run/quorix.sock" (below VYX_ROOT when that is set).
 std::string socketPath();
 
+// Fills `addr` for the socket file `path`; false when the path is empty or
+// too long for an AF_UNIX address.
+bool socketAddress(const std::string &path, sockaddr_un &addr);
+
+// A blocking, close-on-exec connection to the socket at `path`, or -1.
+int connectSocket(const std::string &path);
+
 // Gives the socket's send side room for a few camera frames, so a frame
 // crosses in few wake-ups (the kernel caps it at net.core.wmem_max).
 void enlargeSendBuffer(int fd);
@@ -46,6 +55,9 @@ inline sMsgHeader_t makeHeader(uint32_t sync, uint32_t appId, uint32_t msgId, ui
 {
     return sMsgHeader_t{sync, appId, msgId, 0, size, 0, 0};
 }
+
+// Payload of HELLO: the protocol version, this process's id, then `name`.
+std::vector<uint8_t> helloPayload(const std::string &name);
 
 // Payload of SUB / UNSUB for `count` pairs given as consecutive u32 words.
 std::vector<uint8_t> pairListPayload(uint32_t count, const uint32_t *pairs);

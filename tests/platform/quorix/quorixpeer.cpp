@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,19 +27,9 @@ BrokerRunner::~BrokerRunner()
 
 RawClient::RawClient(const std::string &path, const std::string &name)
 {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        close();
-        return;
-    }
-    std::vector<uint8_t> hello(8);
-    const uint32_t words[2] = {quorix::PROTOCOL_VERSION, uint32_t(::getpid())};
-    std::memcpy(hello.data(), words, 8);
-    hello.insert(hello.end(), name.begin(), name.end());
-    sendControl(quorix::OP_HELLO, hello);
+    m_fd = quorix::connectSocket(path);
+    if (m_fd >= 0)
+        sendControl(quorix::OP_HELLO, quorix::helloPayload(name));
 }
 
 RawClient::~RawClient()

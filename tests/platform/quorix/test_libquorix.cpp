@@ -363,9 +363,8 @@ TEST_F(LibQuorixTest, ProtocolErrorIsReportedOnceThenTheConnectionIsDead)
 {
     // A server that answers with garbage after one good frame.
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, m_socket.c_str(), sizeof addr.sun_path - 1);
+    sockaddr_un addr;
+    ASSERT_TRUE(quorix::socketAddress(m_socket, addr));
     ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     ASSERT_EQ(::listen(server, 1), 0);
     connect();

@@ -275,9 +275,8 @@ TEST_F(BrokerTest, StartReplacesAStaleSocketButRefusesALiveBrokerOrAFile)
 
     // The socket file of a broker that was killed: bound, nobody listening.
     const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, m_socket.c_str(), sizeof addr.sun_path - 1);
+    sockaddr_un addr;
+    ASSERT_TRUE(quorix::socketAddress(m_socket, addr));
     ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     ::close(dead);
     {
