@@ -2,8 +2,8 @@
 #include "logcapture.h"
 #include "pwhashcalculator.h"
 #include "settings.h"
+#include "settingscipher.h"
 #include "temproot.h"
-#include "valuecipher.h"
 
 #include <QMetaMethod>
 #include <QSettings>
@@ -156,10 +156,7 @@ QStringList sql(const QString &file, const QStringList &statements)
 
 QString encipher(const QString &plain)
 {
-    ValueCipher cipher(0x7A3C19E4B2D60F58ULL);
-    cipher.setCompressionMode(ValueCipher::Always);
-    cipher.setIntegrityMode(ValueCipher::Sha1);
-    return cipher.encryptToText(plain);
+    return vyx::test::settingsCipher().encryptToText(plain);
 }
 
 } // namespace

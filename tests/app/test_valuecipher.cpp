@@ -1,4 +1,5 @@
 #include "encryptedsetting.h"
+#include "settingscipher.h"
 #include "valuecipher.h"
 
 #include <QProcess>
@@ -6,18 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using vyx::test::kSettingsKey;
+using vyx::test::settingsCipher;
+
 namespace {
-
-constexpr quint64 kSettingsKey = 0x7A3C19E4B2D60F58ULL;
-
-// The cipher as the settings store configures it.
-ValueCipher settingsCipher()
-{
-    ValueCipher cipher(kSettingsKey);
-    cipher.setCompressionMode(ValueCipher::Always);
-    cipher.setIntegrityMode(ValueCipher::Sha1);
-    return cipher;
-}
 
 // Runs the independent codec over one request per line; one answer per line.
 QStringList reference(const QStringList &requests)
