@@ -168,14 +168,21 @@ void BM_Open(benchmark::State &state)
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
+// What the car-history list does on an update: a fresh query handed to the
+// model, which loads the first block of rows.
+void updateCarHistory(Vyx5SqlQueryModel &model)
+{
+    QSqlQuery query(HistoryDatabase::database());
+    query.exec(kCarHistoryQuery);
+    model.setQuery(query);
+}
+
 void BM_CarHistoryPage(benchmark::State &state)
 {
     openUpgraded();
     Vyx5SqlQueryModel model;
     for (auto _ : state) {
-        QSqlQuery query(HistoryDatabase::database());
-        query.exec(kCarHistoryQuery);
-        model.setQuery(query); // loads the first block of rows
+        updateCarHistory(model);
         benchmark::DoNotOptimize(model.data(0, "make_name"));
     }
     state.counters["rows"] = model.rowCount();
@@ -187,9 +194,7 @@ void BM_CarHistoryAll(benchmark::State &state)
     openUpgraded();
     Vyx5SqlQueryModel model;
     for (auto _ : state) {
-        QSqlQuery query(HistoryDatabase::database());
-        query.exec(kCarHistoryQuery);
-        model.setQuery(query);
+        updateCarHistory(model);
         while (model.canFetchMore())
             model.fetchMore();
     }
