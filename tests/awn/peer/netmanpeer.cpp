@@ -14,13 +14,6 @@ namespace awntest {
 
 namespace {
 
-std::string padded(const std::string &text, size_t width)
-{
-    std::string out = text.substr(0, width);
-    out.resize(width, ' ');
-    return out;
-}
-
 // A 4-digit number field; blanks read as 0.
 long numberAt(const std::string &bytes, size_t pos)
 {
@@ -80,15 +73,17 @@ long telegramLength(const std::string &bytes)
     }
 }
 
+std::string field(const std::string &text, size_t width)
+{
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
 std::string telegramHeader(char kind, const std::string &version, const std::string &sender,
                            const std::string &receiver, const std::string &time)
 {
-    return std::string(1, kind) + padded(version, 5) + padded(sender, 10) + padded(receiver, 10) + padded(time, 14);
-}
-
-std::string field(const std::string &text, size_t width)
-{
-    return padded(text, width);
+    return std::string(1, kind) + field(version, 5) + field(sender, 10) + field(receiver, 10) + field(time, 14);
 }
 
 std::string dataTelegram(char type, char subtype, char dataKind, const std::string &data,
@@ -104,7 +99,7 @@ std::string messageTelegram(int number, char severity, const std::string &text, 
 {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04d", number);
-    return telegramHeader('E', version, "NETMAN", "CLIENT") + digits + severity + padded(text, 80);
+    return telegramHeader('E', version, "NETMAN", "CLIENT") + digits + severity + field(text, 80);
 }
 
 std::string blockTelegram(bool last, const std::string &bytes, const std::string &count)
@@ -112,7 +107,7 @@ std::string blockTelegram(bool last, const std::string &bytes, const std::string
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04zu", bytes.size());
     return telegramHeader('B', "03.00", "NETMAN", "CLIENT") + (last ? 'E' : 'N')
-           + (count.empty() ? std::string(digits) : padded(count, 4)) + bytes;
+           + (count.empty() ? std::string(digits) : field(count, 4)) + bytes;
 }
 
 NetmanPeer::NetmanPeer()
