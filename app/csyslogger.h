@@ -3,6 +3,7 @@
 // printf-style, opened on first use from any thread. Texts that come from
 // elsewhere (QML, peers) are always logged through "%s", never as a format.
 
+#include <atomic>
 #include <cstdarg>
 
 class CSysLogger
@@ -20,5 +21,8 @@ public:
     static void log(int priority, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    // The system log has been opened; set once, never cleared.
+    static std::atomic<bool> s_isOpen;
+
     static void write(int priority, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 };
