@@ -45,21 +45,31 @@ protected:
         CommExit();
     }
 
-    // Connects through the library to a manager at a known address.
-    int connectTo(awntest::NetmanPeer &peer, int *conn)
-    {
-        EXPECT_TRUE(peer.startListener());
-        EXPECT_EQ(AwnInitCommunication(0, "127.0.0.1", 1000, 0), 0);
-        int sock = CommConnect();
-        EXPECT_GE(sock, 0);
-        *conn = peer.waitForConnection(kPeerWaitMs);
-        EXPECT_GE(*conn, 0);
-        return sock;
-    }
-
+    // Closed after the test: sockets that the library does not close itself.
     void keepOpen(int sock) { m_socks.push_back(sock); }
 
     std::vector<int> m_socks;
+};
+
+// A connection through the library to a manager at a known address: the
+// library's socket m_sock, the peer's connection m_conn.
+class AwnTcpConnection : public AwnTcpCom
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AwnTcpCom::SetUp());
+        ASSERT_TRUE(m_peer.startListener());
+        ASSERT_EQ(AwnInitCommunication(0, "127.0.0.1", 1000, 0), 0);
+        m_sock = CommConnect();
+        ASSERT_GE(m_sock, 0);
+        m_conn = m_peer.waitForConnection(kPeerWaitMs);
+        ASSERT_GE(m_conn, 0);
+    }
+
+    awntest::NetmanPeer m_peer;
+    int m_sock = -1;
+    int m_conn = -1;
 };
 
 double secondsOf(const std::function<void()> &fn)
@@ -154,116 +164,91 @@ TEST_F(AwnTcpCom, ClientNameInRequest)
     EXPECT_EQ(peer.requests().at(0), "AWN-REQUEST from vyx5");
 }
 
-TEST_F(AwnTcpCom, ExactLengthAcrossSplitWrites)
+TEST_F(AwnTcpConnection, ExactLengthAcrossSplitWrites)
 {
-    awntest::NetmanPeer peer;
-    int conn = -1;
-    int sock = connectTo(peer, &conn);
-    ASSERT_GE(sock, 0);
-    keepOpen(sock);
+    keepOpen(m_sock);
     std::string telegram = request("NETMAN", "HLA");
-    std::thread writer([&] { peer.send(conn, telegram + "NEXT", 7, 20); });
+    std::thread writer([&] { m_peer.send(m_conn, telegram + "NEXT", 7, 20); });
     char buffer[64] = {};
-    EXPECT_EQ(CommReceive(sock, buffer, 55, 5), sock);
+    EXPECT_EQ(CommReceive(m_sock, buffer, 55, 5), m_sock);
     writer.join();
     EXPECT_EQ(std::string(buffer, 55), telegram);
     // The rest stays for the next receive.
-    EXPECT_EQ(CommReceive(sock, buffer, 4, 5), sock);
+    EXPECT_EQ(CommReceive(m_sock, buffer, 4, 5), m_sock);
     EXPECT_EQ(std::string(buffer, 4), "NEXT");
 }
 
-TEST_F(AwnTcpCom, ZeroTimeOutProbeConsumesNothing)
+TEST_F(AwnTcpConnection, ZeroTimeOutProbeConsumesNothing)
 {
-    awntest::NetmanPeer peer;
-    int conn = -1;
-    int sock = connectTo(peer, &conn);
-    ASSERT_GE(sock, 0);
-    keepOpen(sock);
+    keepOpen(m_sock);
     char buffer[8] = {};
-    EXPECT_EQ(CommReceive(sock, buffer, 4, 0), -18);
-    ASSERT_TRUE(peer.send(conn, "ABCD"));
-    EXPECT_EQ(CommReceive(sock, buffer, 4, 2), sock); // wait for it to arrive
-    ASSERT_TRUE(peer.send(conn, "EFGH"));
+    EXPECT_EQ(CommReceive(m_sock, buffer, 4, 0), -18);
+    ASSERT_TRUE(m_peer.send(m_conn, "ABCD"));
+    EXPECT_EQ(CommReceive(m_sock, buffer, 4, 2), m_sock); // wait for it to arrive
+    ASSERT_TRUE(m_peer.send(m_conn, "EFGH"));
     usleep(100000);
-    EXPECT_EQ(CommReceive(sock, buffer, 4, 0), sock);
-    EXPECT_EQ(CommReceive(sock, buffer, 4, 0), sock);
-    EXPECT_EQ(CommReceive(sock, buffer, 4, 1), sock);
+    EXPECT_EQ(CommReceive(m_sock, buffer, 4, 0), m_sock);
+    EXPECT_EQ(CommReceive(m_sock, buffer, 4, 0), m_sock);
+    EXPECT_EQ(CommReceive(m_sock, buffer, 4, 1), m_sock);
     EXPECT_EQ(std::string(buffer, 4), "EFGH");
 }
 
-TEST_F(AwnTcpCom, PeerClosingMidReceiveClosesTheSocket)
+TEST_F(AwnTcpConnection, PeerClosingMidReceiveClosesTheSocket)
 {
-    awntest::NetmanPeer peer;
-    int conn = -1;
-    int sock = connectTo(peer, &conn);
-    ASSERT_GE(sock, 0);
-    ASSERT_TRUE(peer.send(conn, std::string(30, 'S')));
-    peer.closeConnection(conn);
+    ASSERT_TRUE(m_peer.send(m_conn, std::string(30, 'S')));
+    m_peer.closeConnection(m_conn);
     char buffer[64];
-    EXPECT_EQ(CommReceive(sock, buffer, 40, 5), -19);
+    EXPECT_EQ(CommReceive(m_sock, buffer, 40, 5), -19);
     // -19 means the transport has closed the socket: its number is free.
-    EXPECT_EQ(fcntl(sock, F_GETFD), -1);
+    EXPECT_EQ(fcntl(m_sock, F_GETFD), -1);
 }
 
-TEST_F(AwnTcpCom, StalledPeer)
+TEST_F(AwnTcpConnection, StalledPeer)
 {
-    awntest::NetmanPeer peer;
-    int conn = -1;
-    int sock = connectTo(peer, &conn);
-    ASSERT_GE(sock, 0);
-    keepOpen(sock);
-    ASSERT_TRUE(peer.send(conn, std::string(20, 'S')));
+    keepOpen(m_sock);
+    ASSERT_TRUE(m_peer.send(m_conn, std::string(20, 'S')));
     char buffer[64];
     // Part of a telegram, then silence: incomplete, and the socket stays open.
-    double waited = secondsOf([&] { EXPECT_EQ(CommReceive(sock, buffer, 40, 1), -22); });
+    double waited = secondsOf([&] { EXPECT_EQ(CommReceive(m_sock, buffer, 40, 1), -22); });
     EXPECT_LT(waited, 1.8);
-    EXPECT_EQ(CommReceive(sock, buffer, 40, 1), -6);
-    EXPECT_NE(fcntl(sock, F_GETFD), -1);
+    EXPECT_EQ(CommReceive(m_sock, buffer, 40, 1), -6);
+    EXPECT_NE(fcntl(m_sock, F_GETFD), -1);
 
     // A manager that reads nothing: sends pile up until the buffers are full.
-    peer.setStalled(true);
+    m_peer.setStalled(true);
     int small = 4096;
-    ASSERT_EQ(setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    ASSERT_EQ(setsockopt(m_sock, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
     std::string block(16 << 20, 'B');
-    EXPECT_EQ(CommSend(sock, block.data(), static_cast<int>(block.size()), 1), -22);
-    EXPECT_EQ(CommSend(sock, block.data(), 1, 0), -5);
-    EXPECT_EQ(CommSend(sock, block.data(), 1, 1), -6);
-    EXPECT_NE(fcntl(sock, F_GETFD), -1);
+    EXPECT_EQ(CommSend(m_sock, block.data(), static_cast<int>(block.size()), 1), -22);
+    EXPECT_EQ(CommSend(m_sock, block.data(), 1, 0), -5);
+    EXPECT_EQ(CommSend(m_sock, block.data(), 1, 1), -6);
+    EXPECT_NE(fcntl(m_sock, F_GETFD), -1);
 }
 
-TEST_F(AwnTcpCom, SendReachesThePeerFramed)
+TEST_F(AwnTcpConnection, SendReachesThePeerFramed)
 {
-    awntest::NetmanPeer peer;
-    int conn = -1;
-    int sock = connectTo(peer, &conn);
-    ASSERT_GE(sock, 0);
-    keepOpen(sock);
     const std::string sent = request("HLA", "NETMAN");
     std::string data = awntest::telegramHeader('S', "03.00", "HLA", "NETMAN") + std::string(156, ' ') + "D0003" + "xyz";
-    ASSERT_EQ(CommSend(sock, sent.data(), static_cast<int>(sent.size()), 5), 0);
-    ASSERT_EQ(CommSend(sock, data.data(), static_cast<int>(data.size()), 5), 0);
-    ASSERT_TRUE(peer.waitForTelegrams(conn, 2, kPeerWaitMs));
-    EXPECT_EQ(peer.telegrams(conn), (std::vector<std::string>{sent, data}));
-    EXPECT_EQ(CommDisconnect(sock), 0);
-    EXPECT_TRUE(peer.waitForClientClose(conn, kPeerWaitMs));
+    ASSERT_EQ(CommSend(m_sock, sent.data(), static_cast<int>(sent.size()), 5), 0);
+    ASSERT_EQ(CommSend(m_sock, data.data(), static_cast<int>(data.size()), 5), 0);
+    ASSERT_TRUE(m_peer.waitForTelegrams(m_conn, 2, kPeerWaitMs));
+    EXPECT_EQ(m_peer.telegrams(m_conn), (std::vector<std::string>{sent, data}));
+    EXPECT_EQ(CommDisconnect(m_sock), 0);
+    EXPECT_TRUE(m_peer.waitForClientClose(m_conn, kPeerWaitMs));
 }
 
-TEST_F(AwnTcpCom, SendToClosedPeerClosesTheSocket)
+TEST_F(AwnTcpConnection, SendToClosedPeerClosesTheSocket)
 {
-    awntest::NetmanPeer peer;
-    int conn = -1;
-    int sock = connectTo(peer, &conn);
-    ASSERT_GE(sock, 0);
-    peer.closeConnection(conn);
+    m_peer.closeConnection(m_conn);
     usleep(100000);
     std::string bytes(4096, 'x');
     int rc = 0;
     for (int i = 0; i < 10 && rc == 0; ++i) {
-        rc = CommSend(sock, bytes.data(), static_cast<int>(bytes.size()), 5);
+        rc = CommSend(m_sock, bytes.data(), static_cast<int>(bytes.size()), 5);
         usleep(20000);
     }
     EXPECT_EQ(rc, -19);
-    EXPECT_EQ(fcntl(sock, F_GETFD), -1);
+    EXPECT_EQ(fcntl(m_sock, F_GETFD), -1);
 }
 
 TEST_F(AwnTcpCom, ManyDescriptorsOpenBeforeConnecting)
