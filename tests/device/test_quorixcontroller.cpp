@@ -105,8 +105,8 @@ void TestQuorixController::startLink()
 {
     m_link = std::make_unique<BrokerLink>();
     m_recorder = std::make_unique<SignalRecorder>(m_link->controller());
-    QTRY_VERIFY(m_debug->contains("Listening for Quorix messages")
-                || m_debug->contains("quorix initialization failed, notifier not created, destroying thread"));
+    QTRY_VERIFY(m_debug->hasLine("Listening for Quorix messages")
+                || m_debug->hasLine("quorix initialization failed, notifier not created, destroying thread"));
 }
 
 void TestQuorixController::sendWithoutStartIsDropped()
@@ -179,7 +179,7 @@ void TestQuorixController::start()
         QCOMPARE(m_debug->warnings(), QStringList());
         return;
     }
-    QVERIFY(m_debug->contains("quorix initialization failed, notifier not created, destroying thread"));
+    QVERIFY(m_debug->hasLine("quorix initialization failed, notifier not created, destroying thread"));
     QTRY_VERIFY(m_link->thread().isFinished());
     QuorixController::sendMessage(MSG_ID_GUI_INIT_DONE, 0, nullptr);
     QVERIFY(!LogCapture::contains("Quorix still not initialized"));

@@ -108,55 +108,6 @@ void SignalRecorder::clear()
     m_received.clear();
 }
 
-namespace {
-
-QMutex g_debugLock;
-QStringList g_debugLines;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordDebug(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker lock(&g_debugLock);
-        (type == QtDebugMsg || type == QtInfoMsg ? g_debugLines : g_warnings) << text;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
-
-} // namespace
-
-DebugCapture::DebugCapture()
-{
-    QMutexLocker lock(&g_debugLock);
-    g_debugLines.clear();
-    g_warnings.clear();
-    g_previousHandler = qInstallMessageHandler(recordDebug);
-}
-
-DebugCapture::~DebugCapture()
-{
-    qInstallMessageHandler(g_previousHandler);
-}
-
-QStringList DebugCapture::lines() const
-{
-    QMutexLocker lock(&g_debugLock);
-    return g_debugLines;
-}
-
-bool DebugCapture::contains(const QString &line) const
-{
-    return lines().contains(line);
-}
-
-QStringList DebugCapture::warnings() const
-{
-    QMutexLocker lock(&g_debugLock);
-    return g_warnings;
-}
-
 StderrCapture::StderrCapture()
 {
     char path[] = "/tmp/quorixlink-stderr-XXXXXX";

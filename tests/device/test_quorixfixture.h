@@ -3,6 +3,7 @@
 // application wires it, a recorder of every controller signal, and captures
 // of the Qt debug stream and of standard error (where the link reports).
 
+#include "debugcapture.h"
 #include "quorixcontroller.h"
 
 #include <QByteArray>
@@ -60,18 +61,7 @@ private:
     std::vector<Received> m_received;
 };
 
-// Qt messages of any thread while the object lives (also passed on).
-class DebugCapture
-{
-public:
-    DebugCapture();
-    ~DebugCapture();
-    // The debug lines.
-    QStringList lines() const;
-    bool contains(const QString &line) const;
-    // Warnings and worse.
-    QStringList warnings() const;
-};
+using vyx::test::DebugCapture;
 
 // Everything written to file descriptor 2 while the object lives.
 class StderrCapture

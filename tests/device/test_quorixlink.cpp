@@ -202,7 +202,7 @@ void TestQuorixLink::receivedMessages()
     }
     QVERIFY(received.back().onGuiThread);
     if (!debugLine.isEmpty())
-        QVERIFY2(m_debug->contains(debugLine), qPrintable(m_debug->lines().join('\n')));
+        QVERIFY2(m_debug->hasLine(debugLine), qPrintable(m_debug->lines().join('\n')));
     QVERIFY(!m_debug->lines().join('\n').contains("Unexpected") || !debugLine.isEmpty());
     QCOMPARE(QString::fromStdString(m_stderr->text()), errorLine);
 }

@@ -1,6 +1,5 @@
 #include "sqltestsupport.h"
 
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -9,53 +8,6 @@
 #include <QtTest>
 
 namespace vyx::test {
-
-namespace {
-
-QMutex s_mutex;
-QStringList s_messages;
-QtMessageHandler s_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&s_mutex);
-        s_messages.append(message);
-    }
-    if (qEnvironmentVariableIsSet("VYX_LOG_ECHO") && s_previous)
-        s_previous(type, context, message);
-}
-
-} // namespace
-
-DebugCapture::DebugCapture()
-{
-    clear();
-    s_previous = qInstallMessageHandler(collect);
-}
-
-DebugCapture::~DebugCapture()
-{
-    qInstallMessageHandler(s_previous);
-}
-
-QStringList DebugCapture::messages() const
-{
-    QMutexLocker lock(&s_mutex);
-    return s_messages;
-}
-
-bool DebugCapture::contains(const QString &fragment) const
-{
-    const QStringList all = messages();
-    return std::any_of(all.begin(), all.end(), [&](const QString &m) { return m.contains(fragment); });
-}
-
-void DebugCapture::clear()
-{
-    QMutexLocker lock(&s_mutex);
-    s_messages.clear();
-}
 
 QString modelDbFixture()
 {

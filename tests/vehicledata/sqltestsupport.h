@@ -1,27 +1,14 @@
 #pragma once
-// Helpers for the SQL tests: capture of the Qt debug stream (where the
-// database code writes its diagnostics) and small SQLite files built by hand.
+// Helpers for the SQL tests: small SQLite files built by hand. The database
+// code writes its diagnostics to the Qt debug stream (see debugcapture.h).
+
+#include "debugcapture.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace vyx::test {
-
-// Collects every Qt debug/warning message while it lives.
-class DebugCapture
-{
-public:
-    DebugCapture();
-    ~DebugCapture();
-    DebugCapture(const DebugCapture &) = delete;
-    DebugCapture &operator=(const DebugCapture &) = delete;
-
-    QStringList messages() const;
-    // True when a message contains `fragment`.
-    bool contains(const QString &fragment) const;
-    void clear();
-};
 
 // The generated vehicle model database of the build.
 QString modelDbFixture();

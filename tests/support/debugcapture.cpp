@@ -1,0 +1,89 @@
+#include "debugcapture.h"
+
+#include <QMutex>
+
+#include <algorithm>
+
+namespace vyx::test {
+
+namespace {
+
+struct Message
+{
+    bool isWarning;
+    QString text;
+};
+
+QMutex s_lock;
+QList<Message> s_messages;
+QtMessageHandler s_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker lock(&s_lock);
+        s_messages.append({type != QtDebugMsg && type != QtInfoMsg, text});
+    }
+    if (s_previous)
+        s_previous(type, context, text);
+}
+
+enum class Kind { All, Lines, Warnings };
+
+QStringList select(Kind kind)
+{
+    QMutexLocker lock(&s_lock);
+    QStringList texts;
+    for (const Message &m : qAsConst(s_messages)) {
+        if (kind == Kind::All || m.isWarning == (kind == Kind::Warnings))
+            texts << m.text;
+    }
+    return texts;
+}
+
+} // namespace
+
+DebugCapture::DebugCapture()
+{
+    clear();
+    s_previous = qInstallMessageHandler(collect);
+}
+
+DebugCapture::~DebugCapture()
+{
+    qInstallMessageHandler(s_previous);
+}
+
+QStringList DebugCapture::messages() const
+{
+    return select(Kind::All);
+}
+
+QStringList DebugCapture::lines() const
+{
+    return select(Kind::Lines);
+}
+
+QStringList DebugCapture::warnings() const
+{
+    return select(Kind::Warnings);
+}
+
+bool DebugCapture::contains(const QString &fragment) const
+{
+    const QStringList all = messages();
+    return std::any_of(all.begin(), all.end(), [&](const QString &m) { return m.contains(fragment); });
+}
+
+bool DebugCapture::hasLine(const QString &line) const
+{
+    return lines().contains(line);
+}
+
+void DebugCapture::clear()
+{
+    QMutexLocker lock(&s_lock);
+    s_messages.clear();
+}
+
+} // namespace vyx::test
