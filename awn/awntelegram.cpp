@@ -14,11 +14,13 @@
 
 namespace {
 
-const int kBodyLengthS = 161; // header to data length
-const int kBodyLengthE = 85;
-const int kBodyLengthB = 5;
-const int kBodyLengthL = 119;
-const int kBodyLengthR = 15;
+// What follows the 40-byte header of each telegram kind (of 'S' up to its
+// data, of 'B' up to its bytes).
+const int kBodyLengthS = AWN_DATA_HEAD_SIZE - AWN_HEADER_SIZE;
+const int kBodyLengthE = AWN_MESSAGE_SIZE - AWN_HEADER_SIZE;
+const int kBodyLengthB = AWN_BLOCK_HEAD_SIZE - AWN_HEADER_SIZE;
+const int kBodyLengthL = AWN_SERVICE_TELEGRAM_SIZE - AWN_HEADER_SIZE;
+const int kBodyLengthR = AWN_REQUEST_SIZE - AWN_HEADER_SIZE;
 
 bool oneOf(char c, const char *set)
 {
