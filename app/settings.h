@@ -6,6 +6,7 @@
 // when a group is saved, reset or cleared, or on save(). GUI thread only.
 
 #include "encryptedsetting.h"
+#include "inetworksettings.h"
 #include "isettingswrapper.h"
 #include "valuecipher.h"
 
@@ -18,7 +19,7 @@
 
 class QSettings;
 
-class Settings : public QObject, public ISettingsWrapper
+class Settings : public QObject, public ISettingsWrapper, public INetworkSettings
 {
     Q_OBJECT
     Q_PROPERTY(QString companyName READ companyName WRITE setCompanyName NOTIFY companyNameChanged)
@@ -157,16 +158,16 @@ public:
     float niveauPitchInPercent() const { return m_niveauPitchInPercent; }
     float niveauRollInPercent() const { return m_niveauRollInPercent; }
     bool settingsCheckedAtStartup() const { return m_settingsCheckedAtStartup; }
-    int useDHCP() const { return m_useDHCP; }
-    QString ipAddr() const { return m_ipAddr; }
-    QString netmask() const { return m_netmask; }
-    QString stdGateway() const { return m_stdGateway; }
-    QString favoredDns() const { return m_favoredDns; }
-    QString optionalDns() const { return m_optionalDns; }
-    QString wlanSSID() const { return m_wlanSSID.value(); }
-    QString wlanEnc() const { return m_wlanEnc; }
+    int useDHCP() const override { return m_useDHCP; }
+    QString ipAddr() const override { return m_ipAddr; }
+    QString netmask() const override { return m_netmask; }
+    QString stdGateway() const override { return m_stdGateway; }
+    QString favoredDns() const override { return m_favoredDns; }
+    QString optionalDns() const override { return m_optionalDns; }
+    QString wlanSSID() const override { return m_wlanSSID.value(); }
+    QString wlanEnc() const override { return m_wlanEnc; }
     QString wlanPasswd() const { return m_wlanPasswd.value(); }
-    QString sftpServer() const { return m_sftpServer; }
+    QString sftpServer() const override { return m_sftpServer; }
     QString mailRecipient() const { return m_mailRecipient.value(); }
     int mailUseCustomSettings() const { return m_mailUseCustomSettings; }
     QString mailHost() const { return m_mailHost.value(); }

@@ -1,8 +1,8 @@
 #include "vyx5networklogger.h"
 
 #include "csyslogger.h"
+#include "inetworksettings.h"
 #include "qdevicepath.h"
-#include "settings.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -179,7 +179,7 @@ void Vyx5NetworkLogger::logMissingSetting(int code)
     write(2, state().m_ConnectString + texts[code - 1]);
 }
 
-void Vyx5NetworkLogger::logSettings(Settings *settings, bool load)
+void Vyx5NetworkLogger::logSettings(const INetworkSettings *settings, bool load)
 {
     std::string line = load ? "Settings: Load" : "Setting: Save";
     line += " SSID: '" + local8(settings->wlanSSID()) + "'";

@@ -11,7 +11,7 @@
 #include <QString>
 #include <string>
 
-class Settings;
+class INetworkSettings;
 
 class Vyx5NetworkLogger : public QObject
 {
@@ -48,7 +48,7 @@ public:
 
     // One level-0 line with the network settings of `settings` (not null),
     // headed "Settings: Load" (load) or "Setting: Save"; never the passphrase.
-    static void logSettings(Settings *settings, bool load);
+    static void logSettings(const INetworkSettings *settings, bool load);
 
     // One line for an access-point scan outcome, codes -1..5; others nothing.
     static void logScanResult(int code, const std::string &detail);
