@@ -1,17 +1,11 @@
 #include "commands.h"
 
-#include "devicepath.h"
-
-#include <sys/stat.h>
-
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 namespace hostops {
 
@@ -22,11 +16,18 @@ bool isControl(unsigned char c)
     return c < 0x20 || c == 0x7f;
 }
 
-// `text`, or nothing when one of `words` is not safe as a bare shell word.
+// A tool would parse it as one of its options, wherever it stands among the
+// words (getopt moves options forward past operands).
+bool looksLikeOption(const std::string &text)
+{
+    return !text.empty() && text[0] == '-';
+}
+
+// `text`, or nothing when one of `words` is not safe as a bare operand.
 Command ifSafe(std::initializer_list<const std::string *> words, std::string text)
 {
     for (const std::string *w : words)
-        if (!isSafeWord(*w))
+        if (!isSafeOperand(*w))
             return {};
     return text;
 }
@@ -34,41 +35,6 @@ Command ifSafe(std::initializer_list<const std::string *> words, std::string tex
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Undoes the octal escapes (\040 and the like) of a mount table field.
-std::string unescapeMountField(const std::string &field)
-{
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const std::string digits = field.substr(i + 1, 3);
-            if (digits.find_first_not_of("01234567") == std::string::npos) {
-                out += static_cast<char>(std::strtol(digits.c_str(), nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
-bool listedInMountTable(const std::string &directory)
-{
-    char resolved[PATH_MAX];
-    if (!realpath(directory.c_str(), resolved))
-        return false;
-    std::ifstream table(vyx::devicePath("/proc/self/mountinfo"));
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, numbers, root, mountPoint;
-        if (fields >> id >> parent >> numbers >> root >> mountPoint
-            && unescapeMountField(mountPoint) == resolved)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -94,6 +60,11 @@ bool isSafeWord(const std::string &word)
         if (isControl(c) || isBlank(static_cast<char>(c)) || std::strchr(unsafe, c))
             return false;
     return true;
+}
+
+bool isSafeOperand(const std::string &word)
+{
+    return isSafeWord(word) && !looksLikeOption(word);
 }
 
 bool isSafeInDoubleQuotes(const std::string &text)
@@ -154,6 +125,9 @@ Command resetEnvCommand(const std::string &name)
 
 Command setEnvCommand(const std::string &name, const std::string &value, bool doubleQuotes)
 {
+    // fw_setenv would take a value such as '-s' for an option and store nothing.
+    if (looksLikeOption(value))
+        return {};
     return ifSafe({&name}, "fw_setenv " + name + " " + quoted(value, doubleQuotes));
 }
 
@@ -250,18 +224,6 @@ bool readCommandOutput(const std::string &command, std::string &output)
         output.append(piece, n);
     pclose(pipe);
     return true;
-}
-
-bool isMountPoint(const std::string &directory)
-{
-    struct stat self, parent;
-    if (stat(directory.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
-        return false;
-    if (stat((directory + "/..").c_str(), &parent) != 0)
-        return false;
-    if (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino)
-        return true;
-    return listedInMountTable(directory);
 }
 
 } // namespace hostops

@@ -16,6 +16,10 @@ bool isValidHost(const std::string &host);
 // Safe as a bare shell word: not empty, no white space, control character or
 // shell metacharacter.
 bool isSafeWord(const std::string &word);
+// A safe word that no tool can take for an option: it does not begin with
+// '-'. Every word a caller hands in must be one; only the option words of the
+// command texts themselves begin with '-'.
+bool isSafeOperand(const std::string &word);
 // Safe between double quotation marks: no '"', '\\', '$', '`' or control character.
 bool isSafeInDoubleQuotes(const std::string &text);
 
@@ -58,10 +62,5 @@ int runCommand(const std::string &command);
 // Runs `command` through a read pipe and appends its whole output; false when
 // the pipe cannot be opened.
 bool readCommandOutput(const std::string &command, std::string &output);
-
-// True when `directory` is a mount point: its device differs from its
-// parent's, or it is listed in the mount table. The table is the device path
-// "/proc/self/mountinfo", so a test root can hold its own.
-bool isMountPoint(const std::string &directory);
 
 } // namespace hostops

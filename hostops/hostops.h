@@ -9,7 +9,8 @@
 // log of its own. Paths and device nodes are used as the caller gives them.
 //
 // Arguments that end up in a shell command are checked first: one that could
-// leave its place in the command is refused with the operation's failure
+// leave its place in the command, or that begins with '-' where the tool
+// could take it for an option, is refused with the operation's failure
 // result and the log line "HostOps::<operation> error: invalid argument\n".
 
 #include <string>

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "guard.h"
+#include "mountpoint.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,7 +162,7 @@ int mountPartition(const std::string &device, const std::string &directory)
         hostops::runCommand(*command);
         // mount's status cannot tell "already mounted here" from a real
         // failure; whether the directory is a mount point now can.
-        return hostops::isMountPoint(directory) ? 1 : 0;
+        return vyx::isMountPoint(directory) ? 1 : 0;
     });
 }
 
@@ -179,7 +180,7 @@ int unmountPartition(const std::string &directory, int clearFirst)
         remountRoot(1);
         hostops::runCommand(*command);
         int result = 1;
-        if (hostops::isMountPoint(directory)) {
+        if (vyx::isMountPoint(directory)) {
             // Still mounted: removing the mount point would delete the
             // mounted file system's files.
             result = 0;

@@ -85,6 +85,33 @@ TEST(HostOpsCommands, TextsAreExactAndUnsafeArgumentsAreRefused)
         {"md5 list with glob", [] { return checkMD5SumCommand("/d", "*.txt"); }, std::nullopt},
         {"tar destination ~", [] { return extractCommand("a.tbz2", "~"); }, std::nullopt},
         {"df with ;", [] { return freeSizeCommand("/mnt/sdcard;reboot"); }, std::nullopt},
+        // Refused: a tool would read each as an option (getopt also finds
+        // options after operands), e.g. sftp's -oProxyCommand runs a command.
+        {"nandwrite device as option", [] { return nandWriteCommand("-m", "uImage", true); }, std::nullopt},
+        {"nandwrite image as option", [] { return nandWriteCommand("/dev/mtd5", "--input-skip=4", false); }, std::nullopt},
+        {"nanddump output as option", [] { return nandDumpCommand("-n", "/dev/mtd1", "/bin/busybox", false); }, std::nullopt},
+        {"nanddump device as option", [] { return nandDumpCommand("o", "--oob", "/bin/busybox", false); }, std::nullopt},
+        {"erase device as option", [] { return eraseFlashCommand("-j"); }, std::nullopt},
+        {"ubiformat device as option", [] { return ubiformatCommand("-y", "rootfs.ubi"); }, std::nullopt},
+        {"printenv name as option", [] { return printEnvCommand("-c/tmp/evil.config"); }, std::nullopt},
+        {"reset name as option", [] { return resetEnvCommand("-s"); }, std::nullopt},
+        {"setenv name as option", [] { return setEnvCommand("-f", "v", false); }, std::nullopt},
+        {"setenv value as option", [] { return setEnvCommand("x", "-s", false); }, std::nullopt},
+        {"mount device as option", [] { return mountCommand("--bind", "/mnt/x"); }, std::nullopt},
+        {"mount directory as option", [] { return mountCommand("/dev/sda1", "-oremount,rw"); }, std::nullopt},
+        {"umount as option", [] { return unmountCommand("-a"); }, std::nullopt},
+        {"cd to the previous directory", [] { return checkMD5SumCommand("-", "md5ChkSum.txt"); }, std::nullopt},
+        {"md5 list as option", [] { return checkMD5SumCommand("/d", "--status"); }, std::nullopt},
+        {"tar archive as option", [] { return extractCommand("--to-command=reboot", "/d"); }, std::nullopt},
+        {"tar destination as option", [] { return extractCommand("a.tbz2", "-P"); }, std::nullopt},
+        {"df as option", [] { return freeSizeCommand("--total"); }, std::nullopt},
+        {"sftp user as option", [] { return sftpCommand("h", "/a", "/b", "-oProxyCommand=reboot", ""); }, std::nullopt},
+        {"sftp local path as option", [] { return sftpCommand("h", "/a", "-r", "u", ""); }, std::nullopt},
+        // A '-' inside a word, and in the quoted password or value, is text.
+        {"dash inside words", [] { return mountCommand("/dev/mmc-blk0", "/mnt/sd-update"); }, "mount /dev/mmc-blk0 /mnt/sd-update"},
+        {"setenv value with inner option", [] { return setEnvCommand("x", "a -s", false); }, "fw_setenv x 'a -s'"},
+        {"password beginning with -", [] { return sftpCommand("h", "/a", "/b", "u", "-p"); },
+         "sshpass -p \"-p\" " + sftpOptions + "u@\"h\":/a /b"},
     };
     for (const CommandCase &c : cases)
         EXPECT_EQ(c.build(), c.expected) << c.what;

@@ -158,6 +158,35 @@ TEST_F(HostOpsTools, FlashOperationsActOnPlainFiles)
     EXPECT_EQ(tools.log().front(), "1 flash_eraseall " + mtd);
 }
 
+// Programming NAND only clears bits: an image written over flash that was
+// not erased comes out as the AND of old and new, as after a failed erase.
+TEST_F(HostOpsTools, NandWriteNeedsErasedFlash)
+{
+    std::string first(2048, '\0'), second(2048, '\0'), both(2048, '\0');
+    for (size_t i = 0; i < first.size(); ++i) {
+        first[i] = static_cast<char>(i * 7 + 1);
+        second[i] = static_cast<char>(i * 13 + 0x5a);
+        both[i] = static_cast<char>(first[i] & second[i]);
+    }
+    const std::string tail(2048, '\xff');
+    const std::string mtd = root.write("/dev/mtd2", std::string(4096, '\xff'));
+    const std::string firstImage = root.write("/img/first", first);
+    const std::string secondImage = root.write("/img/second", second);
+
+    EXPECT_EQ(nandWrite(mtd, firstImage, 0), 1);
+    EXPECT_EQ(nandWrite(mtd, secondImage, 0), 1); // the tool cannot tell
+    EXPECT_TRUE(readFile(mtd) == both + tail) << "not the AND of both images";
+
+    EXPECT_EQ(eraseFlash(mtd), 1);
+    EXPECT_EQ(nandWrite(mtd, secondImage, 0), 1);
+    EXPECT_TRUE(readFile(mtd) == second + tail) << "not the second image";
+
+    tools.failCall("flash_eraseall", 2, 1);
+    EXPECT_EQ(eraseFlash(mtd), 0);
+    EXPECT_EQ(nandWrite(mtd, firstImage, 0), 1);
+    EXPECT_TRUE(readFile(mtd) == both + tail) << "a failed erase left the flash erased";
+}
+
 TEST_F(HostOpsTools, MountReportsWhetherTheDirectoryIsAMountPoint)
 {
     const std::string dir = at("/mnt/sdupdate");
@@ -182,9 +211,6 @@ TEST_F(HostOpsTools, MountReportsWhetherTheDirectoryIsAMountPoint)
     EXPECT_EQ(mountPartition("/dev/mmcblk0p2", at("/mnt/file/sub")), 0);
     EXPECT_EQ(LogCapture::lines().back(),
               "HostOps: error, unable to create destination directory \"" + at("/mnt/file/sub") + "\"\n");
-
-    EXPECT_TRUE(hostops::isMountPoint("/"));
-    EXPECT_FALSE(hostops::isMountPoint(root.path()));
 }
 
 TEST_F(HostOpsTools, UnmountNeverDeletesAMountedFileSystem)
@@ -303,6 +329,9 @@ TEST_F(HostOpsTools, RefusedArgumentsRunNothing)
         {"getUbootEnvironmentVariable", [&] { return getUbootEnvironmentVariable(evil, value); }, 0},
         {"getUbootEnvironmentVariableValue", [&] { return getUbootEnvironmentVariableValue(evil, value); }, 0},
         {"setUbootEnvironmentVariable", [&] { return setUbootEnvironmentVariable(evil, "v", 0); }, 0},
+        // fw_setenv would take it for an option, store nothing and exit with 0.
+        {"setUbootEnvironmentVariable", [&] { return setUbootEnvironmentVariable("bootdelay", "-s", 0); }, 0},
+        {"mountPartition", [&] { return mountPartition("--bind", at("/mnt/x")); }, 0},
         {"mountPartition", [&] { return mountPartition(evil, at("/mnt/x")); }, 0},
         {"unmountPartition", [&] { return unmountPartition(evil, 1); }, 0},
         {"checkMD5Sum", [&] { return checkMD5Sum(evil, "md5ChkSum.txt"); }, 0},

@@ -47,6 +47,19 @@ std::string TempRoot::write(const std::string &devicePath, const std::string &co
     return real;
 }
 
+std::string TempRoot::markMounted(const std::string &devicePath) const
+{
+    const std::string real = mkdir(devicePath);
+    std::string listed = fs::canonical(real).string();
+    // The table escapes blanks, as the kernel writes it.
+    for (size_t at = listed.find(' '); at != std::string::npos; at = listed.find(' ', at))
+        listed.replace(at, 1, "\\040");
+    const std::string table = file("/proc/self/mountinfo");
+    fs::create_directories(fs::path(table).parent_path());
+    std::ofstream(table, std::ios::app) << "100 1 0:100 / " << listed << " rw,relatime - standin test rw\n";
+    return real;
+}
+
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -23,6 +23,10 @@ public:
     std::string mkdir(const std::string &devicePath) const;
     // Writes `content` to the device file `devicePath`, creating its folder.
     std::string write(const std::string &devicePath, const std::string &content) const;
+    // Creates the device folder `devicePath` and lists it in the root's mount
+    // table, as the stand-in mount tool does: the code then finds a mount
+    // point there ("/mnt/sdcard": the SD card is in).
+    std::string markMounted(const std::string &devicePath) const;
 
 private:
     std::string m_path;

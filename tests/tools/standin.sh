@@ -6,6 +6,10 @@
 # standin_real NAME   prints the next NAME on PATH that is not a stand-in.
 # standin_fail MSG    prints "<tool>: MSG" on standard error and exits with 1.
 # standin_erased N    writes N bytes of 0xff (erased flash) to standard output.
+# standin_erase DEV   erases the plain file DEV standing for a partition (all 0xff).
+# standin_program DEV writes standard input over the start of DEV as flash
+#                     takes it: programming only clears bits, so each byte
+#                     becomes the AND of the old and the new one.
 
 standin_tool=$(basename "$0")
 
@@ -55,6 +59,18 @@ standin_fail() {
 
 standin_erased() {
     head -c "$1" /dev/zero | tr '\0' '\377'
+}
+
+standin_erase() {
+    standin_erased "$(wc -c <"$1")" | dd of="$1" conv=notrunc status=none
+}
+
+# perl reads all of the new data and the old bytes under it before dd writes.
+standin_program() {
+    perl -e 'binmode STDIN; binmode STDOUT; local $/; my $new = <STDIN>; $new = "" unless defined $new;
+             open(my $dev, "<:raw", $ARGV[0]) or die "$ARGV[0]: $!\n";
+             read($dev, my $old, length $new); print $old & $new;' "$1" |
+        dd of="$1" conv=notrunc status=none
 }
 
 # The mount table that libHostOps reads in a test root (see README).
