@@ -1,6 +1,7 @@
 #include "pwhashcalculator.h"
 
 #include <QCryptographicHash>
+#include <QLocale>
 #include <blake2.h>
 #include <cstdio>
 #include <vector>
@@ -80,7 +81,9 @@ QString PwHashCalculator::dailyServiceCode(const QString &deviceNumber)
     const int number = deviceNumber.toInt(&ok, 10);
     if (!ok || number < 0)
         return QString();
-    const QByteArray date = today().toString(QStringLiteral("yyyy-MM-dd")).toLocal8Bit();
+    // The C locale: QDate::toString would take the system locale's digits,
+    // which are not 0 to 9 everywhere, and the code would differ by locale.
+    const QByteArray date = QLocale::c().toString(today(), QStringLiteral("yyyy-MM-dd")).toLocal8Bit();
     const quint32 code = shortKeyedHash(static_cast<unsigned long>(number), date.constData(),
                                         reinterpret_cast<const unsigned char *>(s_MasterSecretKey.constData()),
                                         static_cast<size_t>(s_MasterSecretKey.size()));

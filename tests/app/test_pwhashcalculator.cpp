@@ -7,7 +7,11 @@ class TestPwHashCalculator : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { PwHashCalculator::setTodaySource({}); }
+    void cleanup()
+    {
+        PwHashCalculator::setTodaySource({});
+        QLocale::setDefault(QLocale::system());
+    }
 
     void knownHashes()
     {
@@ -70,6 +74,16 @@ private slots:
             QCOMPARE(code, QStringLiteral("1897441977"));
     }
 
+    // Both the system locale (set in main) and the default locale write other
+    // digits than 0 to 9; the date in the code must not follow them.
+    void codeIgnoresTheLocale()
+    {
+        QVERIFY(QLocale::system().zeroDigit() != QLatin1Char('0'));
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        PwHashCalculator::setTodaySource([] { return QDate(2026, 12, 8); });
+        QCOMPARE(PwHashCalculator::dailyServiceCode(QStringLiteral("4711")), QStringLiteral("1897441977"));
+    }
+
     void codeChangesWithTheDay()
     {
         PwHashCalculator::setTodaySource([] { return QDate(2026, 12, 8); });
@@ -80,5 +94,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPwHashCalculator)
+// Every case runs under a system locale with Arabic-Indic digits. Qt reads
+// it from the environment once, at first use: set it before anything does.
+int main(int argc, char *argv[])
+{
+    qputenv("LC_ALL", "ar_EG.UTF-8");
+    QCoreApplication app(argc, argv);
+    TestPwHashCalculator test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_pwhashcalculator.moc"
