@@ -5,6 +5,7 @@
 #include "toleranceparamsreader.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -29,6 +30,12 @@ int lowBeamIndex(int vehicleType)
     default:
         return ToleranceParams::LowBeamX;
     }
+}
+
+// The whole thousandths nearest to `value`: the resolution of the verdict.
+long long nearestThousandths(double value)
+{
+    return std::llround(value * 1000.0);
 }
 
 } // namespace
@@ -115,23 +122,47 @@ void ToleranceChecker::apply(ToleranceValue *v, const std::optional<Window> &win
 {
     if (!v || !window)
         return;
-    v->lowLimit = window->nominal - window->below;
-    v->highLimit = window->nominal + window->above;
+    // Nominal and allowances are decimals that binary doubles only approach,
+    // so a limit such as -1.2 + 0.3 comes out as -0.8999999999999999. Judged
+    // in whole thousandths, a value equal to a limit as printed is out,
+    // whichever way the sum happened to round.
+    const long long low = nearestThousandths(window->nominal - window->below);
+    const long long high = nearestThousandths(window->nominal + window->above);
+    const long long value = nearestThousandths(v->value);
+    v->lowLimit = double(low) / 1000.0;
+    v->highLimit = double(high) / 1000.0;
     // Strict on both sides: a value on a limit is out of tolerance.
-    v->passed = v->lowLimit < v->value && v->value < v->highLimit;
+    v->passed = low < value && value < high;
 }
 
-void ToleranceChecker::checkVertical(ToleranceValue *v, int beamType, int vehicleType, double rake, double fogRake)
+long long ToleranceChecker::storedThousandths(double value)
+{
+    const double scaled = value * 1000.0;
+    const double nearest = std::round(scaled);
+    // A float carries 24 bits: within that much of a thousandth is noise, not
+    // a measured difference.
+    const double noise = std::fabs(scaled) * std::numeric_limits<float>::epsilon();
+    return static_cast<long long>(std::fabs(scaled - nearest) <= noise ? nearest : std::trunc(scaled));
+}
+
+double ToleranceChecker::storedValue(double value)
+{
+    return double(storedThousandths(value)) / 1000.0;
+}
+
+void ToleranceChecker::checkVertical(ToleranceValue *v, int beamType, int vehicleType, double rake,
+                                     double fogRake) const
 {
     apply(v, verticalWindow(beamType, vehicleType, rake, fogRake));
 }
 
-void ToleranceChecker::checkHorizontal(ToleranceValue *v, int beamType, bool rightSide, int vehicleType)
+void ToleranceChecker::checkHorizontal(ToleranceValue *v, int beamType, bool rightSide, int vehicleType) const
 {
     apply(v, horizontalWindow(beamType, rightSide, vehicleType));
 }
 
-void ToleranceChecker::getTolerances(int beamType, int vehicleType, bool vertical, double &lower, double &upper)
+void ToleranceChecker::getTolerances(int beamType, int vehicleType, bool vertical, double &lower,
+                                     double &upper) const
 {
     // The report states only the windows of the plain beam kinds.
     const bool covered = isLowBeam(beamType) || beamType == Measurement::HighBeam

@@ -100,8 +100,9 @@ double param(int index)
     }
 }
 
-// Probes a check whose window is (low, high): strictly inside passes; on or
-// beyond a limit fails; the limits are set and the value stays.
+// Probes a check whose window is (low, high): a thousandth inside passes; on
+// a limit at that resolution or beyond it fails; the limits are set and the
+// value stays.
 void verifyWindow(const std::function<void(ToleranceValue *)> &check, double low, double high)
 {
     const double mid = (low + high) / 2;
@@ -109,8 +110,12 @@ void verifyWindow(const std::function<void(ToleranceValue *)> &check, double low
     {
         double value;
         bool passed;
-    } probes[] = {{mid, true}, {low + 1e-9, true}, {high - 1e-9, true},
-                  {low, false}, {high, false}, {low - 0.01, false}, {high + 0.01, false}};
+    } probes[] = {
+        {mid, true}, {low + 0.001, true}, {high - 0.001, true},
+        // On a limit, also once rounded to the thousandth.
+        {low, false}, {high, false}, {low + 0.0004, false}, {high - 0.0004, false},
+        {low - 0.01, false}, {high + 0.01, false},
+    };
     for (const auto &p : probes) {
         ToleranceValue v{p.value, 0.0, 0.0, !p.passed};
         check(&v);
@@ -119,6 +124,29 @@ void verifyWindow(const std::function<void(ToleranceValue *)> &check, double low
         QCOMPARE(v.highLimit, high);
         QVERIFY2(v.passed == p.passed, qPrintable(QString::number(p.value, 'g', 12)));
     }
+}
+
+// The parameter file of the desktop run folder; empty when ctest did not say
+// where the sources are.
+QString developmentParams()
+{
+    if (qEnvironmentVariableIsEmpty("VYX_SOURCE_DIR"))
+        return {};
+    return qEnvironmentVariable("VYX_SOURCE_DIR") + "/platform/rundata/vyx/imageprocessing/params.xml";
+}
+
+// Judges `value` as the pitch of a passenger car's low beam with `rake`: the
+// verdict must be `passed`, the limits exactly the decimals `low` and `high`.
+void verifyLowBeam(const IToleranceChecker &checker, double rake, double value, double low, double high, bool passed)
+{
+    ToleranceValue v{value, 0.0, 0.0, !passed};
+    checker.checkVertical(&v, Measurement::LowBeam, 1, rake, 0.0);
+    const QString at = QStringLiteral("value %1, limits (%2, %3)")
+                           .arg(value, 0, 'g', 17)
+                           .arg(v.lowLimit, 0, 'g', 17)
+                           .arg(v.highLimit, 0, 'g', 17);
+    QVERIFY2(v.lowLimit == low && v.highLimit == high, qPrintable(at));
+    QVERIFY2(v.passed == passed, qPrintable(at));
 }
 
 } // namespace
@@ -149,9 +177,18 @@ private slots:
     void getTolerances_data();
     void getTolerances();
 
+    void valueOnDecimalLimitIsOut_data();
+    void valueOnDecimalLimitIsOut();
+    void storedThousandthsCutTowardZero_data();
+    void storedThousandthsCutTowardZero();
+    void liveValueGetsVerdictOfStoredForm_data();
+    void liveValueGetsVerdictOfStoredForm();
+
 private:
     // A checker over the SD-card file holding param(i) for every index.
     std::unique_ptr<ToleranceChecker> checkerWithAllWindows();
+    // A checker over the development file on the SD card.
+    std::unique_ptr<const ToleranceChecker> developmentChecker();
     static void addCheckColumns();
 
     std::unique_ptr<vyx::test::TempRoot> m_root;
@@ -179,6 +216,12 @@ std::unique_ptr<ToleranceChecker> TestToleranceChecker::checkerWithAllWindows()
         values.insert(i, param(i));
     m_root->write(kSdCard, paramsXml(numbers(values)));
     return std::make_unique<ToleranceChecker>();
+}
+
+std::unique_ptr<const ToleranceChecker> TestToleranceChecker::developmentChecker()
+{
+    m_root->write(kSdCard, vyx::test::readFile(developmentParams().toStdString()));
+    return std::make_unique<const ToleranceChecker>();
 }
 
 void TestToleranceChecker::readerStoresEachAttributeAtItsIndex()
@@ -249,11 +292,10 @@ void TestToleranceChecker::readerFailsOnMissingFileAndChangesNothing()
 // The parameter file of the desktop run folder.
 void TestToleranceChecker::developmentFileOpensEveryWindow()
 {
-    if (qEnvironmentVariableIsEmpty("VYX_SOURCE_DIR"))
+    if (developmentParams().isEmpty())
         QSKIP("VYX_SOURCE_DIR is set by ctest");
-    const QString path = qEnvironmentVariable("VYX_SOURCE_DIR") + "/platform/rundata/vyx/imageprocessing/params.xml";
     ToleranceParams params;
-    QVERIFY(ToleranceParamsReader::read(params, path));
+    QVERIFY(ToleranceParamsReader::read(params, developmentParams()));
     for (int i = 0; i < kSpotGoalY; ++i)
         QVERIFY2(params[i] > 0.0, kNames[i]);
     QVERIFY(params[kGoalX] > 0.0);
@@ -473,6 +515,84 @@ void TestToleranceChecker::getTolerances()
     asInterface->getTolerances(beamType, vehicleType, vertical, lower, upper);
     QTEST(lower, "lower");
     QTEST(upper, "upper");
+}
+
+// The development file's passenger-car low beam allows 0.3 above and 0.5
+// below the rake; nominal +- allowance misses these decimals in binary.
+void TestToleranceChecker::valueOnDecimalLimitIsOut_data()
+{
+    QTest::addColumn<double>("rake");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("rake 1.2") << 1.2 << -1.7 << -0.9;
+    QTest::newRow("rake 0.7") << 0.7 << -1.2 << -0.4;
+    QTest::newRow("rake 1.4") << 1.4 << -1.9 << -1.1;
+}
+
+void TestToleranceChecker::valueOnDecimalLimitIsOut()
+{
+    if (developmentParams().isEmpty())
+        QSKIP("VYX_SOURCE_DIR is set by ctest");
+    QFETCH(double, rake);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    const auto checker = developmentChecker();
+    // On a limit, as a double or as the 32-bit float a live value arrives in.
+    for (const double onLimit : {low, high, double(float(low)), double(float(high))})
+        verifyLowBeam(*checker, rake, onLimit, low, high, false);
+    verifyLowBeam(*checker, rake, low + 0.001, low, high, true);
+    verifyLowBeam(*checker, rake, high - 0.001, low, high, true);
+}
+
+void TestToleranceChecker::storedThousandthsCutTowardZero_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qlonglong>("thousandths");
+    QTest::newRow("negative") << -1.9996 << -1999LL;
+    QTest::newRow("positive") << 1.9996 << 1999LL;
+    QTest::newRow("below one thousandth") << -0.0009 << 0LL;
+    // Binary rounding just below the thousandth is not cut away.
+    QTest::newRow("double 1.001") << 1.001 << 1001LL;
+    QTest::newRow("float -0.9") << double(-0.9f) << -900LL;
+    QTest::newRow("float 0.7") << double(0.7f) << 700LL;
+    QTest::newRow("float lux") << double(1234.567f) << 1234567LL;
+}
+
+void TestToleranceChecker::storedThousandthsCutTowardZero()
+{
+    QFETCH(double, value);
+    QFETCH(qlonglong, thousandths);
+    QCOMPARE(ToleranceChecker::storedThousandths(value), thousandths);
+    // Read back as the history does.
+    QVERIFY(ToleranceChecker::storedValue(value) == double(thousandths) / 1000.0);
+}
+
+// Judging a live value directly (to the nearest thousandth) and judging what
+// the history keeps of it (cut toward zero) can differ; the stored form rules.
+void TestToleranceChecker::liveValueGetsVerdictOfStoredForm_data()
+{
+    QTest::addColumn<double>("live");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<bool>("passed");
+    // Window (-1.7, -0.9): rake 1.2.
+    QTest::newRow("float on upper limit") << double(-0.9f) << -0.9 << false;
+    QTest::newRow("float on lower limit") << double(-1.7f) << -1.7 << false;
+    QTest::newRow("float a thousandth inside") << double(-0.901f) << -0.901 << true;
+    QTest::newRow("inside, cut onto upper limit") << -0.9006 << -0.9 << false;
+    QTest::newRow("on lower limit, cut inside") << -1.6996 << -1.699 << true;
+}
+
+void TestToleranceChecker::liveValueGetsVerdictOfStoredForm()
+{
+    if (developmentParams().isEmpty())
+        QSKIP("VYX_SOURCE_DIR is set by ctest");
+    QFETCH(double, live);
+    QFETCH(double, stored);
+    QFETCH(bool, passed);
+    const auto checker = developmentChecker();
+    QVERIFY(ToleranceChecker::storedValue(live) == stored);
+    verifyLowBeam(*checker, 1.2, ToleranceChecker::storedValue(live), -1.7, -0.9, passed);
+    verifyLowBeam(*checker, 1.2, stored, -1.7, -0.9, passed);
 }
 
 QTEST_GUILESS_MAIN(TestToleranceChecker)
