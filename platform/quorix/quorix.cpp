@@ -63,9 +63,16 @@ public:
     Quorix_MessageCallback messageCallback = nullptr;
     Quorix_StatusCallback statusCallback = nullptr;
 
-    // Buffer pool (stateMutex).
+    // Buffer pool (stateMutex). An unsubscribed pool pair stays in
+    // `bufferPairs` while the broker may still have frames of it on the way:
+    // `leavingPairs` holds the token of the PING sent behind the request, and
+    // its PONG retires the pair. Frames of a retired pair are dropped until it
+    // is subscribed again.
     QXBP_BufferCallback bufferCallback = nullptr;
     std::unordered_set<uint64_t> bufferPairs;
+    std::unordered_map<uint64_t, uint32_t> leavingPairs;
+    std::unordered_set<uint64_t> retiredPairs;
+    uint32_t pingToken = 0;
     std::unordered_map<uint64_t, Ring> rings;
 
     // Receiving thread only.
@@ -92,12 +99,48 @@ public:
         return long(written);
     }
 
-    int sendPairs(uint32_t opcode, uint32_t count, const uint32_t (*pairs)[2])
+    // Writes one control frame; 1 when it went out whole, else 0.
+    int sendControl(uint32_t opcode, const std::vector<uint8_t> &payload)
     {
-        const std::vector<uint8_t> payload = quorix::pairListPayload(count, &pairs[0][0]);
         const sMsgHeader_t header = quorix::makeHeader(quorix::CONTROL_SYNC, opcode, 0,
                                                        uint32_t(payload.size()));
         return send(header, payload.data()) == long(quorix::HEADER_SIZE + payload.size()) ? 1 : 0;
+    }
+
+    int sendPairs(uint32_t opcode, uint32_t count, const uint32_t (*pairs)[2])
+    {
+        return sendControl(opcode, quorix::pairListPayload(count, &pairs[0][0]));
+    }
+
+    // A new subscription of the pairs ends an unsubscription still on its way
+    // and lifts a retirement; an ordinary one makes a leaving pool pair
+    // ordinary at once. stateMutex held.
+    void renewLocked(uint32_t count, const uint32_t (*pairs)[2], bool pool)
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t key = quorix::pairKey(pairs[i][0], pairs[i][1]);
+            retiredPairs.erase(key);
+            const bool wasLeaving = leavingPairs.erase(key) > 0;
+            if (pool)
+                bufferPairs.insert(key);
+            else if (wasLeaving)
+                bufferPairs.erase(key);
+        }
+    }
+
+    // The broker has handled everything sent before the PING `token`: pool
+    // pairs unsubscribed by then are retired. stateMutex held.
+    void retireLocked(uint32_t token)
+    {
+        for (auto it = leavingPairs.begin(); it != leavingPairs.end();) {
+            if (int32_t(token - it->second) >= 0) {   // sent no later than `token` (wraps)
+                bufferPairs.erase(it->first);
+                retiredPairs.insert(it->first);
+                it = leavingPairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     void markDead(bool protocolError)
@@ -118,21 +161,21 @@ public:
         }
         rings.clear();
         bufferPairs.clear();
+        leavingPairs.clear();
+        retiredPairs.clear();
         bufferCallback = nullptr;
     }
 
     uint8_t *payloadBuffer(const sMsgHeader_t &header) override
     {
-        m_slot = nullptr;
-        m_drop = false;
         if (header.syncWord == QUORIX_SYNC_WORD) {
             std::lock_guard<std::mutex> lock(stateMutex);
-            const uint64_t key = quorix::pairKey(header.appId, header.msgId);
-            if (bufferCallback && bufferPairs.count(key)) {
-                m_slot = takeSlot(rings[key], header.payloadSize);
-                m_drop = m_slot == nullptr;
+            m_route = routeLocked(header);
+            if (m_route == Route::Pool) {
+                m_slot = takeSlot(rings[quorix::pairKey(header.appId, header.msgId)], header.payloadSize);
                 if (m_slot)
                     return m_slot;
+                m_route = Route::Drop;   // out of memory
             }
         }
         m_buffer.resize(header.payloadSize);
@@ -141,33 +184,55 @@ public:
 
     bool frameComplete(const sMsgHeader_t &header, uint8_t *payload) override
     {
-        // Control frames from the broker are PONGs; nothing waits for them here.
-        // A frame without payload got no buffer, so an earlier frame's drop
-        // does not apply to it.
-        if (header.syncWord != QUORIX_SYNC_WORD || (header.payloadSize && m_drop))
+        if (header.syncWord != QUORIX_SYNC_WORD) {
+            pongArrived(header, payload);
             return true;
-        const uint64_t key = quorix::pairKey(header.appId, header.msgId);
+        }
         Quorix_MessageCallback onMessage;
-        QXBP_BufferCallback onBuffer = nullptr;
+        QXBP_BufferCallback onBuffer;
+        Route route;
         unsigned current;
         {
             std::lock_guard<std::mutex> lock(stateMutex);
             onMessage = messageCallback;
-            if (bufferCallback && bufferPairs.count(key))
-                onBuffer = bufferCallback;
+            onBuffer = bufferCallback;
+            // A frame with payload was routed when its header arrived, into
+            // the buffer it now fills.
+            route = header.payloadSize ? m_route : routeLocked(header);
             current = generation;
         }
         sMsgHeader_t copy = header;
-        void *data = header.payloadSize ? payload : nullptr;
-        if (onBuffer)
+        if (route == Route::Pool && onBuffer)
             onBuffer(&copy, header.payloadSize ? m_slot : nullptr);
-        else if (onMessage)
-            onMessage(&copy, data);
+        else if (route == Route::Message && onMessage)
+            onMessage(&copy, header.payloadSize ? payload : nullptr);
         std::lock_guard<std::mutex> lock(stateMutex);
         return generation == current && fd >= 0;
     }
 
 private:
+    enum class Route { Message, Pool, Drop };
+
+    // Where a data frame goes. stateMutex held.
+    Route routeLocked(const sMsgHeader_t &header) const
+    {
+        const uint64_t key = quorix::pairKey(header.appId, header.msgId);
+        if (bufferCallback && bufferPairs.count(key))
+            return Route::Pool;
+        return retiredPairs.count(key) ? Route::Drop : Route::Message;
+    }
+
+    // Control frames from the broker are PONGs to our own PINGs.
+    void pongArrived(const sMsgHeader_t &header, const uint8_t *payload)
+    {
+        uint32_t token;
+        if (header.appId != quorix::OP_PONG || header.payloadSize != sizeof token)
+            return;
+        std::memcpy(&token, payload, sizeof token);
+        std::lock_guard<std::mutex> lock(stateMutex);
+        retireLocked(token);
+    }
+
     static uint8_t *takeSlot(Ring &ring, size_t size)
     {
         if (size == 0)
@@ -189,8 +254,9 @@ private:
     }
 
     std::vector<uint8_t> m_buffer;
+    // Of the frame being received.
+    Route m_route = Route::Message;
     uint8_t *m_slot = nullptr;
-    bool m_drop = false;
 };
 
 Client &client()
@@ -249,6 +315,9 @@ int Quorix_ConnectToQuorix(Quorix_MessageCallback messageCallback, Quorix_Status
         return -1;
     }
     std::lock_guard<std::mutex> lock(c.stateMutex);
+    // The broker forgot the old connection's subscriptions: no confirmation
+    // of an unsubscription is still to come.
+    c.retireLocked(c.pingToken);
     c.fd = s;
     c.alive = true;
     ++c.generation;
@@ -263,7 +332,12 @@ int Quorix_SubscribeToMsgIds(uint32_t count, const uint32_t (*msgIds)[2])
 {
     if (!validPairs(count, msgIds))
         return 0;
-    return client().sendPairs(quorix::OP_SUB, count, msgIds);
+    Client &c = client();
+    {
+        std::lock_guard<std::mutex> lock(c.stateMutex);
+        c.renewLocked(count, msgIds, false);
+    }
+    return c.sendPairs(quorix::OP_SUB, count, msgIds);
 }
 
 int Quorix_Unsubscribe(uint32_t count, const uint32_t (*msgIds)[2])
@@ -271,12 +345,27 @@ int Quorix_Unsubscribe(uint32_t count, const uint32_t (*msgIds)[2])
     if (!validPairs(count, msgIds))
         return 0;
     Client &c = client();
+    if (!c.sendPairs(quorix::OP_UNSUB, count, msgIds))
+        return 0;
+    // Pool frames the broker routed before it handled the request are still
+    // on the way and belong to the pool: a PING behind the request tells
+    // when the last of them has arrived. The token is taken after the
+    // request went out, so a PONG confirms every request with a lower one.
+    std::vector<uint8_t> ping(4);
+    bool poolPairs = false;
     {
         std::lock_guard<std::mutex> lock(c.stateMutex);
-        for (uint32_t i = 0; i < count; ++i)
-            c.bufferPairs.erase(quorix::pairKey(msgIds[i][0], msgIds[i][1]));
+        const uint32_t token = ++c.pingToken;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t key = quorix::pairKey(msgIds[i][0], msgIds[i][1]);
+            if (c.bufferPairs.count(key)) {
+                c.leavingPairs[key] = token;
+                poolPairs = true;
+            }
+        }
+        std::memcpy(ping.data(), &token, sizeof token);
     }
-    return c.sendPairs(quorix::OP_UNSUB, count, msgIds);
+    return poolPairs ? c.sendControl(quorix::OP_PING, ping) : 1;
 }
 
 int Quorix_SendMsg(sMsgHeader_t *header, const void *payload)
@@ -364,8 +453,7 @@ int QXBP_SubscribeToMsgIds(uint32_t count, const uint32_t (*msgIds)[2])
         std::lock_guard<std::mutex> lock(c.stateMutex);
         if (!c.bufferCallback)
             return 0;
-        for (uint32_t i = 0; i < count; ++i)
-            c.bufferPairs.insert(quorix::pairKey(msgIds[i][0], msgIds[i][1]));
+        c.renewLocked(count, msgIds, true);
     }
     if (c.sendPairs(quorix::OP_SUB, count, msgIds))
         return 1;

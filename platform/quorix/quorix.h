@@ -36,7 +36,10 @@ int Quorix_ConnectToQuorix(Quorix_MessageCallback messageCallback, Quorix_Status
 int Quorix_SubscribeToMsgIds(uint32_t count, const uint32_t (*msgIds)[2]);
 
 // Unsubscribes `count` pairs, ordinary and buffer-pool ones alike; 1 / 0 as
-// Quorix_SubscribeToMsgIds.
+// Quorix_SubscribeToMsgIds. Frames of a buffer-pool pair that the broker sent
+// before it handled the request still reach the buffer callback; what comes
+// of the pair after the broker has confirmed the request is dropped until the
+// pair is subscribed again.
 int Quorix_Unsubscribe(uint32_t count, const uint32_t (*msgIds)[2]);
 
 // Sends one message: the filled header (sync word QUORIX_SYNC_WORD, payload

@@ -62,6 +62,56 @@ std::vector<uint8_t> cameraFrame(uint32_t number)
     return frame;
 }
 
+// A broker driven by the test: it accepts one connection, reads what the
+// library sends and writes whatever frames the test gives it.
+class ScriptedBroker
+{
+public:
+    explicit ScriptedBroker(const std::string &path)
+    {
+        sockaddr_un addr;
+        m_server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (!quorix::socketAddress(path, addr) || ::bind(m_server, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+            || ::listen(m_server, 1) != 0)
+            ADD_FAILURE() << "cannot listen on " << path;
+    }
+    ~ScriptedBroker()
+    {
+        ::close(m_conn);
+        ::close(m_server);
+    }
+    bool accept()
+    {
+        m_conn = ::accept4(m_server, nullptr, nullptr, SOCK_CLOEXEC);
+        const timeval limit{5, 0};   // a frame that never comes fails the test instead of hanging it
+        return m_conn >= 0 && ::setsockopt(m_conn, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
+    }
+    void send(uint32_t sync, uint32_t appId, uint32_t msgId, const std::vector<uint8_t> &payload)
+    {
+        const sMsgHeader_t h = quorix::makeHeader(sync, appId, msgId, uint32_t(payload.size()));
+        ASSERT_EQ(quorix::writeFrame(m_conn, h, payload.data(), 5000), 28 + payload.size());
+    }
+    // Reads what the library sent up to its next control frame `opcode`;
+    // returns that frame's payload.
+    std::vector<uint8_t> awaitControl(uint32_t opcode)
+    {
+        for (;;) {
+            sMsgHeader_t h;
+            if (::recv(m_conn, &h, sizeof h, MSG_WAITALL) != ssize_t(sizeof h))
+                return {};
+            std::vector<uint8_t> payload(h.payloadSize);
+            if (h.payloadSize && ::recv(m_conn, payload.data(), payload.size(), MSG_WAITALL) != ssize_t(payload.size()))
+                return {};
+            if (h.syncWord == quorix::CONTROL_SYNC && h.appId == opcode)
+                return payload;
+        }
+    }
+
+private:
+    int m_server = -1;
+    int m_conn = -1;
+};
+
 class LibQuorixTest : public ::testing::Test
 {
 protected:
@@ -326,14 +376,87 @@ TEST_F(LibQuorixTest, BufferPoolFramesStayIntactUntilLaterFramesArrive)
         EXPECT_EQ(delivered[k].second, k + 1);
     g_messages.clear();
 
-    // Unsubscribed buffer pairs are no longer pool frames.
+    // Once the broker has confirmed the unsubscription the pair is no pool
+    // pair any more: subscribed as an ordinary pair, it reaches the message
+    // callback.
     ASSERT_EQ(Quorix_Unsubscribe(1, &raw), 1);
     ASSERT_TRUE(libSync());
-    camera.send(33, 2, {7});
+    camera.send(33, 2, {7});   // routed to nobody
+    ASSERT_TRUE(camera.sync());
+    ASSERT_EQ(Quorix_SubscribeToMsgIds(1, &raw), 1);
+    ASSERT_TRUE(libSync());
+    camera.send(33, 2, {8});
     camera.send(48, 7, {2});
-    ASSERT_TRUE(pump([&] { return g_messages.size() == 1; }));
-    EXPECT_EQ(g_messages[0].payload, std::vector<uint8_t>{2});
+    ASSERT_TRUE(pump([&] { return g_messages.size() == 2; }));
+    EXPECT_EQ(g_messages[0].payload, std::vector<uint8_t>{8});
+    EXPECT_EQ(g_messages[1].payload, std::vector<uint8_t>{2});
     EXPECT_EQ(delivered.size(), 6u);
+}
+
+// Switching the image provider: frames the broker routed before it handled
+// the unsubscription are still pool frames, never copied as messages.
+TEST_F(LibQuorixTest, FramesInFlightAcrossAnUnsubscriptionReachTheBufferCallback)
+{
+    BrokerRunner runner(options());
+    connect();
+    std::vector<uint32_t> delivered;
+    g_onBuffer = [&](sMsgHeader_t *h, const void *buffer) {
+        EXPECT_EQ(h->payloadSize, CAMERA_FRAME_SIZE);
+        uint32_t number;
+        std::memcpy(&number, buffer, 4);
+        delivered.push_back(number);
+    };
+    ASSERT_EQ(QXBP_RegisterCallback(onBuffer, APP_ID_GUI), 1);
+    uint32_t processed[2] = {48, 18};
+    ASSERT_EQ(QXBP_SubscribeToMsgIds(1, &processed), 1);
+    ASSERT_TRUE(libSync());
+
+    RawClient imageProcessing(m_socket);
+    imageProcessing.send(48, 18, cameraFrame(1));
+    imageProcessing.send(48, 18, cameraFrame(2));
+    ASSERT_TRUE(imageProcessing.sync());   // both are on their way to us
+    ASSERT_EQ(Quorix_Unsubscribe(1, &processed), 1);
+    EXPECT_TRUE(pump([&] { return delivered.size() == 2; }, 2000));
+    EXPECT_EQ(delivered, (std::vector<uint32_t>{1, 2}));
+    EXPECT_TRUE(g_messages.empty());
+
+    ASSERT_TRUE(libSync());
+    imageProcessing.send(48, 18, cameraFrame(3));
+    ASSERT_TRUE(imageProcessing.sync());
+    ASSERT_TRUE(libSync());
+    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// After the broker's confirmation, a frame that still comes of the pair is
+// dropped: it was never asked for as an ordinary message.
+TEST_F(LibQuorixTest, WhatComesOfAPoolPairAfterItsConfirmedUnsubscriptionIsDropped)
+{
+    ScriptedBroker broker(m_socket);
+    connect();
+    ASSERT_TRUE(broker.accept());
+    std::vector<uint8_t> buffers;
+    g_onBuffer = [&](sMsgHeader_t *, const void *buffer) { buffers.push_back(*static_cast<const uint8_t *>(buffer)); };
+    ASSERT_EQ(QXBP_RegisterCallback(onBuffer, APP_ID_GUI), 1);
+    uint32_t raw[2] = {33, 2};
+    ASSERT_EQ(QXBP_SubscribeToMsgIds(1, &raw), 1);
+    ASSERT_EQ(Quorix_Unsubscribe(1, &raw), 1);
+    const std::vector<uint8_t> token = broker.awaitControl(quorix::OP_PING);
+    ASSERT_EQ(token.size(), 4u);
+
+    broker.send(QUORIX_SYNC_WORD, 33, 2, {1});                // in flight: still the pool's
+    broker.send(quorix::CONTROL_SYNC, quorix::OP_PONG, 0, token);
+    broker.send(QUORIX_SYNC_WORD, 33, 2, {2});                // after the confirmation
+    broker.send(QUORIX_SYNC_WORD, 48, 7, {3});
+    ASSERT_TRUE(pump([] { return g_messages.size() == 1; }));
+    EXPECT_EQ(buffers, std::vector<uint8_t>{1});
+    EXPECT_EQ(g_messages[0].payload, std::vector<uint8_t>{3});
+
+    // Subscribed again, the pair is delivered again.
+    ASSERT_EQ(Quorix_SubscribeToMsgIds(1, &raw), 1);
+    broker.send(QUORIX_SYNC_WORD, 33, 2, {4});
+    ASSERT_TRUE(pump([] { return g_messages.size() == 2; }));
+    EXPECT_EQ(g_messages[1].payload, std::vector<uint8_t>{4});
 }
 
 TEST_F(LibQuorixTest, BrokerGoneLeavesADeadConnectionUntilDisconnect)
@@ -362,17 +485,11 @@ TEST_F(LibQuorixTest, BrokerGoneLeavesADeadConnectionUntilDisconnect)
 TEST_F(LibQuorixTest, ProtocolErrorIsReportedOnceThenTheConnectionIsDead)
 {
     // A server that answers with garbage after one good frame.
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr;
-    ASSERT_TRUE(quorix::socketAddress(m_socket, addr));
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(server, 1), 0);
+    ScriptedBroker broker(m_socket);
     connect();
-    const int conn = ::accept(server, nullptr, nullptr);
-    const sMsgHeader_t good = quorix::makeHeader(QUORIX_SYNC_WORD, 5, 5, 0);
-    const sMsgHeader_t garbage = quorix::makeHeader(0xDEADBEEF, 5, 5, 0);
-    ASSERT_EQ(::write(conn, &good, 28), 28);
-    ASSERT_EQ(::write(conn, &garbage, 28), 28);
+    ASSERT_TRUE(broker.accept());
+    broker.send(QUORIX_SYNC_WORD, 5, 5, {});
+    broker.send(0xDEADBEEF, 5, 5, {});
 
     pollfd p{m_fd, POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 5000), 1);
@@ -383,8 +500,6 @@ TEST_F(LibQuorixTest, ProtocolErrorIsReportedOnceThenTheConnectionIsDead)
     EXPECT_EQ(Quorix_SendMsg(&h, nullptr), -1);
     uint32_t pair[2] = {1, 1};
     EXPECT_EQ(Quorix_SubscribeToMsgIds(1, &pair), 0);
-    ::close(conn);
-    ::close(server);
 }
 
 } // namespace
