@@ -33,3 +33,9 @@ bool EncryptedSetting::resetToDefault()
     m_value = m_default;
     return changed;
 }
+
+void EncryptedSetting::revert()
+{
+    if (!m_cipher->isCipherText(m_storedText))
+        m_value = m_storedText;
+}

@@ -24,8 +24,10 @@ public:
     void setValue(const QString &value) { m_value = value; }
     // Sets the default; true when the value was different before.
     bool resetToDefault();
-    // Takes the text as read from the file as the plain value.
-    void revert() { m_value = m_storedText; }
+    // Takes the text as read from the file as the plain value, unless it is a
+    // sound cipher text of this cipher, which load has deciphered already: an
+    // unversioned file of earlier firmware can hold either form.
+    void revert();
 
     const QString &key() const { return m_key; }
     const QString &storedText() const { return m_storedText; }

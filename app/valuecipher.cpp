@@ -228,3 +228,21 @@ QString ValueCipher::decryptToText(const QByteArray &cipher)
 {
     return textOf(decrypt(cipher));
 }
+
+bool ValueCipher::isCipherText(const QString &cipherText)
+{
+    const QByteArray cipher = QByteArray::fromBase64(cipherText.toLatin1());
+    if (m_keyParts.isEmpty() || cipher.size() < 3 || cipher[0] != kVersion)
+        return false;
+    // Auto compresses only when that is shorter: either form is its own.
+    const char integrity = m_integrityMode == Checksum ? ChecksumFlag : m_integrityMode == Sha1 ? HashFlag : 0;
+    const char flags = cipher[1];
+    const bool compressionFits = m_compressionMode == Auto || bool(flags & CompressedFlag) == (m_compressionMode == Always);
+    if ((flags & ~CompressedFlag) != integrity || !compressionFits)
+        return false;
+    const int lastError = m_lastError;
+    decrypt(cipher);
+    const bool sound = m_lastError == NoError;
+    m_lastError = lastError;
+    return sound;
+}

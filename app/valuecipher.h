@@ -45,6 +45,11 @@ public:
     QString decryptToText(const QString &cipherText);
     QString decryptToText(const QByteArray &cipher);
 
+    // True when the Base64 text is a cipher text as this cipher writes it
+    // (version, and the flags of its modes) that deciphers intact under its
+    // key. Writes no warning and leaves lastError() as it was.
+    bool isCipherText(const QString &cipherText);
+
 private:
     void splitKey();
     static void seedRandom();

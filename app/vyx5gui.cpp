@@ -5,6 +5,7 @@
 #include "measurement.h"
 #include "modeldatabase.h"
 #include "quorixcontroller.h"
+#include "quorixwiring.h"
 #include "settings.h"
 #include "stringmodel.h"
 #include "tolerancechecker.h"
@@ -22,6 +23,7 @@
 Vyx5Gui::Vyx5Gui(int &argc, char **argv, Settings *settings)
     : QGuiApplication(argc, argv)
     , m_settings(settings)
+    , m_systemControl(this)
     , m_networkLogger(this)
     , m_calibrationLogReader(this)
 {
@@ -64,15 +66,21 @@ void Vyx5Gui::deferredInit()
     CSysLogger::log("Vyx5Gui::deferredInit called!");
     // Reports travel to their worker as slot arguments, named by type.
     qRegisterMetaType<Vyx5ReportData>("Vyx5ReportData");
+    connectSystemControl();
     // Device messages reach the GUI thread as queued signal arguments.
     registerQuorixMessageTypes();
     registerQmlTypes();
     loadFonts();
     openDatabases();
-    m_toleranceChecker = std::make_unique<ToleranceChecker>();
+    // Report jobs on the global thread pool may still read the checker until
+    // ~QCoreApplication joins the pool, after this object is gone: it is
+    // destroyed only as the process ends.
+    static ToleranceChecker toleranceChecker;
+    m_toleranceChecker = &toleranceChecker;
     startQuorixController();
     m_rootContext = m_engine.rootContext();
     publishContextProperties();
+    m_systemControl.sendInitDone();
     CSysLogger::log("Vyx5Gui::deferredInit end!");
 }
 
@@ -83,13 +91,10 @@ void Vyx5Gui::startQuorixController()
     CSysLogger::log("Vyx5Gui: Quorix start called!");
     m_quorixThread.setObjectName(QStringLiteral("QuorixThread"));
     auto *controller = new QuorixController;
-    controller->moveToThread(&m_quorixThread);
-    // Direct: stop runs on the broker thread as it ends, before deleteLater.
-    connect(&m_quorixThread, &QThread::finished, controller, &QuorixController::stop, Qt::DirectConnection);
-    connect(&m_quorixThread, &QThread::finished, controller, &QObject::deleteLater);
-    connect(&m_quorixThread, &QThread::started, controller, &QuorixController::start);
+    attachQuorixController(controller, m_quorixThread);
     connect(this, &Vyx5Gui::requestImageProvider, controller, &QuorixController::setImageProvider,
             Qt::QueuedConnection);
+    connectQuorixReceivers(controller, {&m_systemControl});
     m_quorixThread.start(QThread::InheritPriority);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     CSysLogger::log("Vyx5Gui: Quorix started!");
@@ -101,13 +106,29 @@ void Vyx5Gui::initDone()
         return;
     m_initDone = true;
     CSysLogger::log("Vyx5Gui::initDone called!");
+    m_systemControl.sendDeviceSettings(*m_settings);
+    m_systemControl.requestVersions();
+    m_systemControl.requestUpdateResult();
     CSysLogger::log("Vyx5Gui::initDone end!");
+}
+
+// The system-control service asks for the shut-down, update and error pages
+// and announces the shut-down, which keeps the settings.
+void Vyx5Gui::connectSystemControl()
+{
+    connect(&m_systemControl, &SystemControl::shutDownImminent, this, &Vyx5Gui::shuttingDown);
+    const auto setSource = qOverload<const QString &, bool>(&Vyx5Loader::setSource);
+    connect(&m_systemControl, &SystemControl::showUpdateScreen, &m_loader, setSource);
+    connect(&m_systemControl, &SystemControl::showShutdownScreen, &m_loader, setSource);
+    connect(&m_systemControl, &SystemControl::showSystemErrorScreen, &m_loader, setSource);
 }
 
 // The QML types, in the order of the registration table. Classes whose enums
 // are all QML needs are uncreatable, with their QML name as the reason.
 void Vyx5Gui::registerQmlTypes()
 {
+    for (const char *name : {"UpdateErrorCode", "UpdateStateCode", "UpdateResultCode"})
+        qmlRegisterUncreatableType<SystemControl>("com.pellio_gmbh.vyx5.update", 1, 0, name, QString::fromLatin1(name));
     qmlRegisterUncreatableType<Settings>("com.pellio_gmbh.vyx5.settings", 1, 0, "NiveauCompensationType",
                                          QStringLiteral("NiveauCompensationType_t"));
     // No module: QML meets the list models only as pointer property values.
@@ -150,6 +171,7 @@ void Vyx5Gui::publishContextProperties()
         {"ModelHelper", &m_modelHelper},
         {"Vyx5Loader", &m_loader},
         {"languageModel", m_languageModel},
+        {"SystemControl", &m_systemControl},
         {"CalibrationLogReader", &m_calibrationLogReader},
         {"WifiLogReader", &m_networkLogger},
         {"Settings", m_settings},

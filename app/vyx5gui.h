@@ -14,6 +14,7 @@
 #include "calibrationlogreader.h"
 #include "cardatabasewrapper.h"
 #include "modelhelper.h"
+#include "systemcontrol.h"
 #include "vyx5loader.h"
 #include "vyx5networklogger.h"
 
@@ -23,8 +24,6 @@
 #include <QString>
 #include <QThread>
 #include <QUrl>
-
-#include <memory>
 
 class QQmlContext;
 class QTranslator;
@@ -86,6 +85,7 @@ private:
     void openDatabases();
     void closeDatabases();
     void startQuorixController();
+    void connectSystemControl();
     void changeLanguage(const QString &language);
     void loadTranslator(QPointer<QTranslator> &slot, const QString &language, const QString &pattern);
 
@@ -97,13 +97,15 @@ private:
     QPointer<QTranslator> m_appTranslator;
     QPointer<QTranslator> m_commonTranslator;
     Settings *m_settings;
+    SystemControl m_systemControl;
     Vyx5NetworkLogger m_networkLogger;
     CalibrationLogReader m_calibrationLogReader;
     bool m_debugMode = false;
     bool m_imageProviderToggle = false;
     // Runs the broker controller, which deletes itself as the thread ends.
     QThread m_quorixThread;
-    std::unique_ptr<ToleranceChecker> m_toleranceChecker;
+    // Not owned: the process's checker, which outlives this object.
+    ToleranceChecker *m_toleranceChecker = nullptr;
     CarDatabaseWrapper m_carDatabase;
     bool m_deferredInitDone = false;
     bool m_initDone = false;

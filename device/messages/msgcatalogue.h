@@ -86,7 +86,15 @@ static_assert(CAMERA_FRAME_SIZE == 921616, "16-byte header + 640 x 480 RGB888");
 // Enumerations whose values belong to the sending service; the underlying
 // type keeps them one 32-bit word on every compiler.
 
-typedef enum tag_SC_SystemState_t : uint32_t {} SC_SystemState_t;
+// System states of the system-control service (32,1).
+typedef enum tag_SC_SystemState_t : uint32_t {
+    SC_SYSTEM_STATE_STARTING = 1,       // the system is still starting
+    SC_SYSTEM_STATE_IDLE = 3,           // running, no user activity: inactivity counts
+    SC_SYSTEM_STATE_USER_ACTIVE = 4,    // running, the user is active
+    SC_SYSTEM_STATE_SHUTDOWN = 5,       // the device switches off
+    SC_SYSTEM_STATE_UPDATE = 6,         // an update is running
+    SC_SYSTEM_STATE_REBOOT = 7,         // the device restarts
+} SC_SystemState_t;
 
 typedef enum tag_SC_UpdateError_t : uint32_t {
     SC_UPDATE_ERROR_NONE = 0,
@@ -326,6 +334,9 @@ static_assert(offsetof(SC_SetTime_t, minute) == 1, "");
 static_assert(offsetof(SC_SetTime_t, second) == 2, "");
 
 constexpr size_t SC_UPDATE_TEXT_SIZE = 256;
+// The maker's update server, which a WLAN request with an empty server name
+// means; the update daemon uses it as its default too.
+constexpr const char SC_UPDATE_DEFAULT_SERVER[] = "update.vyx5.invalid";
 
 // Update request; the texts are zero-terminated within their arrays.
 typedef struct tag_SC_Update_t

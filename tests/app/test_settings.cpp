@@ -189,6 +189,8 @@ private slots:
     void init()
     {
         m_root = std::make_unique<TempRoot>();
+        // The card holds the WLAN log and the history database.
+        m_root->markMounted("/mnt/sdcard");
         qputenv("VYX_SETTINGS_PATH", QByteArray::fromStdString(m_root->path() + "/settings"));
         Settings::configureStore();
         LogCapture::clear();
@@ -428,10 +430,13 @@ private slots:
             return lines;
         };
         const QString ours = QStringLiteral("Settings: Our version 1.7");
-        QTest::newRow("no version") << QString() << false << false
-                                    << (QStringList{"Settings: Version read: missing, old legacy version.", ours,
-                                                    "Settings: Migrate version 0.0 to version 1.7"}
-                                        + steps(0));
+        const QStringList legacy = QStringList{"Settings: Version read: missing, old legacy version.", ours,
+                                               "Settings: Migrate version 0.0 to version 1.7"}
+                                   + steps(0);
+        QTest::newRow("no version") << QString() << false << false << legacy;
+        // Earlier firmware enciphered these but wrote the version only with group "global".
+        QTest::newRow("no version, texts enciphered") << QString() << true << false << legacy;
+        QTest::newRow("no version, all enciphered") << QString() << true << true << legacy;
         QTest::newRow("1.3") << QStringLiteral("1.3") << false << true
                              << (QStringList{"Settings: Version read: 1.3", ours,
                                              "Settings: Migrate version 1.3 to version 1.7"}

@@ -388,6 +388,8 @@ void TestShellStartup::brokerLinkWithoutBroker()
         QSKIP("a broker runs");
     // Written long before the root GUI loaded (the checks log elsewhere).
     QVERIFY(debugLogged("quorix initialization failed, notifier not created, destroying thread"));
+    // The start-up's own sends may have waited for the start; this one may not.
+    vyx::test::LogCapture::clear();
     QuorixController::sendMessage(MSG_ID_GUI_INIT_DONE, 0, nullptr);
     QVERIFY(!vyx::test::LogCapture::contains("Quorix still not initialized"));
 }
@@ -455,6 +457,7 @@ int main(int argc, char **argv)
     // with leaks it cannot name, let alone suppress: keep it loaded.
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     vyx::test::TempRoot root;
+    root.markMounted("/mnt/sdcard");
     const QString work = QString::fromStdString(root.mkdir("/work"));
     qputenv("VYX_SETTINGS_PATH", QByteArray::fromStdString(root.mkdir("/mnt/sdcard/.vyx5")));
     // The broker's socket is the device path below the root, where a broker

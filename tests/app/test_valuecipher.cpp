@@ -1,3 +1,4 @@
+#include "debugcapture.h"
 #include "encryptedsetting.h"
 #include "settingscipher.h"
 #include "valuecipher.h"
@@ -182,6 +183,55 @@ private slots:
         QCOMPARE(settings.decryptToText(settings.encryptToText(big)), big);
     }
 
+    void recognisesItsOwnCipherTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("own");
+        ValueCipher store = settingsCipher();
+        const QString good = store.encryptToText(QStringLiteral("Muster GmbH"));
+        QTest::newRow("as the store writes it") << good << true;
+        QTest::newRow("of an empty value") << store.encryptToText(QString()) << true;
+        QTest::newRow("legacy plain value") << "Muster GmbH" << false;
+        QTest::newRow("empty") << "" << false;
+        QByteArray tampered = QByteArray::fromBase64(good.toLatin1());
+        tampered[tampered.size() - 1] = char(tampered[tampered.size() - 1] ^ 1);
+        QTest::newRow("one byte changed") << QString::fromLatin1(tampered.toBase64()) << false;
+        ValueCipher other(kSettingsKey ^ 1);
+        other.setCompressionMode(ValueCipher::Always);
+        other.setIntegrityMode(ValueCipher::Sha1);
+        QTest::newRow("another key") << other.encryptToText(QStringLiteral("Muster GmbH")) << false;
+        // Sound under the key, but not with the store's flags.
+        const struct
+        {
+            const char *name;
+            ValueCipher::CipherCompression compression;
+            ValueCipher::CipherIntegrity integrity;
+        } modes[] = {{"uncompressed", ValueCipher::Never, ValueCipher::Sha1},
+                     {"checksum", ValueCipher::Always, ValueCipher::Checksum},
+                     {"no integrity", ValueCipher::Always, ValueCipher::None}};
+        for (const auto &mode : modes) {
+            ValueCipher cipher(kSettingsKey);
+            cipher.setCompressionMode(mode.compression);
+            cipher.setIntegrityMode(mode.integrity);
+            QTest::newRow(mode.name) << cipher.encryptToText(QStringLiteral("Muster GmbH")) << false;
+        }
+    }
+
+    // Quietly, and without touching the reason of the last failure.
+    void recognisesItsOwnCipherTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, own);
+        ValueCipher cipher = settingsCipher();
+        QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
+        QCOMPARE(cipher.decrypt(QByteArray("\x07\x05\x00", 3)), QByteArray());
+        QCOMPARE(cipher.lastError(), ValueCipher::WrongVersion);
+        vyx::test::DebugCapture messages;
+        QCOMPARE(cipher.isCipherText(text), own);
+        QCOMPARE(cipher.lastError(), ValueCipher::WrongVersion);
+        QCOMPARE(messages.messages(), QStringList());
+    }
+
     void encryptedSettingBindsKeyDefaultAndStoredText()
     {
         QTemporaryDir dir;
@@ -202,6 +252,8 @@ private slots:
         QSettings s(file, QSettings::IniFormat);
         EncryptedSetting reread(&cipher, QStringLiteral("ssid"), QStringLiteral("default"));
         reread.load(s);
+        QCOMPARE(reread.value(), QStringLiteral("Halle 3"));
+        reread.revert(); // a sound cipher text stays deciphered
         QCOMPARE(reread.value(), QStringLiteral("Halle 3"));
         QVERIFY(reread.resetToDefault());
         QVERIFY(!reread.resetToDefault());

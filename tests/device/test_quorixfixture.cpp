@@ -14,13 +14,11 @@
 
 namespace quorixlinktest {
 
-BrokerLink::BrokerLink() : m_controller(new QuorixController)
+BrokerLink::BrokerLink(const QuorixReceivers &receivers) : m_controller(new QuorixController)
 {
     m_thread.setObjectName("QuorixThread");
-    m_controller->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_controller, &QuorixController::stop, Qt::DirectConnection);
-    QObject::connect(&m_thread, &QThread::finished, m_controller, &QObject::deleteLater);
-    QObject::connect(&m_thread, &QThread::started, m_controller, &QuorixController::start);
+    attachQuorixController(m_controller, m_thread);
+    connectQuorixReceivers(m_controller, receivers);
     m_thread.start(QThread::InheritPriority);
 }
 

@@ -5,6 +5,7 @@
 
 #include "debugcapture.h"
 #include "quorixcontroller.h"
+#include "quorixwiring.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -17,12 +18,13 @@
 
 namespace quorixlinktest {
 
-// A controller on a thread named "QuorixThread": started with the thread,
-// stopped on it and deleted as it ends.
+// A controller on a thread named "QuorixThread", wired as the program wires
+// it: started with the thread, stopped on it and deleted as it ends, its
+// messages delivered to `receivers`.
 class BrokerLink
 {
 public:
-    BrokerLink();
+    explicit BrokerLink(const QuorixReceivers &receivers = {});
     ~BrokerLink();
     QThread &thread() { return m_thread; }
     // Valid while the thread runs.

@@ -1,0 +1,31 @@
+#include "quorixwiring.h"
+
+#include "quorixcontroller.h"
+#include "systemcontrol.h"
+
+#include <QThread>
+
+void attachQuorixController(QuorixController *controller, QThread &thread)
+{
+    controller->moveToThread(&thread);
+    // Direct: stop runs on the broker thread as it ends, before deleteLater.
+    QObject::connect(&thread, &QThread::finished, controller, &QuorixController::stop, Qt::DirectConnection);
+    QObject::connect(&thread, &QThread::finished, controller, &QObject::deleteLater);
+    QObject::connect(&thread, &QThread::started, controller, &QuorixController::start);
+}
+
+void connectQuorixReceivers(QuorixController *controller, const QuorixReceivers &receivers)
+{
+    if (SystemControl *sc = receivers.systemControl) {
+        const auto queued = Qt::QueuedConnection;
+        QObject::connect(controller, &QuorixController::systemIPVersionUpdate, sc, &SystemControl::handleIPVersion, queued);
+        QObject::connect(controller, &QuorixController::systemStateChanged, sc, &SystemControl::handleNewSystemState, queued);
+        QObject::connect(controller, &QuorixController::systemErrorCritical, sc, &SystemControl::handleSystemCriticalError, queued);
+        QObject::connect(controller, &QuorixController::systemSwVersionUpdate, sc, &SystemControl::handleSoftwareVersion, queued);
+        QObject::connect(controller, &QuorixController::systemHwVersionUpdate, sc, &SystemControl::handleHardwareVersion, queued);
+        QObject::connect(controller, &QuorixController::systemDeviceIdUpdate, sc, &SystemControl::handleDeviceId, queued);
+        QObject::connect(controller, &QuorixController::systemUpdateError, sc, &SystemControl::handleUpdateError, queued);
+        QObject::connect(controller, &QuorixController::systemUpdateState, sc, &SystemControl::handleUpdateState, queued);
+        QObject::connect(controller, &QuorixController::systemUpdateResult, sc, &SystemControl::handleUpdateResult, queued);
+    }
+}
