@@ -2,7 +2,8 @@
 // The test process moves into its own mount and network namespace first, so
 // the server, its test user "device" (a private copy of the password files)
 // and the running user's ~/.ssh (its home is redirected in that copy) exist
-// only for this process and its children.
+// only for this process and its children. It needs real root and skips for
+// an ordinary user.
 #include "hostops.h"
 #include "logcapture.h"
 #include "temproot.h"
@@ -81,6 +82,10 @@ class HostOpsSftp : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // A user namespace will not do: sshd's privilege separation calls
+        // setgroups, and the session switches to the test user in a chroot.
+        if (geteuid() != 0)
+            return; // every test skips
         ASSERT_EQ(unshare(CLONE_NEWNS | CLONE_NEWNET), 0) << "needs root: " << strerror(errno);
         // sshd's session processes outlive the listener by a moment: adopt
         // them so that they are reaped here.
@@ -153,6 +158,13 @@ protected:
         mounted.clear();
         std::error_code ec;
         fs::remove_all(work, ec);
+    }
+
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs real root (CI runs it as root): sshd drops privileges and chroots "
+                            "into a second user, which a user namespace refuses";
     }
 
     void TearDown() override

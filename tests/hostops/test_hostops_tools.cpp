@@ -2,6 +2,7 @@
 // their effect on files standing for flash and partitions, and injected faults.
 #include "hostops.h"
 #include "logcapture.h"
+#include "namespaces.h"
 #include "standintools.h"
 #include "temproot.h"
 
@@ -11,12 +12,11 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -243,10 +243,16 @@ TEST_F(HostOpsTools, UnmountNeverDeletesAMountedFileSystem)
 
 // A real file system in a private mount namespace, which neither the
 // stand-in tools nor the test root's mount table know of: the probe must
-// find it by its device, as on the board.
+// find it by its device, as on the board. An ordinary user gets the mount
+// namespace inside a user namespace of its own.
 TEST_F(HostOpsTools, RealMountIsFoundByItsDevice)
 {
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root: " << std::strerror(errno);
+    std::string error;
+    if (!vyx::test::enterNamespaces(CLONE_NEWNS, &error)) {
+        if (geteuid() == 0)
+            FAIL() << error;
+        GTEST_SKIP() << "an ordinary user cannot make a private mount namespace on this machine: " << error;
+    }
     ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
     const std::string dir = root.mkdir("/mnt/sdupdate");
     ASSERT_EQ(mount("vyx-test", dir.c_str(), "tmpfs", 0, "size=1m"), 0);
