@@ -122,9 +122,10 @@ void reset()
     s.buffers.clear();
 }
 
-Script &script()
+void editScript(const std::function<void(Script &)> &edit)
 {
-    return state().script;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    edit(state().script);
 }
 
 std::vector<std::string> calls()

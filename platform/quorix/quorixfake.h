@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ struct SentMessage
 // Forgets everything: script, call log, sent messages, callbacks, queue; closes
 // the fake connection.
 void reset();
-// The script; change it before the calls it should affect.
-Script &script();
+// Changes the script under the fake's lock (the broker thread reads it
+// meanwhile); call it before the calls it should affect.
+void editScript(const std::function<void(Script &)> &edit);
 
 // Every library call so far, one line each, e.g. "Quorix_SubscribeToMsgIds 48 7",
 // "QXBP_SubscribeToMsgIds 48 18", "Quorix_Unsubscribe 33 2", "Quorix_SendMsg 49 5 4",

@@ -164,8 +164,10 @@ void TestQuorixController::start()
     QFETCH(int, refused);
     QFETCH(QStringList, calls);
     QFETCH(QString, error);
-    quorixfake::script().connectFails = connectFails;
-    quorixfake::script().refuseSubscription = refused;
+    quorixfake::editScript([&](quorixfake::Script &script) {
+        script.connectFails = connectFails;
+        script.refuseSubscription = refused;
+    });
 
     startLink();
     QCOMPARE(fakeCalls(), calls);
@@ -201,7 +203,7 @@ void TestQuorixController::shortSend()
     QFETCH(int, result);
     QFETCH(QString, error);
     if (result)
-        quorixfake::script().sendResult = result;
+        quorixfake::editScript([&](quorixfake::Script &script) { script.sendResult = result; });
     Msg_GUI_NiveauValues_t values{1.5f, -2.5f};
     QuorixController::sendMessage(MSG_ID_GUI_NIVEAU_VALUES, sizeof values, &values);
     QCOMPARE(quorixfake::countCalls("Quorix_SendMsg 49 6 8"), 1);   // never retried
@@ -239,7 +241,7 @@ void TestQuorixController::imageProvider()
     QFETCH(uint, streamShown);
     QFETCH(QString, error);
     startLink();
-    quorixfake::script().refuseUnsubscribe = refuseUnsubscribe;
+    quorixfake::editScript([&](quorixfake::Script &script) { script.refuseUnsubscribe = refuseUnsubscribe; });
     const int before = int(quorixfake::calls().size());
 
     QVERIFY(QMetaObject::invokeMethod(m_link->controller(), "setImageProvider", Qt::BlockingQueuedConnection,
@@ -291,8 +293,9 @@ void TestQuorixController::connectionFailures()
     QFETCH(QList<int>, results);
     QFETCH(QString, error);
     startLink();
-    for (int result : results)
-        quorixfake::script().handleResults.push_back(result);
+    quorixfake::editScript([&](quorixfake::Script &script) {
+        script.handleResults.assign(results.begin(), results.end());
+    });
     const uint32_t word = 1;
     quorixfake::queueMessage(APP_ID_INCLINOMETER, MSG_ID_IS_STATUS, &word, sizeof word);
     quorixfake::hangUp();
