@@ -2,10 +2,107 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="de_DE">
 <context>
+    <name>DebugUpdatePreferences</name>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Debug-Update</source>
+        <translation>Debug update</translation>
+    </message>
+    <message>
+        <source>Update von USB-Stick</source>
+        <translation>Update from USB stick</translation>
+    </message>
+    <message>
+        <source>Update über WLAN</source>
+        <translation>Update over WLAN</translation>
+    </message>
+    <message>
+        <source>SFTP-Server</source>
+        <translation>SFTP server</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Standard</source>
         <translation>Default</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateTexts</name>
+    <message>
+        <source>Auf dem Gerät ist bereits die neueste Software installiert. Aktuelle Version: </source>
+        <translation>The latest software is already installed on the device. Current version: </translation>
+    </message>
+    <message>
+        <source>Auf dem Gerät ist bereits die neueste Software installiert.</source>
+        <translation>The latest software is already installed on the device.</translation>
+    </message>
+    <message>
+        <source>Fehler beim Update. Kein USB-Stick eingesteckt oder keine Update-Datei gefunden.</source>
+        <translation>Update error. No USB stick inserted or no update file found.</translation>
+    </message>
+    <message>
+        <source>Fehler beim Update. Keine Verbindung zum Update-Server möglich. Bitte Netzwerkkonfiguration prüfen.</source>
+        <translation>Update error. Cannot connect to the update server. Please check the network configuration.</translation>
+    </message>
+    <message>
+        <source>Fehler beim Update. Ursache unbekannt.</source>
+        <translation>Update error. Cause unknown.</translation>
+    </message>
+    <message>
+        <source>Update wird von USB-Stick entpackt.</source>
+        <translation>Unpacking the update from the USB stick.</translation>
+    </message>
+    <message>
+        <source>Update wird über WLAN heruntergeladen und entpackt.</source>
+        <translation>Downloading and unpacking the update over WLAN.</translation>
+    </message>
+    <message>
+        <source>Dateien werden kopiert. Update wird vorbereitet.</source>
+        <translation>Copying files. Preparing the update.</translation>
+    </message>
+    <message>
+        <source>Update wird abgeschlossen.</source>
+        <translation>Finishing the update.</translation>
+    </message>
+    <message>
+        <source>Rollback wird durchgeführt.</source>
+        <translation>Rolling back.</translation>
+    </message>
+    <message>
+        <source>Neustart</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Fehler: unbekannter Update-Status</source>
+        <translation>Error: unknown update state</translation>
+    </message>
+    <message>
+        <source>Update erfolgreich durchgeführt. Neue Software-Version: </source>
+        <translation>Update completed successfully. New software version: </translation>
+    </message>
+    <message>
+        <source>Fehler während des Updates aufgetreten. Aktuelle Software-Version: </source>
+        <translation>An error occurred during the update. Current software version: </translation>
+    </message>
+    <message>
+        <source>Update-Fehler</source>
+        <translation>Update error</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5Dialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -20,6 +117,17 @@
     <message>
         <source>VYX V</source>
         <translation>VYX V</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5Preferences</name>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
     </message>
 </context>
 <context>
@@ -50,6 +158,107 @@
     <message>
         <source>Einstellungen</source>
         <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5SystemError</name>
+    <message>
+        <source>Unbekannter Fehlercode</source>
+        <translation>Unknown error code</translation>
+    </message>
+    <message>
+        <source>Fehler während des Startvorgangs</source>
+        <translation>Error during start-up</translation>
+    </message>
+    <message>
+        <source>TouchScreen hat Fehlfunktion</source>
+        <translation>Touch screen malfunction</translation>
+    </message>
+    <message>
+        <source>Unbekannte Fehlernummer</source>
+        <translation>Unknown error number</translation>
+    </message>
+    <message>
+        <source>Fehlercode</source>
+        <translation>Error code</translation>
+    </message>
+    <message>
+        <source>Ein kritischer Fehler ist aufgetreten. Das Gerät wird automatisch ausgeschaltet.</source>
+        <translation>A critical error has occurred. The device will switch off automatically.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UpdateErrorDialog</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UpdateInfo</name>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UpdateInfoDialog</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Update wird installiert. Gerät nicht ausschalten.</source>
+        <translation>Installing the update. Do not switch off the device.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UpdatePreferences</name>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Software-Version</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <source>Hardware-Version</source>
+        <translation>Hardware version</translation>
+    </message>
+    <message>
+        <source>Geräte-ID</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Mit &quot;Weiter&quot; wird die neueste Software vom Update-Server geladen und installiert.</source>
+        <translation>&quot;Continue&quot; downloads the latest software from the update server and installs it.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UpdateRequester</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Update wird vorbereitet. Bitte warten.</source>
+        <translation>Preparing the update. Please wait.</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
+        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UpdateResultDialog</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
     </message>
 </context>
 </TS>
