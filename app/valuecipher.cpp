@@ -68,6 +68,18 @@ void ValueCipher::splitKey()
         m_keyParts[i] = static_cast<char>((m_key >> (8 * i)) & 0xFF);
 }
 
+char ValueCipher::integrityFlag() const
+{
+    switch (m_integrityMode) {
+    case Checksum:
+        return ChecksumFlag;
+    case Sha1:
+        return HashFlag;
+    default:
+        return 0;
+    }
+}
+
 void ValueCipher::seedRandom()
 {
     // The random first byte only varies the cipher text; it needs no strength.
@@ -98,14 +110,13 @@ QByteArray ValueCipher::encrypt(const QByteArray &plain)
         }
     }
 
+    flags |= integrityFlag();
     QByteArray integrity;
     if (m_integrityMode == Checksum) {
-        flags |= ChecksumFlag;
         const quint16 sum = qChecksum(payload.constData(), static_cast<uint>(payload.size()));
         integrity.resize(2);
         qToBigEndian(sum, integrity.data());
     } else if (m_integrityMode == Sha1) {
-        flags |= HashFlag;
         integrity = QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
     }
 
@@ -235,10 +246,10 @@ bool ValueCipher::isCipherText(const QString &cipherText)
     if (m_keyParts.isEmpty() || cipher.size() < 3 || cipher[0] != kVersion)
         return false;
     // Auto compresses only when that is shorter: either form is its own.
-    const char integrity = m_integrityMode == Checksum ? ChecksumFlag : m_integrityMode == Sha1 ? HashFlag : 0;
     const char flags = cipher[1];
-    const bool compressionFits = m_compressionMode == Auto || bool(flags & CompressedFlag) == (m_compressionMode == Always);
-    if ((flags & ~CompressedFlag) != integrity || !compressionFits)
+    const bool compressed = flags & CompressedFlag;
+    if ((flags & ~CompressedFlag) != integrityFlag() ||
+        (m_compressionMode != Auto && compressed != (m_compressionMode == Always)))
         return false;
     const int lastError = m_lastError;
     decrypt(cipher);

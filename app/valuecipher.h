@@ -52,6 +52,8 @@ public:
 
 private:
     void splitKey();
+    // The flag of the integrity field that this cipher writes.
+    char integrityFlag() const;
     static void seedRandom();
 
     quint64 m_key = 0;
