@@ -2,8 +2,8 @@
 
 #include "awnerror.h"
 #include "awnfield.h"
-#include "awnorder.h"
-#include "awntelegram.h"
+#include "awnorder_p.h"
+#include "awntelegram_p.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "awnfiletransfer.h"
+#include "awnfiletransfer_p.h"
 
 #include "awnerror.h"
 #include "awnfield.h"

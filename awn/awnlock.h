@@ -3,10 +3,12 @@
 // default attributes, their results passed through.
 //
 // The library's own three locks (communication, TCP, service table) are
-// static, initialised at load and never destroyed: the order-receiver thread
-// may still be inside the library while the GUI thread shuts it down, and a
-// destroyed mutex would then be undefined. Each owner keeps a flag that says
-// whether its lock is in use, set on first use and cleared by its shutdown.
+// static and initialised at load, and no shutdown destroys them, so a lock
+// is valid whenever another thread takes it. That keeps the tables
+// consistent, no more: it does not make it safe to close a service, or to
+// end the transport, while another thread is using it (awnservice.h). Each
+// owner keeps a flag that says whether its lock is in use, set on first use
+// and cleared by its shutdown.
 
 #include <pthread.h>
 

@@ -1,10 +1,10 @@
-#include "awnorder.h"
+#include "awnorder_p.h"
 
 #include "awnassert.h"
 #include "awnerror.h"
 #include "awnfield.h"
 #include "awnseams.h"
-#include "awntelegram.h"
+#include "awntelegram_p.h"
 
 #include <cstring>
 

@@ -38,18 +38,3 @@ char AwnGetOrderState(const AWN_C_CUSTSERV *rec);
 // also empties the location and the operator): 0, or -1 for a record that
 // is not an order or a state other than ' ', '!', 'A', 'F', 'I', 'T'.
 int AwnSetOrderState(AWN_C_CUSTSERV *rec, char state);
-
-// Internal interface.
-
-// Writes the fields of `rec` into the data area `data` (AWN_DATA_SIZE bytes,
-// blanked first; a short and a long field of one member both get it): the
-// data length, 1847 for subtypes '5' and '3', 0 for any other.
-int OrderEncode(const AWN_C_CUSTSERV *rec, char *data);
-
-// `rec` zeroed, the head of `t` copied and the fields of its data decoded by
-// subtype and version. The data beyond the telegram's length reads as blanks.
-void OrderDecode(const AWN_TELEGRAM *t, AWN_C_CUSTSERV *rec);
-
-// The data telegram that carries `rec`: its head, data kind 'D' and the
-// encoded fields.
-void OrderToTelegram(const AWN_C_CUSTSERV *rec, AWN_TELEGRAM *t);

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <ctime>
 
-// Size of the data area of a data telegram, and of the wire buffers.
+// Size of the data area of a data telegram (its largest data length is
+// AWN_DATA_MAX), and of the wire buffers.
 #define AWN_DATA_SIZE 1848
+#define AWN_DATA_MAX 1847
 #define AWN_BUFFER_SIZE 2048
 
 // The head that AWN_TELEGRAM and AWN_C_CUSTSERV share, member for member, so
@@ -124,15 +126,17 @@ typedef struct AWN_ORDER
     int OrderFlag2;
 } AWN_ORDER;
 
-// The vehicle data of an order (subtype '3'), in wire order.
+// The vehicle data of an order (subtype '3'), in wire order. The byte
+// ranges beside the named members are positions in the whole telegram (the
+// data area begins at byte 201), both ends included.
 typedef struct AWN_VEHICLE
 {
     char VehicleText1[16];
-    char VIN[26];
-    char KbaNr[11];
-    char Manufacturer[21];
-    char Model[41];
-    char Mileage[11];
+    char VIN[26];          // bytes 216-240
+    char KbaNr[11];        // bytes 241-250
+    char Manufacturer[21]; // bytes 251-270
+    char Model[41];        // bytes 271-310
+    char Mileage[11];      // bytes 311-320
     time_t VehicleTime1;
     char VehicleText7[7];
     int VehicleNumber1;
@@ -140,13 +144,13 @@ typedef struct AWN_VEHICLE
     int VehicleFlag1;
     int VehicleFlag2;
     char VehicleText8[7];
-    char EngineCode[19];
+    char EngineCode[19]; // bytes 354-371
     char VehicleText10[16];
     char VehicleText11[11];
     time_t VehicleTime2;
     time_t VehicleTime3;
-    int YearFrom;
-    int YearTo;
+    int YearFrom; // bytes 425-428
+    int YearTo;   // bytes 429-432
     char VehicleText12[7];
     char VehicleText13[5];
     char VehicleChar2;
@@ -163,7 +167,7 @@ typedef struct AWN_VEHICLE
     char VehicleText16[4];
     char VehicleText17[7];
     char VehicleText18[5];
-    char TecDocId[7];
+    char TecDocId[7]; // bytes 898-903
     char VehicleText20[4];
     char VehicleText21[31];
     int VehicleFlag4;

@@ -1,4 +1,4 @@
-#include "awnservice.h"
+#include "awnservice_p.h"
 
 #include "awnerror.h"
 #include "awnfield.h"
@@ -18,8 +18,9 @@ const int kCodepageWidth = 5;
 const int kDrainTimeout = 2;
 
 // Slot n is g_services[n]; entry 0 stays unused. The mutex is static and
-// never destroyed: another thread may still be inside a slot function while
-// the services are being closed.
+// never destroyed, so a slot lookup that races close-all still finds a valid
+// lock. It guards the table only: a service must not be closed while another
+// thread sends or receives on it.
 AWN_SERVICE g_services[AWN_SERVICE_COUNT + 1];
 AWN_MUTEX g_tableMutex = PTHREAD_MUTEX_INITIALIZER;
 bool g_tableMutexFlag;

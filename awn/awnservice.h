@@ -1,41 +1,24 @@
 #pragma once
-// Services of the workshop-network library: the table of 64 slots, each a
-// service announced to and opened at the network manager over a connection
-// of its own, with its wire buffers, its kept telegram and its message.
+// Services of the workshop-network library: each service is announced to
+// and opened at the network manager over a connection of its own.
 //
-// Handles are 1..64 (slot n). Operations return 0 or a positive value on
-// success and the negated library error number (awnerror.h) on failure.
+// Handles are 1..64. Operations return 0 or a positive value on success and
+// the negated library error number (awnerror.h) on failure.
+//
+// Threads: the library locks its service table only while it looks up or
+// changes a slot; sending and receiving on a service run unlocked. So one
+// service must never be used from two threads at once, and closing a
+// service (AwnCloseService, AwnCloseAllServices) while another thread sends
+// or receives on it is not safe: that thread may use a freed buffer or a
+// socket number that already names another file. Stop the thread that
+// polls a service before anything else touches that service. Different
+// services may be used from different threads, but only one file transfer
+// at a time: the temporary file names (TempFileName) and the absolute path
+// of a sent file (AbsolutePath) lie in unguarded static buffers.
 
 #include "awnrecords.h"
 
-#include <cstdio>
 #include <ctime>
-
-#define AWN_SERVICE_COUNT 64
-#define AWN_SERVICE_TELEGRAM_SIZE 159 // 'L' telegram
-#define AWN_REQUEST_SIZE 55           // 'R' telegram
-#define AWN_MESSAGE_SIZE 125          // 'E' telegram
-#define AWN_HEADER_SIZE 40
-#define AWN_SEND_TIMEOUT 5 // seconds
-
-// One slot of the service table. A slot is in use while Name and Id are both
-// non-empty.
-typedef struct AWN_SERVICE
-{
-    char Name[11];
-    char Id[11];      // receiver of the service's telegrams
-    char SavedId[11]; // the id given at open
-    char *Kept;       // kept telegram, AWN_BUFFER_SIZE bytes
-    int KeptLength;
-    char *Buffer;     // receive buffer, AWN_BUFFER_SIZE bytes
-    int Count;        // bytes in Buffer
-    int RequestOutstanding;
-    AWN_MESSAGE *Message;
-    int Socket;       // -1 once the connection is gone
-    int FileReceive;  // a file reception runs
-    FILE *File;       // target of the file reception
-    char FilePath[512];
-} AWN_SERVICE;
 
 // Announces a service to the manager ('I'): 0 or an error; no connection is
 // kept. `optionA` '0'..'2', `optionB` '0'..'3', `count` 0..9; `key` (at most
@@ -83,54 +66,3 @@ AWN_MESSAGE *AwnGetMessage(int handle);
 
 // Frees the service's message: 0, or -13 for an unknown handle.
 int AwnFreeMessage(int handle);
-
-// Internal interface of the telegram and file-transfer layers.
-
-// The slot of `handle`, NULL for a handle outside 1..64 or a free slot.
-AWN_SERVICE *ServiceGet(int handle);
-
-// The handle of the open service `name` / `id`, else a new slot for it
-// (buffers blanked, one request counted as outstanding, no socket): the
-// handle, -1 for names over 10 characters, -12 when the table is full.
-int ServiceFindOrAlloc(const char *name, const char *id);
-
-// Frees slot `index` (its buffers and message; an open file is closed, a
-// partly received one deleted). The socket is left alone. 0 or -1.
-int ServiceFree(int index);
-
-// Closes the file of a running or ended file reception; a file that has not
-// arrived whole is deleted.
-void ServiceCloseFile(AWN_SERVICE *slot);
-
-// The first slot in use with socket `sock`, NULL when none.
-AWN_SERVICE *ServiceGetBySocket(int sock);
-
-// Sends `length` bytes on the slot's connection within `timeoutSec`. A
-// closed connection gives -19 without touching any descriptor; when the
-// transport closes it (-19), the slot forgets its socket.
-int ServiceSend(AWN_SERVICE *slot, const void *bytes, int length, int timeoutSec);
-
-// Receives `length` bytes from the slot's connection the same way: the
-// socket the data came on (a probe with a zero time-out reads nothing), or
-// an error.
-int ServiceReceive(AWN_SERVICE *slot, void *bytes, int length, int timeoutSec);
-
-// Appends `n` bytes from the connection to the receive buffer (5 s): 0, -17
-// when they would not fit, or the receive error.
-int ServiceReadMore(AWN_SERVICE *slot, int n);
-
-// Reads and drops whatever arrives within 2 s, at most 2048 bytes, so that
-// the stream realigns after a telegram it cannot frame.
-void ServiceDrain(AWN_SERVICE *slot);
-
-// Sends a request telegram on the slot and counts it as outstanding: 0 or
-// the send error.
-int ServiceSendRequest(AWN_SERVICE *slot, char requestChar, time_t time);
-
-// Stores the message telegram in `wire` as the slot's message (allocated
-// once): 0, or -33 without memory.
-int MessageStore(AWN_SERVICE *slot, const char *wire);
-
-// Blanks the 40-byte header at `wire` and writes kind, version "03.00",
-// sender, receiver (each left blank when NULL) and `time`.
-void TelegramSetHeader(char *wire, char kind, const char *sender, const char *receiver, time_t time);

@@ -1,10 +1,10 @@
-#include "awntelegram.h"
+#include "awntelegram_p.h"
 
 #include "awnassert.h"
 #include "awnerror.h"
 #include "awnfield.h"
 #include "awnfile.h"
-#include "awnfiletransfer.h"
+#include "awnfiletransfer_p.h"
 #include "awnseams.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "awnxnode.h"
+#include "awnxnode_p.h"
 
 #include "awnassert.h"
 #include "awnxalloc.h"
@@ -1042,7 +1042,6 @@ int NodeToString(const AWN_XML_NODE *Node, char *Buffer)
 
 void NodeSetIndent(int Indent) { g_Indent = Indent; }
 
-#ifndef NDEBUG
 int NodeCheckLists(const AWN_XML_NODE *Node)
 {
     if (!Node)
@@ -1071,4 +1070,3 @@ int NodeCheckLists(const AWN_XML_NODE *Node)
             return 0;
     return 1;
 }
-#endif

@@ -189,11 +189,3 @@ int NodeLength(const AWN_XML_NODE *Node);
 int NodeToString(const AWN_XML_NODE *Node, char *Buffer);
 // Sets the writer's indent width (spaces per level).
 void NodeSetIndent(int Indent);
-
-#ifndef NDEBUG
-// Debug check of the sub-node lists of `Node` and its whole subtree: every
-// sub-node has Node as parent, stands once in Nodes and in exactly the kind
-// list of its type, and every kind list keeps the order of Nodes. 1 when all
-// hold, else 0.
-int NodeCheckLists(const AWN_XML_NODE *Node);
-#endif

@@ -1,4 +1,4 @@
-#include "tcpcom.h"
+#include "tcpcom_p.h"
 
 #include "awnerror.h"
 #include "awnlock.h"

@@ -1,32 +1,15 @@
 #pragma once
-// Transport of the workshop-network library: a communication front end that
-// dispatches through a table of driver operations by transport mode, and the
-// TCP driver (mode 0) that finds the network manager by UDP broadcast and
+// Transport of the workshop-network library: the communication front end.
+// The TCP transport (mode 0) finds the network manager by UDP broadcast and
 // moves bytes over TCP connections to it with bounded waits.
 //
 // Every operation returns 0 or a positive value on success and the negated
 // library error number (awnerror.h) on failure. Time-outs of sends and
 // receives are in seconds; a negative one waits without limit.
 
-// TCP port of the network manager, for discovery and connections.
-#define AWN_TCP_PORT 23232
-
-// Transport modes: TCP, and two serial transports that this build lacks.
+// Transport mode of AwnInitCommunication: TCP. The serial modes 1 and 2
+// are not in this build.
 #define AWN_MODE_TCP 0
-#define AWN_MODE_COUNT 3
-
-// The driver operations of one transport mode, in table order.
-typedef struct AWN_COMM_DRIVER
-{
-    int (*Init)(const char *address, int timeoutMs, int extra);
-    int (*Connect)(void);
-    int (*Disconnect)(int sock);
-    int (*GetLastError)(void);
-    int (*Send)(int sock, const void *buffer, int length, int timeoutSec);
-    int (*Receive)(int sock, void *buffer, int length, int timeoutSec);
-    const char *(*GetPeerAddress)(void);
-    int (*Exit)(void);
-} AWN_COMM_DRIVER;
 
 // Initialises transport `mode` with the manager `address` (dotted IPv4; NULL
 // = find it by discovery), the discovery wait `timeoutMs` (0 keeps the
@@ -73,38 +56,3 @@ int CommExit(void);
 // The library's version, 6.0.
 int AwnGetVersionMajor(void);
 int AwnGetVersionMinor(void);
-
-// TCP driver (mode 0), reached through the table above.
-
-// Resets the manager address to unknown, or sets it from the dotted `address`
-// (-1 when invalid); a non-zero `timeoutMs` becomes the discovery wait.
-int TcpInit(const char *address, int timeoutMs, int extra);
-
-// Opens a TCP connection to the manager: the socket or an error.
-int TcpConnect(void);
-
-// Shuts down and closes `sock`: 0, -13 for socket -1, -43 or -10.
-int TcpDisconnect(int sock);
-
-// The errno of the last failed system call of the driver.
-int TcpGetLastError(void);
-
-// See CommSend and CommReceive.
-int TcpSend(int sock, const void *buffer, int length, int timeoutSec);
-int TcpReceive(int sock, void *buffer, int length, int timeoutSec);
-
-// The manager's address in dotted form.
-const char *TcpGetPeerAddress(void);
-
-// Forgets the driver's lock bookkeeping. Returns 0.
-int TcpExit(void);
-
-// The name this client gives in the discovery request ("tcpcom" at load),
-// writable: at most 11 characters and the terminating zero.
-extern char g_TcpClientName[12];
-
-// Reads one discovery datagram of `length` bytes. A manager's reply ("AWN-NETMAN"
-// first) gives 0 and, when it names an address after " P ", stores that in
-// `*address` (network order, left alone otherwise); an outdated manager gives
-// -47; any other datagram gives 1 (not a reply, keep waiting).
-int TcpParseDiscoveryReply(const char *data, int length, unsigned int *address);

@@ -1,6 +1,6 @@
 // Fuzzes the reading of a discovery reply: any datagram must be judged
 // without reading beyond it, and a named address must be a valid one.
-#include "tcpcom.h"
+#include "tcpcom_p.h"
 
 #include <arpa/inet.h>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // wire buffer in every data version and both record layouts, and the reading
 // of stored telegram records, 8-bit and wide, from the same bytes.
 #include "awnfile.h"
-#include "awnorder.h"
-#include "awntelegram.h"
+#include "awnorder_p.h"
+#include "awntelegram_p.h"
 
 #include <algorithm>
 #include <cstddef>

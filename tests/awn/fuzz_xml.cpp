@@ -2,6 +2,7 @@
 // again: every way of writing a tree must agree on its bytes, and the lists
 // of every node must stay consistent, whatever the input.
 #include "awnseams.h"
+#include "awnxnode_p.h"
 #include "awnxpars.h"
 
 #include <cstdint>

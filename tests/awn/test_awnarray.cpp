@@ -75,6 +75,9 @@ TEST(AwnArray, FreesOwnedElements)
 
 TEST(AwnArrayDeathTest, PreconditionsStopDebugBuilds)
 {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions report and return under NDEBUG (test_awnrelease)";
+#endif
     ARRAY *a = ArrayCreate(2);
     ArrayAdd(&a, &items[0]);
     EXPECT_DEATH(ArrayGet(a, 1), "Index < array->Count");

@@ -2,9 +2,9 @@
 // version, the order state, and orders over the network-manager peer inside
 // a private network namespace.
 #include "awnerror.h"
-#include "awnorder.h"
+#include "awnorder_p.h"
 #include "awnseams.h"
-#include "awntelegram.h"
+#include "awntelegram_p.h"
 
 #include "managertest.h"
 

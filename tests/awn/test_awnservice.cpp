@@ -2,8 +2,8 @@
 // network namespace (the manager's port is fixed).
 #include "awnerror.h"
 #include "awnseams.h"
-#include "awnservice.h"
-#include "awntelegram.h"
+#include "awnservice_p.h"
+#include "awntelegram_p.h"
 
 #include "localtime.h"
 #include "managertest.h"

@@ -2,7 +2,7 @@
 // namespace (the manager's port is fixed and discovery broadcasts).
 #include "awnerror.h"
 #include "awnseams.h"
-#include "tcpcom.h"
+#include "tcpcom_p.h"
 
 #include "managertest.h"
 #include "netmanpeer.h"

@@ -1,8 +1,8 @@
 // The receive path over the memory transport: what a cut telegram leaves
 // behind, and telegrams kept for a later receive.
 #include "awnerror.h"
-#include "awnservice.h"
-#include "awntelegram.h"
+#include "awnservice_p.h"
+#include "awntelegram_p.h"
 #include "tcpcom.h"
 
 #include "memtest.h"

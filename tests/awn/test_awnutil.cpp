@@ -127,6 +127,9 @@ int checked(int *p)
 
 TEST(AwnAssertDeathTest, StopsWithTheConditionText)
 {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions report and return under NDEBUG (test_awnrelease)";
+#endif
     int value = 3;
     EXPECT_EQ(checked(&value), 3);
     EXPECT_DEATH(checked(nullptr), "Assertion failed: p != __null");

@@ -1,6 +1,6 @@
 // The XML document model: sub-node lists, text joining, comments,
 // attributes, lookups and binary data.
-#include "awnxnode.h"
+#include "awnxnode_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // XML documents: prolog, writer layout and consistency, parsing over expat,
 // parse errors and failed writes.
 #include "awnseams.h"
+#include "awnxnode_p.h"
 #include "awnxpars.h"
 
 #include "localtime.h"

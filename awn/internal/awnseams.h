@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "tcpcom.h"
+#include "tcpcom_p.h"
 
 // The library's "now": every current time written into a field, the order
 // state stamps and the XML writer's creation comment take it from here.
