@@ -192,6 +192,7 @@ void TestShellStartup::contextProperties_data()
         {"ModelHelper", "ModelHelper"},
         {"Vyx5Loader", "Vyx5Loader"},
         {"languageModel", "StringModel"},
+        {"SystemControl", "SystemControl"},
         {"CalibrationLogReader", "CalibrationLogReader"},
         {"WifiLogReader", "Vyx5NetworkLogger"},
         {"Settings", "Settings"},
@@ -217,6 +218,12 @@ void TestShellStartup::qmlTypes_data()
     QTest::addColumn<int>("value");
     // Why QML may not create one; empty for a creatable type.
     QTest::addColumn<QString>("reason");
+    QTest::newRow("UpdateErrorCode") << "com.pellio_gmbh.vyx5.update" << "UpdateErrorCode.UE_SoftwareUpToDate" << 4
+                                     << "UpdateErrorCode";
+    QTest::newRow("UpdateStateCode") << "com.pellio_gmbh.vyx5.update" << "UpdateStateCode.US_SdCard" << 4
+                                     << "UpdateStateCode";
+    QTest::newRow("UpdateResultCode") << "com.pellio_gmbh.vyx5.update" << "UpdateResultCode.UR_Rollback" << 2
+                                      << "UpdateResultCode";
     QTest::newRow("NiveauCompensationType") << "com.pellio_gmbh.vyx5.settings" << "NiveauCompensationType.Manual" << 2
                                             << "NiveauCompensationType_t";
     QTest::newRow("Measurement") << "com.pellio_gmbh.vyx5.measurement" << "Measurement.PostMeasurement" << 1
