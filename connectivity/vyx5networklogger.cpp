@@ -2,6 +2,7 @@
 
 #include "csyslogger.h"
 #include "inetworksettings.h"
+#include "mountpoint.h"
 #include "qdevicepath.h"
 
 #include <QByteArrayList>
@@ -58,6 +59,12 @@ const char *levelWord(int level)
     return level >= 0 && level < 3 ? words[level] : "";
 }
 
+// A line that was meant for the file and is lost goes to the system log.
+void reportLostLine(const char *reason)
+{
+    CSysLogger::log("Vyx5NetworkController: Cannot write wifi log file. Exception: %s", reason);
+}
+
 std::string local8(const QString &text)
 {
     return text.toLocal8Bit().toStdString();
@@ -78,14 +85,19 @@ void Vyx5NetworkLogger::write(int level, const std::string &text)
     // Read under the lock, so the stamps run in file order.
     const QByteArray line = QByteArray::fromStdString(timeStamp() + levelWord(level) + text + "\n");
     QFile file(logPath());
+    // Without the card the line (and the folder chain) would land on the root
+    // file system, hidden under the mount point once the card is in.
+    if (!vyx::storageMounted(file.fileName().toStdString())) {
+        reportLostLine("no SD card mounted");
+        return;
+    }
     // Nothing else creates the log folder on a fresh SD card.
     QDir().mkpath(QFileInfo(file).absolutePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     // One write call per line: O_APPEND keeps it whole even beside other writers.
     if (file.write(line) != line.size() || !file.flush())
-        CSysLogger::log("Vyx5NetworkController: Cannot write wifi log file. Exception: %s",
-                        file.errorString().toUtf8().constData());
+        reportLostLine(file.errorString().toUtf8().constData());
 }
 
 void Vyx5NetworkLogger::logInfo(const std::string &text)

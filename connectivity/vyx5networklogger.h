@@ -26,7 +26,8 @@ public:
 
     // Appends "<local time> <level word><text>\n"; level 0 "OKAY ", 1 "WARN ",
     // 2 "FAIL ", any other level no word. A file that cannot be opened drops
-    // the line silently; a failed write is reported to the system log.
+    // the line silently; a failed write, or no SD card mounted (nothing is
+    // created then), is reported to the system log.
     static void write(int level, const std::string &text);
 
     // A note of the settings store, at level 0.

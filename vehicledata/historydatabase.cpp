@@ -1,6 +1,7 @@
 #include "historydatabase.h"
 
 #include "historydatabasemigrator.h"
+#include "mountpoint.h"
 #include "qdevicepath.h"
 #include "sqlconnection.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -30,17 +32,36 @@ ForeignKeys readForeignKeys(const QSqlDatabase &db)
     return query.value(0).toInt() == 1 ? ForeignKeys::On : ForeignKeys::Off;
 }
 
-// The model database file that init was given, as an absolute path. A
-// factory reset attaches it again, also when init stopped before attaching (a
+// The model database file of a connection is kept on its driver, which lives
+// as long as the registration: a factory reset attaches the file that this
+// connection was set up with, also when init stopped before attaching (a
 // refused or damaged file, which is what a reset is for).
-QString s_modelDbFile;
+constexpr char kModelDbFileProperty[] = "vyxModelDbFile";
 
-// Opens db on path; a fresh SD card has no database folder yet.
+void keepModelDbFile(const QSqlDatabase &db, const QString &modelDbFile)
+{
+    db.driver()->setProperty(kModelDbFileProperty, QFileInfo(modelDbFile).absoluteFilePath());
+}
+
+QString keptModelDbFile(const QSqlDatabase &db)
+{
+    return db.driver()->property(kModelDbFileProperty).toString();
+}
+
+// Opens db on path. A file below the SD card's mount point needs the card:
+// without it the file would land on the root file system, hidden under the
+// mount point at the next boot with the card. A fresh card has no database
+// folder yet.
 bool openFile(QSqlDatabase db, const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     db.close();
     db.setDatabaseName(path);
+    if (!vyx::storageMounted(path.toStdString())) {
+        qDebug().noquote() << "Error: VYX database could not be opened: no SD card mounted at"
+                           << vyx::qDevicePath(QString::fromLatin1(vyx::kSdCardMountPoint));
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (db.open())
         return true;
     qDebug().noquote() << "Error: VYX database could not be opened:" << db.lastError().driverText()
@@ -58,8 +79,8 @@ HistoryDatabase::HistoryDatabase(QObject *parent)
 
 bool HistoryDatabase::init(const QString &fileName, const QString &modelDbFile)
 {
-    s_modelDbFile = QFileInfo(modelDbFile).absoluteFilePath();
     QSqlDatabase db = vyx::sql::registeredConnection(kConnectionName);
+    keepModelDbFile(db, modelDbFile);
     return openFile(db, vyx::qDevicePath(fileName)) && setUp(modelDbFile);
 }
 
@@ -84,7 +105,7 @@ void HistoryDatabase::deleteDatabase()
     if (!openFile(db, file))
         return;
     HistoryDatabase fresh;
-    fresh.setUp(s_modelDbFile);
+    fresh.setUp(keptModelDbFile(db));
 }
 
 bool HistoryDatabase::setUp(const QString &modelDbFile)

@@ -17,18 +17,22 @@ class HistoryDatabase : public QObject
 public:
     explicit HistoryDatabase(QObject *parent = nullptr);
 
-    // Registers (or reuses) and opens "vyx" on fileName, a device path, whose
-    // folder is created when missing; then switches foreign keys on, creates
-    // or upgrades the schema, attaches modelDbFile as "qxd" and creates the
-    // view. Stops at the first failing step with a logged error and false.
+    // Registers (or reuses) "vyx", keeps modelDbFile with it and opens it on
+    // fileName, a device path, whose folder is created when missing; a file
+    // on the SD card is opened only while the card is mounted. Then switches
+    // foreign keys on, creates or upgrades the schema, attaches modelDbFile as
+    // "qxd" and creates the view. Stops at the first failing step with a
+    // logged error and false; the program then runs without the history.
     bool init(const QString &fileName, const QString &modelDbFile);
 
     // The registered "vyx" connection.
     static QSqlDatabase database();
 
     // Factory reset: closes "vyx", deletes its file and opens the same
-    // connection on a new, empty database set up as init does. The
-    // registration stays, so list models holding queries of it stay safe.
+    // connection on a new, empty database set up as init does, with the model
+    // database that init kept with the connection (and, like init, only while
+    // the SD card is mounted). The registration stays, so list models holding
+    // queries of it stay safe.
     static void deleteDatabase();
 
     static constexpr const char *kConnectionName = "vyx";

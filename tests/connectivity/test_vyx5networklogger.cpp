@@ -53,7 +53,11 @@ class TestVyx5NetworkLogger : public QObject
     }
 
 private slots:
-    void init() { m_root = std::make_unique<TempRoot>(); }
+    void init()
+    {
+        m_root = std::make_unique<TempRoot>();
+        m_root->markMounted("/mnt/sdcard");
+    }
     void cleanup() { m_root.reset(); }
 
     // Also on a fresh card, where the log folder does not exist yet.
@@ -286,6 +290,21 @@ private slots:
         vyx::test::LogCapture::clear();
         Vyx5NetworkLogger::write(0, "lost");
         QVERIFY(vyx::test::LogCapture::contains("Vyx5NetworkController: Cannot write wifi log file. Exception: "));
+    }
+
+    // No card: each line is lost and the system log says so; nothing lands on
+    // the root file system under the empty mount point.
+    void withoutCardNothingIsWritten()
+    {
+        m_root.reset(); // VYX_ROOT back first, so the new root restores it
+        m_root = std::make_unique<TempRoot>();
+        vyx::test::LogCapture::clear();
+        Vyx5NetworkLogger::write(0, "lost");
+        Vyx5NetworkLogger::logInfo("Factory reset of settings");
+        QCOMPARE(vyx::test::LogCapture::count(
+                     "Vyx5NetworkController: Cannot write wifi log file. Exception: no SD card mounted"),
+                 2);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(m_root->file("/mnt/sdcard"))));
     }
 
     // Writers on several threads, a reader and the trim beside them: no line

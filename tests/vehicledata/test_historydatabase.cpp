@@ -18,6 +18,13 @@ namespace {
 
 const QString kDbFile = QString::fromLatin1(HistoryDatabase::kDefaultFile);
 
+// A device root with the SD card in.
+class CardRoot : public TempRoot
+{
+public:
+    CardRoot() { markMounted("/mnt/sdcard"); }
+};
+
 // The schema as an earlier release wrote it (version 1).
 const QStringList kVersion1 = {
     "CREATE TABLE vyx (schemaversion INT)",
@@ -94,9 +101,13 @@ private slots:
     void view();
     void deleteDatabaseWhileAModelHoldsAQuery();
     void deleteDatabaseRepairsARefusedFile();
+    void deleteDatabaseAttachesTheModelsOfItsInit();
+    void withoutCard_data();
+    void withoutCard();
 
 private:
     QString m_modelDb;
+    QString m_otherModelDb;
     TempRoot m_fixtures;
 };
 
@@ -115,11 +126,15 @@ void TestHistoryDatabase::initTestCase()
                         " (13, 3, 7, '1.6', 'Kestra', 'AB2', 'B', 77, 1598, '2005-03-01', '0000-00-00', 0),"
                         " (14, 3, 7, 'E', 'Kestra', '', 'E', 90, '', '0000-00-00', '0000-00-00', 0),"
                         " (15, 3, 7, '1.4', 'Kestra', 'AB3', 'B', 55, 1390, '0000-00-00', '2012-01-01', 0)"}));
+    // The same with make 3 named otherwise, to tell the two attachments apart.
+    m_otherModelDb = QString::fromStdString(m_fixtures.path()) + "/other-models.sqlite";
+    QVERIFY(QFile::copy(m_modelDb, m_otherModelDb));
+    QVERIFY(execOnFile(m_otherModelDb, {"UPDATE make SET name = 'Orvane' WHERE id = 3"}));
 }
 
 void TestHistoryDatabase::newFileGetsCurrentSchema()
 {
-    TempRoot root; // no database folder yet, as on a fresh SD card
+    CardRoot root; // no database folder yet, as on a fresh SD card
     HistoryDatabase history;
     QVERIFY(history.init(kDbFile, m_modelDb));
     QVERIFY(QFile::exists(QString::fromStdString(root.file(HistoryDatabase::kDefaultFile))));
@@ -198,7 +213,7 @@ void TestHistoryDatabase::existingFiles()
     QFETCH(bool, unchanged);
     QFETCH(QString, log);
 
-    TempRoot root;
+    CardRoot root;
     const std::string file = root.mkdir("/mnt/sdcard/.vyx5/database") + "/vyx5.sqlite";
     QVERIFY(execOnFile(QString::fromStdString(file), setup));
     const std::string before = readFile(file);
@@ -273,7 +288,7 @@ void TestHistoryDatabase::migratorSteps()
 
 void TestHistoryDatabase::missingModelDatabaseIsNotCreated()
 {
-    TempRoot root;
+    CardRoot root;
     const QString missing = QString::fromStdString(root.path()) + "/none.sqlite";
     DebugCapture capture;
     HistoryDatabase history;
@@ -284,7 +299,7 @@ void TestHistoryDatabase::missingModelDatabaseIsNotCreated()
 
 void TestHistoryDatabase::modelDatabaseNameIsNotSql()
 {
-    TempRoot root;
+    CardRoot root;
     const QString quoted = QString::fromStdString(root.path()) + "/it's models.sqlite";
     QVERIFY(QFile::copy(m_modelDb, quoted));
     HistoryDatabase history;
@@ -325,7 +340,7 @@ void TestHistoryDatabase::view()
     QFETCH(bool, manual);
     QFETCH(QStringList, expected);
 
-    TempRoot root;
+    CardRoot root;
     HistoryDatabase history;
     QVERIFY(history.init(kDbFile, m_modelDb));
     const qlonglong id = storeVehicle(model, make, series, measurements, manual);
@@ -340,7 +355,7 @@ void TestHistoryDatabase::view()
 
 void TestHistoryDatabase::deleteDatabaseWhileAModelHoldsAQuery()
 {
-    TempRoot root;
+    CardRoot root;
     HistoryDatabase history;
     QVERIFY(history.init(kDbFile, m_modelDb));
     storeVehicle(12, 3, 7, 2, false);
@@ -373,7 +388,7 @@ void TestHistoryDatabase::deleteDatabaseWhileAModelHoldsAQuery()
 // got to attaching the model database.
 void TestHistoryDatabase::deleteDatabaseRepairsARefusedFile()
 {
-    TempRoot root;
+    CardRoot root;
     const std::string file = root.mkdir("/mnt/sdcard/.vyx5/database") + "/vyx5.sqlite";
     QVERIFY(execOnFile(QString::fromStdString(file), kVersion1 + QStringList{"INSERT INTO vyx VALUES (3)"}));
     HistoryDatabase history;
@@ -386,6 +401,53 @@ void TestHistoryDatabase::deleteDatabaseRepairsARefusedFile()
     const qlonglong id = storeVehicle(12, 3, 7, 2, false);
     QCOMPARE(rows(db, QStringLiteral("SELECT make_name FROM carhistory_view WHERE carhistoryId = %1").arg(id)),
              QStringList({"Brevik"}));
+}
+
+// Each init keeps its model database with the connection; a reset attaches
+// that one, not whatever another set-up saw before.
+void TestHistoryDatabase::deleteDatabaseAttachesTheModelsOfItsInit()
+{
+    CardRoot root;
+    for (const QString &models : {m_modelDb, m_otherModelDb, m_modelDb}) {
+        HistoryDatabase history;
+        QVERIFY(history.init(kDbFile, models));
+        HistoryDatabase::deleteDatabase();
+        const QString expected = models == m_modelDb ? "Brevik" : "Orvane";
+        QCOMPARE(rows(HistoryDatabase::database(), "SELECT name FROM qxd.make WHERE id = 3"), QStringList(expected));
+    }
+}
+
+void TestHistoryDatabase::withoutCard_data()
+{
+    QTest::addColumn<bool>("leftFolder");
+    QTest::newRow("empty mount point") << false;
+    // Written by a run without the card, on the root file system.
+    QTest::newRow("database folder below the empty mount point") << true;
+}
+
+// No card: nothing is created or opened, also by a factory reset; the history
+// statements fail like those of any database that did not open.
+void TestHistoryDatabase::withoutCard()
+{
+    QFETCH(bool, leftFolder);
+    TempRoot root;
+    if (leftFolder)
+        root.mkdir("/mnt/sdcard/.vyx5/database");
+    DebugCapture capture;
+    HistoryDatabase history;
+    QVERIFY(!history.init(kDbFile, m_modelDb));
+    QVERIFY(capture.hasLine("Error: VYX database could not be opened: no SD card mounted at "
+                            + QString::fromStdString(root.file("/mnt/sdcard"))));
+    HistoryDatabase::deleteDatabase();
+    QVERIFY(!HistoryDatabase::database().isOpen());
+    QSqlQuery query(HistoryDatabase::database());
+    QVERIFY(!query.exec("SELECT count(*) FROM carhistory"));
+    QCOMPARE(QFile::exists(QString::fromStdString(root.file("/mnt/sdcard"))), leftFolder);
+    QVERIFY(!QFile::exists(QString::fromStdString(root.file(HistoryDatabase::kDefaultFile))));
+
+    // The card comes in: the next start opens the database as usual.
+    root.markMounted("/mnt/sdcard");
+    QVERIFY(history.init(kDbFile, m_modelDb));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryDatabase)
