@@ -24,6 +24,10 @@ namespace {
 // Bytes read from one client per wake-up, so a busy sender cannot starve others.
 constexpr size_t READ_BUDGET = 1024 * 1024;
 constexpr int MAX_IOV = 64;
+// How long the listening socket rests after a failed accept (out of
+// descriptors, most likely): it stays readable, so trying again at once
+// would only spin.
+constexpr int ACCEPT_BACKOFF_MS = 100;
 
 bool makeParentDirs(const std::string &path)
 {
@@ -183,12 +187,8 @@ bool Broker::listen()
         m_error = std::string("cannot listen: ") + std::strerror(errno);
         return false;
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = m_listenFd;
-    ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFd, &ev);
-    ev.data.fd = m_stopFd;
-    ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_stopFd, &ev);
+    watch(m_listenFd);
+    watch(m_stopFd);
     syslog(LOG_INFO, "listening on %s", path.c_str());
     return true;
 }
@@ -205,9 +205,10 @@ void Broker::run()
 {
     epoll_event events[64];
     for (;;) {
-        const int n = ::epoll_wait(m_epollFd, events, 64, -1);
+        const int n = ::epoll_wait(m_epollFd, events, 64, waitTimeoutMs());
         if (n < 0 && errno != EINTR)
             return;
+        resumeAccepting();
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == m_stopFd)
@@ -235,20 +236,59 @@ void Broker::run()
     }
 }
 
+void Broker::watch(int fd)
+{
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &ev);
+}
+
 void Broker::accept()
 {
     for (;;) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                pauseAccepting(errno);
             return;
+        }
+        m_acceptFailing = false;
         enlargeSendBuffer(fd);
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = fd;
-        ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &ev);
+        watch(fd);
         m_connections[fd] = std::make_unique<Connection>(*this, fd);
         m_stats.connections = m_connections.size();
     }
+}
+
+void Broker::pauseAccepting(int error)
+{
+    if (!m_acceptFailing)
+        syslog(LOG_WARNING, "cannot accept a connection: %s; trying again every %d ms", std::strerror(error),
+               ACCEPT_BACKOFF_MS);
+    m_acceptFailing = true;
+    // Waiting clients stay in the listen backlog meanwhile.
+    ::epoll_ctl(m_epollFd, EPOLL_CTL_DEL, m_listenFd, nullptr);
+    m_acceptPaused = true;
+    m_acceptResume = std::chrono::steady_clock::now() + std::chrono::milliseconds(ACCEPT_BACKOFF_MS);
+}
+
+void Broker::resumeAccepting()
+{
+    if (!m_acceptPaused || std::chrono::steady_clock::now() < m_acceptResume)
+        return;
+    m_acceptPaused = false;
+    watch(m_listenFd);
+}
+
+int Broker::waitTimeoutMs() const
+{
+    if (!m_acceptPaused)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_acceptResume - std::chrono::steady_clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
 void Broker::readFrom(Connection &c)

@@ -4,6 +4,7 @@
 // non-blocking sockets; a slow reader never blocks anyone else.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <deque>
@@ -65,7 +66,11 @@ private:
     class BufferPool;
     using FramePtr = std::shared_ptr<const Frame>;
 
+    void watch(int fd);
     void accept();
+    void pauseAccepting(int error);
+    void resumeAccepting();
+    int waitTimeoutMs() const;
     void readFrom(Connection &c);
     bool handleControl(Connection &c, uint32_t opcode, const std::vector<uint8_t> &payload);
     void route(Connection &sender, const FramePtr &frame);
@@ -83,6 +88,11 @@ private:
     int m_epollFd = -1;
     int m_stopFd = -1;
     bool m_bound = false;
+    // The listening socket is out of the poll set until m_acceptResume.
+    bool m_acceptPaused = false;
+    std::chrono::steady_clock::time_point m_acceptResume;
+    // From a failed accept to the next good one; the failure is logged once.
+    bool m_acceptFailing = false;
     std::unordered_map<int, std::unique_ptr<Connection>> m_connections;
     std::unordered_map<uint64_t, std::vector<Connection *>> m_routes;
     std::vector<Connection *> m_dirty;

@@ -7,15 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 using namespace quorixtest;
 using vyx::test::LogCapture;
@@ -259,6 +265,73 @@ TEST_F(BrokerTest, StalledSubscriberStaysBoundedAndOthersKeepReceiving)
     EXPECT_TRUE(stalled->closedByBroker());
     camera->send(34, 2, {5});
     EXPECT_TRUE(reader->receive());
+}
+
+// CPU time (user and system) that process `pid` has used, in clock ticks.
+long cpuTicks(pid_t pid)
+{
+    const std::string stat = vyx::test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    // The fields after the command name, which may hold blanks: state is
+    // field 3, utime and stime are fields 14 and 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        else if (i == 15)
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+// A client waits in the backlog of a broker that has no descriptor left for
+// it: the broker must rest, not spin on its readable listening socket, and
+// take the client once descriptors are back.
+TEST_F(BrokerTest, OutOfDescriptorsTheBrokerWaitsInsteadOfSpinning)
+{
+    rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        quorix::Broker broker(options());
+        if (!broker.listen())
+            ::_exit(1);
+        // Every number below the lowest free one is taken: a limit there
+        // leaves none for a connection.
+        const int lowestFree = ::eventfd(0, 0);
+        ::close(lowestFree);
+        const rlimit none{rlim_t(lowestFree), limit.rlim_max};
+        if (::setrlimit(RLIMIT_NOFILE, &none) != 0)
+            ::_exit(1);
+        broker.run();
+        ::_exit(0);
+    }
+    struct Reaper
+    {
+        pid_t pid;
+        ~Reaper()
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{child};
+
+    std::unique_ptr<RawClient> waiting;
+    for (int i = 0; i < 500 && !(waiting && waiting->connected()); ++i) {
+        if (i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waiting = std::make_unique<RawClient>(m_socket);
+    }
+    ASSERT_TRUE(waiting->connected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long before = cpuTicks(child);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpuTicks(child) - before, ::sysconf(_SC_CLK_TCK) / 5);   // under 0.2 s of CPU in 1 s
+
+    ASSERT_EQ(::prlimit(child, RLIMIT_NOFILE, &limit, nullptr), 0);
+    EXPECT_TRUE(waiting->sync());
 }
 
 TEST_F(BrokerTest, StartReplacesAStaleSocketButRefusesALiveBrokerOrAFile)
