@@ -1,6 +1,7 @@
 #include "brokerlink.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace devsim {
@@ -9,6 +10,7 @@ namespace {
 
 constexpr int SEND_TIMEOUT_MS = 5000;
 constexpr size_t READ_BUDGET = 4u * 1024 * 1024;
+constexpr int HANDSHAKE_TIMEOUT_MS = 5000;
 
 } // namespace
 
@@ -40,8 +42,29 @@ bool BrokerLink::open(const std::string &path, const std::string &name, const st
         m_error = "the broker closed the connection";
         return false;
     }
+    if (!awaitPong()) {
+        m_error = "the broker did not confirm the subscriptions";
+        return false;
+    }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readable(); });
+    return true;
+}
+
+bool BrokerLink::awaitPong()
+{
+    const uint32_t token = 1;
+    if (!sendFrame(quorix::makeHeader(quorix::CONTROL_SYNC, quorix::OP_PING, 0, sizeof token), &token))
+        return false;
+    using Result = quorix::FrameReader::Result;
+    while (!m_ponged) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, HANDSHAKE_TIMEOUT_MS) != 1)
+            return false;
+        const Result r = m_reader.readFrom(m_fd, *this, READ_BUDGET);
+        if (r == Result::Closed || r == Result::Error)
+            return false;
+    }
     return true;
 }
 
@@ -70,9 +93,10 @@ uint8_t *BrokerLink::payloadBuffer(const sMsgHeader_t &header)
 
 bool BrokerLink::frameComplete(const sMsgHeader_t &header, uint8_t *)
 {
-    // Control frames (PONG) carry nothing for the simulator.
     if (header.syncWord == QUORIX_SYNC_WORD)
         m_onFrame(header, header.payloadSize ? m_payload : QByteArray());
+    else if (header.appId == quorix::OP_PONG)
+        m_ponged = true;
     return !m_lost;
 }
 

@@ -25,8 +25,9 @@ public:
     BrokerLink(FrameHandler onFrame, LostHandler onLost);
     ~BrokerLink() override;
 
-    // Connects to `path`, says HELLO as `name` and subscribes `pairs`; false
-    // with error() set when the broker cannot be reached.
+    // Connects to `path`, says HELLO as `name` and subscribes `pairWords`
+    // (app id, msg id, ...); returns once the broker has confirmed them with
+    // a PONG. False with error() set when the broker cannot be reached.
     bool open(const std::string &path, const std::string &name, const std::vector<uint32_t> &pairWords);
     // Writes one data frame; false (and the lost handler) when the broker is gone.
     bool send(uint32_t appId, uint32_t msgId, uint32_t sender, const QByteArray &payload);
@@ -36,6 +37,7 @@ private:
     uint8_t *payloadBuffer(const sMsgHeader_t &header) override;
     bool frameComplete(const sMsgHeader_t &header, uint8_t *payload) override;
     bool sendFrame(const sMsgHeader_t &header, const void *payload);
+    bool awaitPong();
     void readable();
     void lose(const QString &reason);
 
@@ -43,6 +45,7 @@ private:
     LostHandler m_onLost;
     int m_fd = -1;
     bool m_lost = false;
+    bool m_ponged = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
     quorix::FrameReader m_reader;
     QByteArray m_payload;

@@ -22,6 +22,7 @@ class BatteryRole : public DevSimRole
 public:
     explicit BatteryRole(RoleHost &host) : DevSimRole(host), m_timer(this)
     {
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { sendStatus(); });
         reboot();
     }

@@ -38,6 +38,7 @@ class InclRole : public DevSimRole
 public:
     explicit InclRole(RoleHost &host) : DevSimRole(host), m_timer(this)
     {
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { sendData(); });
         reboot();
     }

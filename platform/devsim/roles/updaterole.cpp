@@ -33,6 +33,7 @@ class UpdateRole : public DevSimRole
 public:
     explicit UpdateRole(RoleHost &host) : DevSimRole(host), m_timer(this)
     {
+        m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { nextStep(); });
     }
