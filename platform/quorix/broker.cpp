@@ -154,7 +154,7 @@ bool Broker::listen()
     const std::string &path = m_options.socketPath;
     sockaddr_un addr;
     if (!socketAddress(path, addr)) {
-        m_error = "invalid socket path \"" + path + "\"";
+        m_error = socketPathError(path);
         return false;
     }
     if (!makeParentDirs(path)) {

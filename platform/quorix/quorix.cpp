@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -267,7 +268,14 @@ Client &client()
 
 int openSocket()
 {
-    int s = quorix::connectSocket(quorix::socketPath());
+    const std::string path = quorix::socketPath();
+    const std::string pathError = quorix::socketPathError(path);
+    if (!pathError.empty()) {
+        // A broker cannot listen there either: say why, not just "no broker".
+        std::fprintf(stderr, "libQuorix: %s\n", pathError.c_str());
+        return -1;
+    }
+    int s = quorix::connectSocket(path);
     if (s < 0)
         return -1;
     if (s < 3) {

@@ -28,7 +28,8 @@ typedef void (*QXBP_BufferCallback)(sMsgHeader_t *header, const void *buffer);
 // Connects to the broker at QUORIX_SOCKET (else the device path
 // "/run/quorix.sock"). Returns a non-blocking, close-on-exec descriptor >= 3
 // that becomes readable when messages wait, or -1 (no broker, or a connection
-// already open).
+// already open; a path that cannot name a socket is reported on standard
+// error).
 int Quorix_ConnectToQuorix(Quorix_MessageCallback messageCallback, Quorix_StatusCallback statusCallback);
 
 // Subscribes to `count` pairs. 1 when the request was written completely,

@@ -31,9 +31,20 @@ std::string socketPath()
     return vyx::devicePath("/run/quorix.sock");
 }
 
+std::string socketPathError(const std::string &path)
+{
+    constexpr size_t limit = sizeof sockaddr_un::sun_path - 1;
+    if (path.empty())
+        return "empty socket path";
+    if (path.size() > limit)
+        return "socket path \"" + path + "\" is " + std::to_string(path.size())
+               + " bytes long; an AF_UNIX socket path holds at most " + std::to_string(limit);
+    return {};
+}
+
 bool socketAddress(const std::string &path, sockaddr_un &addr)
 {
-    if (path.empty() || path.size() >= sizeof addr.sun_path)
+    if (!socketPathError(path).empty())
         return false;
     addr = sockaddr_un{};
     addr.sun_family = AF_UNIX;

@@ -34,8 +34,12 @@ enum Opcode : uint32_t { OP_HELLO = 1, OP_SUB = 2, OP_UNSUB = 3, OP_PING = 4, OP
 // path "/run/quorix.sock" (below VYX_ROOT when that is set).
 std::string socketPath();
 
-// Fills `addr` for the socket file `path`; false when the path is empty or
-// too long for an AF_UNIX address.
+// Why `path` cannot name an AF_UNIX socket (empty, or longer than the 107
+// bytes an address holds), naming the path and the limit; empty when it can.
+std::string socketPathError(const std::string &path);
+
+// Fills `addr` for the socket file `path`; false when socketPathError
+// objects to it.
 bool socketAddress(const std::string &path, sockaddr_un &addr);
 
 // A blocking, close-on-exec connection to the socket at `path`, or -1.

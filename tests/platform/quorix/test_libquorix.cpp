@@ -201,6 +201,17 @@ TEST_F(LibQuorixTest, WithoutQuorixSocketTheDevicePathBelowVyxRootIsUsed)
     connect();
 }
 
+TEST_F(LibQuorixTest, ASocketPathTooLongForAnAddressIsNamedOnStandardError)
+{
+    const std::string tooLong = m_root.path() + "/" + std::string(120, 's') + ".sock";
+    ::setenv("QUORIX_SOCKET", tooLong.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Quorix_ConnectToQuorix(onMessage, onStatus), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "libQuorix: socket path \"" + tooLong + "\" is " + std::to_string(tooLong.size())
+                  + " bytes long; an AF_UNIX socket path holds at most 107\n");
+}
+
 TEST_F(LibQuorixTest, ExchangesMessagesWithPeers)
 {
     BrokerRunner runner(options());

@@ -365,4 +365,22 @@ TEST_F(BrokerTest, StartReplacesAStaleSocketButRefusesALiveBrokerOrAFile)
     EXPECT_EQ(vyx::test::readFile(m_socket), "not a socket");
 }
 
+// 107 bytes fit an AF_UNIX address, 108 do not; the refusal names the path
+// and the limit.
+TEST_F(BrokerTest, ASocketPathLongerThanAnAddressHoldsIsRefusedByName)
+{
+    const std::string folder = m_root.path() + "/";
+    quorix::BrokerOptions o = options();
+    o.socketPath = folder + std::string(107 - folder.size(), 's');
+    {
+        BrokerRunner fits(o);
+        EXPECT_TRUE(fits.listening()) << fits.broker().error();
+    }
+    o.socketPath += "s";
+    quorix::Broker tooLong(o);
+    EXPECT_FALSE(tooLong.listen());
+    EXPECT_EQ(tooLong.error(),
+              "socket path \"" + o.socketPath + "\" is 108 bytes long; an AF_UNIX socket path holds at most 107");
+}
+
 } // namespace
