@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 const QVersionNumber Settings::s_Version(1, 7);
 
@@ -28,7 +30,69 @@ QByteArray versionText(const QVersionNumber &version)
     return version.toString().toUtf8();
 }
 
+template <typename T>
+T fromVariant(const QVariant &value)
+{
+    return value.value<T>();
+}
+
+// Through double: QVariant::toFloat gives 0 for a text beyond the float range.
+template <>
+float fromVariant<float>(const QVariant &value)
+{
+    return static_cast<float>(value.toDouble());
+}
+
 } // namespace
+
+// One stored value of a group: its key, the member that holds it and the
+// default that a missing key loads and a reset of the group restores.
+class Settings::Item
+{
+public:
+    template <typename T>
+    using Setter = void (Settings::*)(std::conditional_t<std::is_class_v<T>, const T &, T>);
+
+    // A plain value, written as a QVariant of type T. A reset hands the
+    // default to `reset`; without a setter a reset keeps the value.
+    template <typename T>
+    Item(const char *key, T Settings::*member, T defaultValue, Setter<T> reset = nullptr)
+        : m_load([=, key = QString::fromLatin1(key)](Settings &s, QSettings &file) {
+            s.*member = fromVariant<T>(file.value(key, QVariant::fromValue(defaultValue)));
+        })
+        , m_save([=, key = QString::fromLatin1(key)](const Settings &s, QSettings &file) {
+            file.setValue(key, QVariant::fromValue(s.*member));
+        })
+        , m_reset([=](Settings &s) {
+            if (reset)
+                (s.*reset)(defaultValue);
+        })
+    {
+    }
+
+    // An enciphered value: its key and default are the item's own.
+    Item(EncryptedSetting Settings::*text)
+        : m_load([text](Settings &s, QSettings &file) { (s.*text).load(file); })
+        , m_save([text](const Settings &s, QSettings &file) { (s.*text).save(file); })
+        , m_reset([text](Settings &s) { (s.*text).resetToDefault(); })
+    {
+    }
+
+    void load(Settings &settings, QSettings &file) const { m_load(settings, file); }
+    void save(const Settings &settings, QSettings &file) const { m_save(settings, file); }
+    void reset(Settings &settings) const { m_reset(settings); }
+
+private:
+    std::function<void(Settings &, QSettings &)> m_load;
+    std::function<void(const Settings &, QSettings &)> m_save;
+    std::function<void(Settings &)> m_reset;
+};
+
+struct Settings::Group
+{
+    QString name;
+    std::vector<Item> items;
+};
 
 Settings::Settings(QObject *parent)
     : QObject(parent)
@@ -121,8 +185,8 @@ void Settings::migrate()
          [this] {
              for (EncryptedSetting *item : {&m_wlanSSID, &m_mailRecipient, &m_mailFrom, &m_mailUser, &m_mailHost})
                  item->revert();
-             for (EncryptedSetting *item : companyItems())
-                 item->revert();
+             for (EncryptedSetting Settings::*text : companyTexts())
+                 (this->*text).revert();
          }},
         {QVersionNumber(1, 6), none},
         {QVersionNumber(1, 7), none},
@@ -379,127 +443,201 @@ void Settings::loadGlobalSettings()
     }
 }
 
-std::array<EncryptedSetting *, 8> Settings::companyItems()
+const std::array<EncryptedSetting Settings::*, 8> &Settings::companyTexts()
 {
-    return {&m_companyName,  &m_companyStreet, &m_companyZip,   &m_companyLocation,
-            &m_companyPhone, &m_companyFax,    &m_companyEmail, &m_companyWebsite};
+    static const std::array<EncryptedSetting Settings::*, 8> texts = {
+        &Settings::m_companyName,  &Settings::m_companyStreet, &Settings::m_companyZip,   &Settings::m_companyLocation,
+        &Settings::m_companyPhone, &Settings::m_companyFax,    &Settings::m_companyEmail, &Settings::m_companyWebsite};
+    return texts;
+}
+
+const Settings::Group &Settings::companyGroup()
+{
+    static const Group group{QStringLiteral("company"),
+                             std::vector<Item>(companyTexts().begin(), companyTexts().end())};
+    return group;
+}
+
+const Settings::Group &Settings::regionGroup()
+{
+    static const Group group{
+        QStringLiteral("region"),
+        {
+            {"termsAndConditions", &Settings::m_termsAndConditionsAgreed, false,
+             &Settings::setTermsAndConditionsAgreed},
+            {"termsAndConditionsDate", &Settings::m_termsAndConditionsDate, QDateTime(),
+             &Settings::setTermsAndConditionsDate},
+            {"orderProcessingContract", &Settings::m_orderProcessingContractAgreed, false,
+             &Settings::setOrderProcessingContractAgreed},
+            {"orderProcessingContractDate", &Settings::m_orderProcessingContractDate, QDateTime(),
+             &Settings::setOrderProcessingContractDate},
+            {"locale", &Settings::m_locale, QStringLiteral("de_DE"), &Settings::setLocale},
+            {"country", &Settings::m_country, QStringLiteral("DE"), &Settings::setCountry},
+            {"regionDataSetByUser", &Settings::m_regionDataSetByUser, false, &Settings::setRegionDataSetByUser},
+            {"dateFormat", &Settings::m_dateFormat, QStringLiteral("dd.MM.yyyy"), &Settings::setDateFormat},
+            {"timeFormat", &Settings::m_timeFormat, QStringLiteral("hh:mm"), &Settings::setTimeFormat},
+        }};
+    return group;
+}
+
+const Settings::Group &Settings::vehicleGroup()
+{
+    static const Group group{
+        QStringLiteral("vehicle"),
+        {
+            {"vehicleType", &Settings::m_vehicleType, 1, &Settings::setVehicleType},
+            {"rake", &Settings::m_rake, 1.0f, &Settings::setRake},
+            {"fogRake", &Settings::m_fogRake, 2.0f, &Settings::setFogRake},
+            // A reset keeps the SAE values.
+            {"rakeSAE", &Settings::m_mountHeight_SAE, 0},
+            {"fogRakeSAE", &Settings::m_fogRake_SAE, 100.0f},
+            {"lightCharacteristicSAE", &Settings::m_adjustmentProcedure_SAE, 0},
+            {"drivingDirection", &Settings::m_drivingDirection, 1, &Settings::setDrivingDirection},
+        }};
+    return group;
+}
+
+const Settings::Group &Settings::deviceGroup()
+{
+    static const Group group{
+        QStringLiteral("device"),
+        {
+            {"displayBrightness", &Settings::m_displayBrightness, 100, &Settings::setDisplayBrightness},
+            {"displayTimeout", &Settings::m_displayTimeout, true, &Settings::setDisplayTimeout},
+            {"inactivityShutdown", &Settings::m_inactivityShutdown, true, &Settings::setInactivityShutdown},
+            {"lightUnit", &Settings::m_lightUnit, 0, &Settings::setLightUnit},
+            // A reset keeps the niveau values.
+            {"niveauCompensation", &Settings::m_niveauCompensation, int(Off)},
+            {"niveauPitchInPercent", &Settings::m_niveauPitchInPercent, 0.0f},
+            {"niveauRollInPercent", &Settings::m_niveauRollInPercent, 0.0f},
+            {"showReportLogo", &Settings::m_showReportLogo, true, &Settings::setShowReportLogo},
+            {"showReportImages", &Settings::m_showReportImages, true, &Settings::setShowReportImages},
+        }};
+    return group;
+}
+
+// The plain values of group "users"; its arrays and group "userPws" follow
+// in saveUserSettings() and loadUserSettings(). Nothing resets them.
+const Settings::Group &Settings::usersGroup()
+{
+    static const Group group{
+        QStringLiteral("users"),
+        {
+            {"activeUserId", &Settings::m_activeUserId, -1},
+            {"stayLoggedIn", &Settings::m_stayLoggedIn, false},
+        }};
+    return group;
+}
+
+const Settings::Group &Settings::networkGroup()
+{
+    static const Group group{
+        QStringLiteral("network"),
+        {
+            {"useDHCP", &Settings::m_useDHCP, 1, &Settings::setUseDHCP},
+            {"ipAddr", &Settings::m_ipAddr, kNoAddress, &Settings::setIpAddr},
+            {"netmask", &Settings::m_netmask, kNoAddress, &Settings::setNetmask},
+            {"stdGateway", &Settings::m_stdGateway, kNoAddress, &Settings::setStdGateway},
+            {"favoredDns", &Settings::m_favoredDns, kNoAddress, &Settings::setFavoredDns},
+            {"optionalDns", &Settings::m_optionalDns, kNoAddress, &Settings::setOptionalDns},
+            {"sftpServer", &Settings::m_sftpServer, QString(), &Settings::setSftpServer},
+            {&Settings::m_wlanSSID},
+            {"wlanEnc", &Settings::m_wlanEnc, QString(), &Settings::setWlanEnc},
+            {&Settings::m_wlanPasswd},
+        }};
+    return group;
+}
+
+const Settings::Group &Settings::mailGroup()
+{
+    static const Group group{
+        QStringLiteral("mail"),
+        {
+            {&Settings::m_mailRecipient},
+            {"mailUseCustomSettings", &Settings::m_mailUseCustomSettings, 0, &Settings::setMailUseCustomSettings},
+            {&Settings::m_mailHost},
+            {"mailPort", &Settings::m_mailPort, 587, &Settings::setMailPort},
+            {&Settings::m_mailFrom},
+            {&Settings::m_mailUser},
+            {&Settings::m_mailPW},
+        }};
+    return group;
+}
+
+void Settings::loadGroup(QSettings &settings, const Group &group)
+{
+    settings.beginGroup(group.name);
+    for (const Item &item : group.items)
+        item.load(*this, settings);
+}
+
+void Settings::saveGroup(QSettings &settings, const Group &group) const
+{
+    ensureVersion(settings);
+    settings.beginGroup(group.name);
+    for (const Item &item : group.items)
+        item.save(*this, settings);
+}
+
+void Settings::resetGroup(const Group &group)
+{
+    for (const Item &item : group.items)
+        item.reset(*this);
 }
 
 void Settings::saveCompanySettings()
 {
     QSettings settings;
-    ensureVersion(settings);
-    settings.beginGroup(QStringLiteral("company"));
-    for (const EncryptedSetting *item : companyItems())
-        item->save(settings);
+    saveGroup(settings, companyGroup());
 }
 
 void Settings::loadCompanySettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("company"));
-    for (EncryptedSetting *item : companyItems())
-        item->load(settings);
+    loadGroup(settings, companyGroup());
 }
 
 void Settings::saveRegionSettings()
 {
     QSettings settings;
-    ensureVersion(settings);
-    settings.beginGroup(QStringLiteral("region"));
-    settings.setValue(QStringLiteral("termsAndConditions"), m_termsAndConditionsAgreed);
-    settings.setValue(QStringLiteral("termsAndConditionsDate"), m_termsAndConditionsDate);
-    settings.setValue(QStringLiteral("orderProcessingContract"), m_orderProcessingContractAgreed);
-    settings.setValue(QStringLiteral("orderProcessingContractDate"), m_orderProcessingContractDate);
-    settings.setValue(QStringLiteral("locale"), m_locale);
-    settings.setValue(QStringLiteral("country"), m_country);
-    settings.setValue(QStringLiteral("regionDataSetByUser"), m_regionDataSetByUser);
-    settings.setValue(QStringLiteral("dateFormat"), m_dateFormat);
-    settings.setValue(QStringLiteral("timeFormat"), m_timeFormat);
+    saveGroup(settings, regionGroup());
 }
 
 void Settings::loadRegionSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("region"));
-    m_termsAndConditionsAgreed = settings.value(QStringLiteral("termsAndConditions"), false).toBool();
-    m_termsAndConditionsDate = settings.value(QStringLiteral("termsAndConditionsDate"), QDateTime()).toDateTime();
-    m_orderProcessingContractAgreed = settings.value(QStringLiteral("orderProcessingContract"), false).toBool();
-    m_orderProcessingContractDate =
-        settings.value(QStringLiteral("orderProcessingContractDate"), QDateTime()).toDateTime();
-    m_locale = settings.value(QStringLiteral("locale"), QStringLiteral("de_DE")).toString();
-    m_country = settings.value(QStringLiteral("country"), QStringLiteral("DE")).toString();
-    m_regionDataSetByUser = settings.value(QStringLiteral("regionDataSetByUser"), false).toBool();
-    m_dateFormat = settings.value(QStringLiteral("dateFormat"), QStringLiteral("dd.MM.yyyy")).toString();
-    m_timeFormat = settings.value(QStringLiteral("timeFormat"), QStringLiteral("hh:mm")).toString();
+    loadGroup(settings, regionGroup());
 }
 
 void Settings::saveVehicleSettings()
 {
     QSettings settings;
-    ensureVersion(settings);
-    settings.beginGroup(QStringLiteral("vehicle"));
-    settings.setValue(QStringLiteral("vehicleType"), m_vehicleType);
-    settings.setValue(QStringLiteral("rake"), m_rake);
-    settings.setValue(QStringLiteral("fogRake"), m_fogRake);
-    settings.setValue(QStringLiteral("rakeSAE"), m_mountHeight_SAE);
-    settings.setValue(QStringLiteral("fogRakeSAE"), m_fogRake_SAE);
-    settings.setValue(QStringLiteral("lightCharacteristicSAE"), m_adjustmentProcedure_SAE);
-    settings.setValue(QStringLiteral("drivingDirection"), m_drivingDirection);
+    saveGroup(settings, vehicleGroup());
 }
 
 void Settings::loadVehicleSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("vehicle"));
-    m_vehicleType = settings.value(QStringLiteral("vehicleType"), 1).toInt();
-    m_drivingDirection = settings.value(QStringLiteral("drivingDirection"), 1).toInt();
-    m_rake = static_cast<float>(settings.value(QStringLiteral("rake"), 1.0).toDouble());
-    m_fogRake = settings.value(QStringLiteral("fogRake"), 2.0f).toFloat();
-    m_mountHeight_SAE = settings.value(QStringLiteral("rakeSAE"), 0).toInt();
-    m_fogRake_SAE = settings.value(QStringLiteral("fogRakeSAE"), 100.0f).toFloat();
-    m_adjustmentProcedure_SAE = settings.value(QStringLiteral("lightCharacteristicSAE"), 0).toInt();
+    loadGroup(settings, vehicleGroup());
 }
 
 void Settings::saveDeviceSettings()
 {
     QSettings settings;
-    ensureVersion(settings);
-    settings.beginGroup(QStringLiteral("device"));
-    settings.setValue(QStringLiteral("displayBrightness"), m_displayBrightness);
-    settings.setValue(QStringLiteral("displayTimeout"), m_displayTimeout);
-    settings.setValue(QStringLiteral("inactivityShutdown"), m_inactivityShutdown);
-    settings.setValue(QStringLiteral("lightUnit"), m_lightUnit);
-    settings.setValue(QStringLiteral("niveauCompensation"), m_niveauCompensation);
-    settings.setValue(QStringLiteral("niveauPitchInPercent"), m_niveauPitchInPercent);
-    settings.setValue(QStringLiteral("niveauRollInPercent"), m_niveauRollInPercent);
-    settings.setValue(QStringLiteral("showReportLogo"), m_showReportLogo);
-    settings.setValue(QStringLiteral("showReportImages"), m_showReportImages);
+    saveGroup(settings, deviceGroup());
     settings.remove(QStringLiteral("drivingBrightness"));
 }
 
 void Settings::loadDeviceSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("device"));
-    m_displayBrightness = settings.value(QStringLiteral("displayBrightness"), 100).toInt();
-    m_displayTimeout = settings.value(QStringLiteral("displayTimeout"), true).toBool();
-    m_inactivityShutdown = settings.value(QStringLiteral("inactivityShutdown"), true).toBool();
-    m_lightUnit = settings.value(QStringLiteral("lightUnit"), 0).toInt();
-    m_niveauCompensation = settings.value(QStringLiteral("niveauCompensation"), 0).toInt();
-    m_niveauPitchInPercent = settings.value(QStringLiteral("niveauPitchInPercent"), 0.0f).toFloat();
-    m_niveauRollInPercent = settings.value(QStringLiteral("niveauRollInPercent"), 0.0f).toFloat();
-    m_showReportLogo = settings.value(QStringLiteral("showReportLogo"), true).toBool();
-    m_showReportImages = settings.value(QStringLiteral("showReportImages"), true).toBool();
+    loadGroup(settings, deviceGroup());
 }
 
 void Settings::saveUserSettings()
 {
     QSettings settings;
-    ensureVersion(settings);
-    settings.beginGroup(QStringLiteral("users"));
-    settings.setValue(QStringLiteral("activeUserId"), m_activeUserId);
-    settings.setValue(QStringLiteral("stayLoggedIn"), m_stayLoggedIn);
+    saveGroup(settings, usersGroup());
     settings.beginWriteArray(QStringLiteral("user"));
     for (int i = 0; i < kUserSlots; ++i) {
         settings.setArrayIndex(i);
@@ -521,9 +659,7 @@ void Settings::saveUserSettings()
 void Settings::loadUserSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("users"));
-    m_activeUserId = settings.value(QStringLiteral("activeUserId"), -1).toInt();
-    m_stayLoggedIn = settings.value(QStringLiteral("stayLoggedIn"), false).toBool();
+    loadGroup(settings, usersGroup());
     // The table has six slots; entries of a longer array in the file are ignored.
     const int users = std::min(settings.beginReadArray(QStringLiteral("user")), kUserSlots);
     for (int i = 0; i < users; ++i) {
@@ -554,18 +690,7 @@ void Settings::saveNetworkSettings()
 {
     {
         QSettings settings;
-        ensureVersion(settings);
-        settings.beginGroup(QStringLiteral("network"));
-        settings.setValue(QStringLiteral("useDHCP"), m_useDHCP);
-        settings.setValue(QStringLiteral("ipAddr"), m_ipAddr);
-        settings.setValue(QStringLiteral("netmask"), m_netmask);
-        settings.setValue(QStringLiteral("stdGateway"), m_stdGateway);
-        settings.setValue(QStringLiteral("favoredDns"), m_favoredDns);
-        settings.setValue(QStringLiteral("optionalDns"), m_optionalDns);
-        settings.setValue(QStringLiteral("sftpServer"), m_sftpServer);
-        m_wlanSSID.save(settings);
-        settings.setValue(QStringLiteral("wlanEnc"), m_wlanEnc);
-        m_wlanPasswd.save(settings);
+        saveGroup(settings, networkGroup());
     }
     Vyx5NetworkLogger::logSettings(this, false);
     emit wlanPasswdChanged();
@@ -575,17 +700,7 @@ void Settings::loadNetworkSettings()
 {
     {
         QSettings settings;
-        settings.beginGroup(QStringLiteral("network"));
-        m_useDHCP = settings.value(QStringLiteral("useDHCP"), 1).toInt();
-        m_ipAddr = settings.value(QStringLiteral("ipAddr"), kNoAddress).toString();
-        m_netmask = settings.value(QStringLiteral("netmask"), kNoAddress).toString();
-        m_stdGateway = settings.value(QStringLiteral("stdGateway"), kNoAddress).toString();
-        m_favoredDns = settings.value(QStringLiteral("favoredDns"), kNoAddress).toString();
-        m_optionalDns = settings.value(QStringLiteral("optionalDns"), kNoAddress).toString();
-        m_wlanSSID.load(settings);
-        m_wlanEnc = settings.value(QStringLiteral("wlanEnc"), QString()).toString();
-        m_wlanPasswd.load(settings);
-        m_sftpServer = settings.value(QStringLiteral("sftpServer"), QString()).toString();
+        loadGroup(settings, networkGroup());
     }
     Vyx5NetworkLogger::logSettings(this, true);
 }
@@ -593,83 +708,42 @@ void Settings::loadNetworkSettings()
 void Settings::saveMailSettings()
 {
     QSettings settings;
-    ensureVersion(settings);
-    settings.beginGroup(QStringLiteral("mail"));
-    m_mailRecipient.save(settings);
-    settings.setValue(QStringLiteral("mailUseCustomSettings"), m_mailUseCustomSettings);
-    m_mailHost.save(settings);
-    settings.setValue(QStringLiteral("mailPort"), m_mailPort);
-    m_mailFrom.save(settings);
-    m_mailUser.save(settings);
-    m_mailPW.save(settings);
+    saveGroup(settings, mailGroup());
 }
 
 void Settings::loadMailSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("mail"));
-    m_mailRecipient.load(settings);
-    m_mailUseCustomSettings = settings.value(QStringLiteral("mailUseCustomSettings"), 0).toInt();
-    m_mailHost.load(settings);
-    m_mailPort = settings.value(QStringLiteral("mailPort"), 587).toInt();
-    m_mailFrom.load(settings);
-    m_mailUser.load(settings);
-    m_mailPW.load(settings);
+    loadGroup(settings, mailGroup());
 }
 
 void Settings::resetCompanySettings()
 {
-    for (EncryptedSetting *item : companyItems())
-        item->resetToDefault();
+    resetGroup(companyGroup());
     saveCompanySettings();
 }
 
 void Settings::resetRegionSettings()
 {
-    setTermsAndConditionsAgreed(false);
-    setOrderProcessingContractAgreed(false);
-    setTermsAndConditionsDate(QDateTime());
-    setOrderProcessingContractDate(QDateTime());
-    setLocale(QStringLiteral("de_DE"));
-    setCountry(QStringLiteral("DE"));
-    setRegionDataSetByUser(false);
-    setDateFormat(QStringLiteral("dd.MM.yyyy"));
-    setTimeFormat(QStringLiteral("hh:mm"));
+    resetGroup(regionGroup());
     saveRegionSettings();
 }
 
 void Settings::resetVehicleSettings()
 {
-    setVehicleType(1);
-    setRake(1.0f);
-    setFogRake(2.0f);
-    setDrivingDirection(1);
+    resetGroup(vehicleGroup());
     saveVehicleSettings();
 }
 
 void Settings::resetDeviceSettings()
 {
-    setDisplayBrightness(100);
-    setDisplayTimeout(true);
-    setInactivityShutdown(true);
-    setLightUnit(0);
-    setShowReportLogo(true);
-    setShowReportImages(true);
+    resetGroup(deviceGroup());
     saveDeviceSettings();
 }
 
 void Settings::clearNetworkSettings(bool log)
 {
-    setUseDHCP(1);
-    setIpAddr(kNoAddress);
-    setNetmask(kNoAddress);
-    setStdGateway(kNoAddress);
-    setFavoredDns(kNoAddress);
-    setOptionalDns(kNoAddress);
-    setWlanSSID(QString());
-    setWlanEnc(QString());
-    setWlanPasswd(QString());
-    setSftpServer(QString());
+    resetGroup(networkGroup());
     if (log)
         Vyx5NetworkLogger::logInfo("Clear network settings");
     saveNetworkSettings();
@@ -677,13 +751,7 @@ void Settings::clearNetworkSettings(bool log)
 
 void Settings::clearMailSettings()
 {
-    m_mailRecipient.resetToDefault();
-    setMailUseCustomSettings(0);
-    m_mailHost.resetToDefault();
-    setMailPort(587);
-    m_mailFrom.resetToDefault();
-    m_mailUser.resetToDefault();
-    m_mailPW.resetToDefault();
+    resetGroup(mailGroup());
     saveMailSettings();
 }
 

@@ -338,8 +338,29 @@ private:
     // Group saves other than "global" also write the version when the file
     // lacks it, so a file never holds cipher texts under a legacy version.
     void ensureVersion(QSettings &settings) const;
+    // One stored value of a group and a group's table of them (settings.cpp).
+    class Item;
+    struct Group;
+    // One table per group: key, member and default of each stored value, in
+    // the order in which the group's save writes them.
+    static const Group &companyGroup();
+    static const Group &regionGroup();
+    static const Group &vehicleGroup();
+    static const Group &deviceGroup();
+    static const Group &usersGroup();
+    static const Group &networkGroup();
+    static const Group &mailGroup();
     // The eight company texts, in file order.
-    std::array<EncryptedSetting *, 8> companyItems();
+    static const std::array<EncryptedSetting Settings::*, 8> &companyTexts();
+    // Opens the group in `settings` and reads its values, without signals;
+    // the group stays open for the caller.
+    void loadGroup(QSettings &settings, const Group &group);
+    // Opens the group in `settings` and writes every value of it (and the
+    // version when the file lacks it); the group stays open for the caller.
+    void saveGroup(QSettings &settings, const Group &group) const;
+    // Sets the group's values to their defaults through their setters, so
+    // with the setters' signals; values that a reset keeps have no setter.
+    void resetGroup(const Group &group);
 
     ValueCipher m_cipher;
     bool m_termsAndConditionsAgreed = false;
