@@ -2,6 +2,7 @@
 
 #include "measurement.h"
 #include "qdevicepath.h"
+#include "storedunits.h"
 #include "toleranceparamsreader.h"
 
 #include <cmath>
@@ -128,26 +129,27 @@ void ToleranceChecker::apply(ToleranceValue *v, const std::optional<Window> &win
     // whichever way the sum happened to round.
     const long long low = nearestThousandths(window->nominal - window->below);
     const long long high = nearestThousandths(window->nominal + window->above);
-    const long long value = nearestThousandths(v->value);
     v->lowLimit = double(low) / 1000.0;
     v->highLimit = double(high) / 1000.0;
-    // Strict on both sides: a value on a limit is out of tolerance.
+    // Strict on both sides: a value on a limit is out of tolerance. A value
+    // that is no number (not storable) is never in.
+    if (!std::isfinite(v->value)) {
+        v->passed = false;
+        return;
+    }
+    const long long value = nearestThousandths(v->value);
     v->passed = low < value && value < high;
 }
 
-long long ToleranceChecker::storedThousandths(double value)
+std::optional<int> ToleranceChecker::storedThousandths(double value)
 {
-    const double scaled = value * 1000.0;
-    const double nearest = std::round(scaled);
-    // A float carries 24 bits: within that much of a thousandth is noise, not
-    // a measured difference.
-    const double noise = std::fabs(scaled) * std::numeric_limits<float>::epsilon();
-    return static_cast<long long>(std::fabs(scaled - nearest) <= noise ? nearest : std::trunc(scaled));
+    return vyx::storedUnits(value, 1000);
 }
 
 double ToleranceChecker::storedValue(double value)
 {
-    return double(storedThousandths(value)) / 1000.0;
+    const std::optional<int> thousandths = storedThousandths(value);
+    return thousandths ? double(*thousandths) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
 }
 
 void ToleranceChecker::checkVertical(ToleranceValue *v, int beamType, int vehicleType, double rake,

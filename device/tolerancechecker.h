@@ -21,14 +21,14 @@ public:
     void checkHorizontal(ToleranceValue *v, int beamType, bool rightSide, int vehicleType) const override;
     void getTolerances(int beamType, int vehicleType, bool vertical, double &lower, double &upper) const override;
 
-    // A measured pitch, yaw or lux (percent, lux) as the history stores it: in
-    // whole thousandths, cut toward zero (-1.9996 gives -1999). A value that
-    // lies within its own binary rounding below a thousandth, as a 32-bit
-    // float's -0.9 does, counts as that thousandth.
-    static long long storedThousandths(double value);
-    // The stored form of `value` read back: storedThousandths(value) / 1000.
-    // Callers that judge a live value judge this, so that it gets the verdict
-    // the report later gives the stored one.
+    // A measured pitch, yaw or lux (percent, lux) as the history stores it:
+    // vyx::storedUnits in whole thousandths (-1.9996 gives -1999, a 32-bit
+    // float's -0.9 gives -900). Empty when the history cannot store it.
+    static std::optional<int> storedThousandths(double value);
+    // The stored form of `value` read back: storedThousandths(value) / 1000,
+    // NaN (never in tolerance) when it cannot be stored. Callers that judge a
+    // live value judge this, so that it gets the verdict the report later
+    // gives the stored one.
     static double storedValue(double value);
 
 private:

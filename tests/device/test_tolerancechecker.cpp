@@ -562,7 +562,7 @@ void TestToleranceChecker::storedThousandthsCutTowardZero()
 {
     QFETCH(double, value);
     QFETCH(qlonglong, thousandths);
-    QCOMPARE(ToleranceChecker::storedThousandths(value), thousandths);
+    QCOMPARE(qlonglong(ToleranceChecker::storedThousandths(value).value()), thousandths);
     // Read back as the history does.
     QVERIFY(ToleranceChecker::storedValue(value) == double(thousandths) / 1000.0);
 }
