@@ -92,11 +92,12 @@ bool ScenarioPlayer::stop()
 
 void ScenarioPlayer::next()
 {
-    const QString command = m_steps[m_at++].command;
+    // The next delay counts from the end of this command, so what the command
+    // sent is at least that delay before what the next one sends.
+    m_run(m_steps[m_at++].command);
     if (m_at < m_steps.size())
         m_timer.start(int(m_steps[m_at].delayMs / m_speed));
-    m_run(command);
-    if (m_at >= m_steps.size() && !m_timer.isActive())
+    else
         m_finished(m_name);
 }
 
