@@ -30,19 +30,6 @@ QByteArray versionText(const QVersionNumber &version)
     return version.toString().toUtf8();
 }
 
-template <typename T>
-T fromVariant(const QVariant &value)
-{
-    return value.value<T>();
-}
-
-// Through double: QVariant::toFloat gives 0 for a text beyond the float range.
-template <>
-float fromVariant<float>(const QVariant &value)
-{
-    return static_cast<float>(value.toDouble());
-}
-
 } // namespace
 
 // One stored value of a group: its key, the member that holds it and the
@@ -58,7 +45,7 @@ public:
     template <typename T>
     Item(const char *key, T Settings::*member, T defaultValue, Setter<T> reset = nullptr)
         : m_load([=, key = QString::fromLatin1(key)](Settings &s, QSettings &file) {
-            s.*member = fromVariant<T>(file.value(key, QVariant::fromValue(defaultValue)));
+            s.*member = file.value(key, QVariant::fromValue(defaultValue)).template value<T>();
         })
         , m_save([=, key = QString::fromLatin1(key)](const Settings &s, QSettings &file) {
             file.setValue(key, QVariant::fromValue(s.*member));
