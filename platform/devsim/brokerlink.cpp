@@ -28,6 +28,11 @@ BrokerLink::~BrokerLink()
 
 bool BrokerLink::open(const std::string &path, const std::string &name, const std::vector<uint32_t> &pairWords)
 {
+    const std::string pathError = quorix::socketPathError(path);
+    if (!pathError.empty()) {
+        m_error = "broker " + QString::fromStdString(pathError);
+        return false;
+    }
     m_fd = quorix::connectSocket(path);
     if (m_fd < 0) {
         m_error = QString("cannot connect to the broker at %1").arg(QString::fromStdString(path));

@@ -60,8 +60,7 @@ bool ControlSocket::listen(const std::string &path)
 {
     sockaddr_un addr;
     if (!quorix::socketAddress(path, addr)) {
-        m_error = QString("control socket path of %1 bytes is too long for a Unix socket (at most %2): %3")
-                      .arg(path.size()).arg(sizeof addr.sun_path - 1).arg(QString::fromStdString(path));
+        m_error = "control " + QString::fromStdString(quorix::socketPathError(path));
         return false;
     }
     struct stat st;

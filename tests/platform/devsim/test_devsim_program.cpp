@@ -176,7 +176,7 @@ void TestDevSimProgram::tooLongControlPath()
     m_sim.start(DEVSIM_PROGRAM, {"--control", "/tmp/" + QString(120, 'c') + ".sock"});
     QVERIFY(m_sim.waitForFinished(5000));
     QCOMPARE(m_sim.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(m_sim.readAllStandardError()).contains("too long for a Unix socket"));
+    QVERIFY(QString::fromUtf8(m_sim.readAllStandardError()).contains("control socket path"));
 }
 
 void TestDevSimProgram::brokerKilled()
