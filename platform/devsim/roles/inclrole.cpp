@@ -137,10 +137,11 @@ private:
         const QString path = vyx::qDevicePath(devicePath);
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text | mode) && file.write((line + '\n').toUtf8()) > 0)
-            m_host.note("wrote " + QString(devicePath));
-        else
-            m_host.note("cannot write " + QString(devicePath));
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Text | mode)
+                             && file.write((line + '\n').toUtf8()) > 0 && file.flush();
+        file.close();
+        // Noted once the file is complete: a test waits for the note, then reads it.
+        m_host.note((written ? "wrote " : "cannot write ") + QString(devicePath));
     }
 
     InclValues m_values;
