@@ -6,6 +6,7 @@
 // up at start, and with VYX_TEST_BROKER set against one, where it listens.
 
 #include "logcapture.h"
+#include "programtest.h"
 #include "quorixcontroller.h"
 #include "quorixpeer.h"
 #include "temproot.h"
@@ -35,77 +36,13 @@
 
 namespace {
 
-QMutex warningsLock;
-QStringList warnings;
-QStringList debugLines;
 // The broker's socket when the run has one (VYX_TEST_BROKER set), else empty.
 std::string brokerSocket;
 
-// Keeps a message: debug lines to look up, warnings to fail on. Returns
-// whether it was a warning. Any thread: the broker thread writes debug lines too.
-bool keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    // The keyboard's word prediction finds no spelling dictionary on a machine
-    // without one: a fact of the machine, not a fault of the program.
-    if (qstrcmp(context.category, "qt.virtualkeyboard.hunspell") == 0)
-        return false;
-    QMutexLocker lock(&warningsLock);
-    if (type == QtDebugMsg || type == QtInfoMsg) {
-        debugLines << text;
-        return false;
-    }
-    warnings << text;
-    return true;
-}
-
-void recordMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (keepMessage(type, context, text))
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-// QTest prints the messages while the checks run; they count all the same.
-QtMessageHandler testHandler = nullptr;
-
-void recordDuringChecks(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    keepMessage(type, context, text);
-    testHandler(type, context, text);
-}
-
-bool debugLogged(const QString &line)
-{
-    QMutexLocker lock(&warningsLock);
-    return debugLines.contains(line);
-}
-
-QString settingsFile()
-{
-    return qEnvironmentVariable("VYX_SETTINGS_PATH") + "/Varnel Ostrig Solutions GmbH/VYX-V.ini";
-}
-
-// The item named `name` in the visual tree below `item` (loaders included).
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickWindow *mainWindow()
-{
-    const auto windows = QGuiApplication::topLevelWindows();
-    for (QWindow *window : windows) {
-        if (auto *quick = qobject_cast<QQuickWindow *>(window))
-            return quick;
-    }
-    return nullptr;
-}
+using programtest::debugLogged;
+using programtest::findItem;
+using programtest::mainWindow;
+using programtest::settingsFile;
 
 } // namespace
 
@@ -138,14 +75,14 @@ private slots:
 private:
     // Shows a page made of `qml` in the content area.
     void showPage(const QByteArray &qml);
-    QObject *loader() { return engine()->rootContext()->contextProperty("Vyx5Loader").value<QObject *>(); }
-    QQmlEngine *engine() { return qmlEngine(mainWindow()); }
-    QObject *app() { return engine()->rootContext()->contextProperty("Vyx5App").value<QObject *>(); }
+    QObject *loader() { return programtest::contextObject("Vyx5Loader"); }
+    QQmlEngine *engine() { return programtest::engine(); }
+    QObject *app() { return programtest::contextObject("Vyx5App"); }
 };
 
 void TestShellStartup::initTestCase()
 {
-    testHandler = qInstallMessageHandler(recordDuringChecks);
+    programtest::recordMessagesDuringChecks();
 }
 
 void TestShellStartup::mainWindowShown()
@@ -432,26 +369,18 @@ bool reachedInitDone = false;
 // Waits for initDone, runs the checks, then leaves through the shut-down view.
 void driveProgram()
 {
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        if (!vyx::test::LogCapture::contains("Vyx5Gui::initDone end!"))
-            return;
-        poll->deleteLater();
+    programtest::whenStarted([] {
         reachedInitDone = true;
         // Starting and stopping twice more must change nothing.
-        QObject *gui = qmlEngine(mainWindow())->rootContext()->contextProperty("Vyx5App").value<QObject *>();
+        QObject *gui = programtest::contextObject("Vyx5App");
         QMetaObject::invokeMethod(gui, "deferredInit");
         QMetaObject::invokeMethod(gui, "initDone");
         TestShellStartup checks;
         checksResult = QTest::qExec(&checks);
         // The destructor must write the settings anew.
         QFile::remove(settingsFile());
-        QObject *loader = qmlEngine(mainWindow())->rootContext()->contextProperty("Vyx5Loader").value<QObject *>();
-        loader->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
+        programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
     });
-    poll->start(20);
-    // A program that never ends is a failure, not a hang.
-    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(7); });
 }
 
 } // namespace
@@ -460,53 +389,36 @@ Q_COREAPP_STARTUP_FUNCTION(driveProgram)
 
 int main(int argc, char **argv)
 {
-    // Mesa unloads its software rasteriser at exit, leaving LeakSanitizer
-    // with leaks it cannot name, let alone suppress: keep it loaded.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
-    vyx::test::TempRoot root;
-    root.markMounted("/mnt/sdcard");
-    const QString work = QString::fromStdString(root.mkdir("/work"));
-    qputenv("VYX_SETTINGS_PATH", QByteArray::fromStdString(root.mkdir("/mnt/sdcard/.vyx5")));
+    programtest::keepRasteriserLoaded();
+    programtest::ProgramRoot program("[global]\nsettingsVersion=1.7\n[region]\nlocale=en_GB\n");
+    if (!program.ready())
+        return 2;
     // The broker's socket is the device path below the root, where a broker
     // runs only when asked for.
     qunsetenv("QUORIX_SOCKET");
     std::unique_ptr<quorixtest::BrokerRunner> broker;
     if (qEnvironmentVariableIsSet("VYX_TEST_BROKER")) {
-        brokerSocket = root.mkdir("/run") + "/quorix.sock";
+        brokerSocket = program.root().mkdir("/run") + "/quorix.sock";
         quorix::BrokerOptions options;
         options.socketPath = brokerSocket;
         broker = std::make_unique<quorixtest::BrokerRunner>(options);
         if (!broker->listening())
             return 2;
     }
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(root.mkdir("/run/user")));
-    QFile::setPermissions(qEnvironmentVariable("XDG_RUNTIME_DIR"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QDir().mkpath(work + "/i18n");
-    for (const char *name : {"vyx5_en_GB.qm", "vyx5_de_DE.qm"})
-        QFile::copy(qEnvironmentVariable("VYX_BINARY_DIR") + "/i18n/" + name, work + "/i18n/" + name);
-    QFile::copy(qEnvironmentVariable("VYX_BINARY_DIR") + "/qxd_mdb.sqlite", work + "/qxd_mdb.sqlite");
-    root.write("/mnt/sdcard/.vyx5/Varnel Ostrig Solutions GmbH/VYX-V.ini",
-               "[global]\nsettingsVersion=1.7\n[region]\nlocale=en_GB\n");
-    if (chdir(work.toLocal8Bit().constData()) != 0)
-        return 2;
 
-    qInstallMessageHandler(recordMessages);
+    programtest::recordMessages();
     const int exitCode = runVyx5Gui(argc, argv);
     qInstallMessageHandler(nullptr);
 
-    int failures = 0;
-    auto expect = [&failures](bool ok, const char *what) {
-        std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", what);
-        failures += ok ? 0 : 1;
-    };
-    expect(reachedInitDone, "the program reaches initDone");
-    expect(checksResult == 0, "the checks inside the running program pass");
-    expect(exitCode == 0, "the shut-down view ends the event loop through exitApplication");
-    expect(QFile::exists(settingsFile()), "the settings are saved on the way out");
-    expect(!QSqlDatabase::database("qxd", false).isOpen() && !QSqlDatabase::database("vyx", false).isOpen(),
-           "the databases are closed on the way out");
-    expect(warnings.isEmpty(), "no warning from QML or Qt");
-    return failures == 0 ? 0 : 1;
+    return programtest::report({
+        {reachedInitDone, "the program reaches initDone"},
+        {checksResult == 0, "the checks inside the running program pass"},
+        {exitCode == 0, "the shut-down view ends the event loop through exitApplication"},
+        {QFile::exists(settingsFile()), "the settings are saved on the way out"},
+        {!QSqlDatabase::database("qxd", false).isOpen() && !QSqlDatabase::database("vyx", false).isOpen(),
+         "the databases are closed on the way out"},
+        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
+    });
 }
 
 #include "test_shell_startup.moc"

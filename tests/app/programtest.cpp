@@ -1,0 +1,182 @@
+#include "programtest.h"
+
+#include "logcapture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace programtest {
+
+namespace {
+
+QMutex lock;
+QStringList warningLines;
+QStringList debugLines;
+QtMessageHandler testHandler = nullptr;
+
+// Keeps a message; true when it is a warning.
+bool keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    // The keyboard's word prediction finds no spelling dictionary on a machine
+    // without one: a fact of the machine, not a fault of the program.
+    if (qstrcmp(context.category, "qt.virtualkeyboard.hunspell") == 0)
+        return false;
+    QMutexLocker locker(&lock);
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        debugLines << text;
+        return false;
+    }
+    warningLines << text;
+    return true;
+}
+
+void recordAndEcho(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (keepMessage(type, context, text))
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void recordAndShow(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    keepMessage(type, context, text);
+    testHandler(type, context, text);
+}
+
+} // namespace
+
+ProgramRoot::ProgramRoot(const QByteArray &settings)
+{
+    m_root.markMounted("/mnt/sdcard");
+    const QString work = QString::fromStdString(m_root.mkdir("/work"));
+    qputenv("VYX_SETTINGS_PATH", QByteArray::fromStdString(m_root.mkdir("/mnt/sdcard/.vyx5")));
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_root.mkdir("/run/user")));
+    QFile::setPermissions(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(work + "/i18n");
+    const QString built = qEnvironmentVariable("VYX_BINARY_DIR");
+    for (const char *name : {"vyx5_en_GB.qm", "vyx5_de_DE.qm"})
+        QFile::copy(built + "/i18n/" + name, work + "/i18n/" + name);
+    QFile::copy(built + "/qxd_mdb.sqlite", work + "/qxd_mdb.sqlite");
+    if (!settings.isEmpty())
+        m_root.write("/mnt/sdcard/.vyx5/Varnel Ostrig Solutions GmbH/VYX-V.ini", settings.toStdString());
+    m_ready = chdir(work.toLocal8Bit().constData()) == 0;
+}
+
+QString settingsFile()
+{
+    return qEnvironmentVariable("VYX_SETTINGS_PATH") + "/Varnel Ostrig Solutions GmbH/VYX-V.ini";
+}
+
+void recordMessages()
+{
+    qInstallMessageHandler(recordAndEcho);
+}
+
+void recordMessagesDuringChecks()
+{
+    testHandler = qInstallMessageHandler(recordAndShow);
+}
+
+QStringList warnings()
+{
+    QMutexLocker locker(&lock);
+    return warningLines;
+}
+
+bool debugLogged(const QString &line)
+{
+    QMutexLocker locker(&lock);
+    return debugLines.contains(line);
+}
+
+QQuickWindow *mainWindow()
+{
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            return quick;
+    }
+    return nullptr;
+}
+
+QQmlEngine *engine()
+{
+    return qmlEngine(mainWindow());
+}
+
+QObject *contextObject(const char *name)
+{
+    return engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject *>();
+}
+
+QObject *findObject(const QString &name)
+{
+    // The window is the QML root: pages and popups are its QML descendants.
+    QQuickWindow *window = mainWindow();
+    return window ? window->findChild<QObject *>(name) : nullptr;
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool tap(const QString &name)
+{
+    auto *item = qobject_cast<QQuickItem *>(findObject(name));
+    if (!item || !item->isVisible())
+        return false;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    return true;
+}
+
+void keepRasteriserLoaded()
+{
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+}
+
+void whenStarted(std::function<void()> checks, int limitMs)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, checks] {
+        if (!vyx::test::LogCapture::contains("Vyx5Gui::initDone end!"))
+            return;
+        poll->deleteLater();
+        checks();
+    });
+    poll->start(20);
+    QTimer::singleShot(limitMs, qApp, [] { QCoreApplication::exit(7); });
+}
+
+int report(std::initializer_list<std::pair<bool, const char *>> outcomes)
+{
+    int failures = 0;
+    for (const auto &[ok, what] : outcomes) {
+        std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", what);
+        failures += ok ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace programtest

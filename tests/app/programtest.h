@@ -1,0 +1,72 @@
+#pragma once
+// Shared by the tests that run the whole GUI program in their own process
+// under a display: a device root prepared as the desktop run prepares it,
+// the Qt messages the program writes (warnings fail a test), and the ways to
+// find and touch what the program shows.
+
+#include "temproot.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace programtest {
+
+// A device root with the SD card mounted, the settings folder, a working
+// directory holding the model database and the translations (the current
+// directory from now on) and a private runtime folder. `settings` becomes
+// the settings file's content when not empty.
+class ProgramRoot
+{
+public:
+    explicit ProgramRoot(const QByteArray &settings = {});
+    const vyx::test::TempRoot &root() const { return m_root; }
+    bool ready() const { return m_ready; }
+
+private:
+    vyx::test::TempRoot m_root;
+    bool m_ready = false;
+};
+
+// The program's settings file below VYX_SETTINGS_PATH.
+QString settingsFile();
+
+// Records the Qt messages from now on: debug lines to look up, warnings to
+// fail on (echoed to standard error). Any thread.
+void recordMessages();
+// While QTest runs checks, it shows the messages and they still count.
+void recordMessagesDuringChecks();
+QStringList warnings();
+bool debugLogged(const QString &line);
+
+QQuickWindow *mainWindow();
+QQmlEngine *engine();
+// A context property of the root context.
+QObject *contextObject(const char *name);
+// The QML object named `name` anywhere below the window's root objects,
+// loaded pages and dialogs included; null when there is none.
+QObject *findObject(const QString &name);
+// The visual item named `name` below `item` (loaders included).
+QQuickItem *findItem(QQuickItem *item, const QString &name);
+// Taps the middle of the visible item named `name`; false when not found.
+bool tap(const QString &name);
+
+// Before the program starts: Mesa unloads its software rasteriser at exit,
+// leaving LeakSanitizer with leaks it cannot name: keep it loaded.
+void keepRasteriserLoaded();
+// Runs `checks` once the program has reached initDone. A program that does
+// not end within `limitMs` leaves with exit code 7: a failure, not a hang.
+void whenStarted(std::function<void()> checks, int limitMs = 60000);
+// Prints each outcome as PASS or FAIL; 0 when all passed, else 1.
+int report(std::initializer_list<std::pair<bool, const char *>> outcomes);
+
+} // namespace programtest
