@@ -1,6 +1,7 @@
 #pragma once
-// Test seams of the workshop-network library. Only tests and fuzz targets
-// include this header; the device never calls these setters.
+// Test seams of the workshop-network library: the clock it reads and sets
+// and the transport driver. Its sources read them; only tests and fuzz
+// targets call the setters, never the device.
 
 #include <ctime>
 
