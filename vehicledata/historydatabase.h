@@ -14,8 +14,7 @@
 
 class Measurement;
 
-class HistoryDatabase : public QObject
-{
+class HistoryDatabase : public QObject {
     Q_OBJECT
 
 public:

@@ -23,15 +23,15 @@ namespace {
 constexpr double kUnset = std::numeric_limits<double>::max();
 
 // A fresh history on a device root with the SD card in.
-class History
-{
+class History {
 public:
     History()
     {
         m_root.markMounted("/mnt/sdcard");
         HistoryDatabase history;
         m_ok = history.init(QString::fromLatin1(HistoryDatabase::kDefaultFile), vyx::test::modelDbFixture());
-        const QStringList model = vyx::test::rows(db(), "SELECT id, id_make, id_series FROM qxd.model WHERE id > 0 LIMIT 1");
+        const QStringList model
+                = vyx::test::rows(db(), "SELECT id, id_make, id_series FROM qxd.model WHERE id > 0 LIMIT 1");
         if (!model.isEmpty()) {
             const QStringList ids = model.first().split('|');
             modelId = ids[0].toInt();
@@ -110,8 +110,7 @@ std::unique_ptr<Measurement> beam(int location, double pitch, const QImage &imag
 
 } // namespace
 
-class TestHistoryOperations : public QObject
-{
+class TestHistoryOperations : public QObject {
     Q_OBJECT
 
 private slots:
@@ -154,7 +153,7 @@ void TestHistoryOperations::measurementValuesRoundTrip()
     const qlonglong id = HistoryDatabase::storeMeasurement(int(car), 1, 2, rake, rake, 3, 10);
     QVERIFY(id > 0);
     QCOMPARE(h.rows("SELECT ifnull(rake, 'NULL'), ifnull(fogRake, 'NULL') FROM measurements"),
-             QStringList{stored + "|" + stored});
+             QStringList {stored + "|" + stored});
 
     int vehicleType = 0, norm = 0, direction = 0, distance = 0;
     double rakeBack = 0, fogBack = 0;
@@ -248,11 +247,12 @@ void TestHistoryOperations::finalizeStoresInOrder()
         QVERIFY(id > 0);
         for (const int location : {Measurement::RightBeam, Measurement::LeftBeam})
             for (const int type : {Measurement::PostMeasurement, Measurement::PreMeasurement})
-                QVERIFY(HistoryDatabase::storeMeasurementResult(id, type, beam(location, location + type / 10.0).get()));
+                QVERIFY(HistoryDatabase::storeMeasurementResult(id, type,
+                                                                beam(location, location + type / 10.0).get()));
         QVERIFY(commit ? History::db().commit() : History::db().rollback());
         if (!commit) {
             QCOMPARE(h.rows("SELECT (SELECT count(*) FROM measurements) || (SELECT count(*) FROM measure_results)"),
-                     QStringList{"00"});
+                     QStringList {"00"});
             continue;
         }
         QVERIFY(HistoryDatabase::deleteOldEntries());
@@ -288,7 +288,7 @@ void TestHistoryOperations::newRowsGetTheirOwnIds()
                     "ORDER BY m.id_carhistory"),
              QStringList({"A", "B"}));
     QCOMPARE(h.one(QStringLiteral("SELECT id_carhistory FROM manual_carinformation WHERE id_carhistory = %1")
-                       .arg(manualB)),
+                           .arg(manualB)),
              QString::number(manualB));
     QVERIFY(HistoryDatabase::isManualVehicle(manualA));
     QVERIFY(!HistoryDatabase::isManualVehicle(first));
@@ -345,24 +345,24 @@ void TestHistoryOperations::pruning_data()
 
     // Vehicle i is i minutes old-ordered (1 oldest); measurement i belongs to
     // vehicle i and has one result.
-    QTest::newRow("1501 vehicles, 1400 measurements") << 1501 << 1400 << QStringList{} << true
-                                                      << "1500|1399|1399|0|2|2";
-    QTest::newRow("1500 vehicles, 1600 measurements") << 1500 << 1600 << QStringList{} << true
-                                                      << "1500|1500|1500|0|1|101";
+    QTest::newRow("1501 vehicles, 1400 measurements")
+            << 1501 << 1400 << QStringList {} << true << "1500|1399|1399|0|2|2";
+    QTest::newRow("1500 vehicles, 1600 measurements")
+            << 1500 << 1600 << QStringList {} << true << "1500|1500|1500|0|1|101";
     QTest::newRow("manual vehicle among the oldest")
-        << 1502 << 10 << QStringList{"INSERT INTO manual_carinformation (id_carhistory, maker) VALUES (2, 'T')"} << true
-        << "1500|8|8|0|3|3";
+            << 1502 << 10 << QStringList {"INSERT INTO manual_carinformation (id_carhistory, maker) VALUES (2, 'T')"}
+            << true << "1500|8|8|0|3|3";
     QTest::newRow("equal oldest times")
-        << 1501 << 10
-        << QStringList{"UPDATE carhistory SET time = '2000-01-01 00:00:00' WHERE id IN (1, 2)",
-                       "INSERT INTO manual_carinformation (id_carhistory, maker) VALUES (1, 'T'), (2, 'U')"}
-        << true << "1500|9|9|1|2|2";
-    QTest::newRow("at the limit") << 1500 << 1500 << QStringList{} << true << "1500|1500|1500|0|1|1";
+            << 1501 << 10
+            << QStringList {"UPDATE carhistory SET time = '2000-01-01 00:00:00' WHERE id IN (1, 2)",
+                            "INSERT INTO manual_carinformation (id_carhistory, maker) VALUES (1, 'T'), (2, 'U')"}
+            << true << "1500|9|9|1|2|2";
+    QTest::newRow("at the limit") << 1500 << 1500 << QStringList {} << true << "1500|1500|1500|0|1|1";
     // A count that fails deletes nothing.
     QTest::newRow("failing count")
-        << 1501 << 1600
-        << QStringList{"CREATE TEMP VIEW carhistory AS SELECT 1 AS id WHERE abs(-9223372036854775807 - 1)"} << false
-        << "1501|1600|1600|0|1|1";
+            << 1501 << 1600
+            << QStringList {"CREATE TEMP VIEW carhistory AS SELECT 1 AS id WHERE abs(-9223372036854775807 - 1)"}
+            << false << "1501|1600|1600|0|1|1";
 }
 
 void TestHistoryOperations::pruning()
@@ -378,12 +378,12 @@ void TestHistoryOperations::pruning()
     QVERIFY(History::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                          "INSERT INTO carhistory (id, id_model, id_make, id_series, time) "
                                          "SELECT i, 0, 0, 0, datetime('2020-01-01', '+' || i || ' minutes') FROM n")
-                              .arg(vehicles)));
+                                  .arg(vehicles)));
     QVERIFY(History::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                          "INSERT INTO measurements (id, id_carhistory) "
                                          "SELECT i, (i - 1) % %2 + 1 FROM n")
-                              .arg(measurements)
-                              .arg(vehicles)));
+                                  .arg(measurements)
+                                  .arg(vehicles)));
     QVERIFY(History::exec("INSERT INTO measure_results (id_measurement, beamType, beamLocation, measureType, time) "
                           "SELECT id, 1, 0, 0, 0 FROM measurements"));
     for (const QString &sql : setup)
@@ -433,88 +433,125 @@ void TestHistoryOperations::deleteCarHistoryEntry()
 // Each operation made to fail: its result and its log words.
 void TestHistoryOperations::failuresAreLogged()
 {
-    const QString refuseInsert = "CREATE TEMP TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END";
-    const QString refuseUpdate = "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END";
-    const QString refuseDelete = "CREATE TEMP TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    const QString refuseInsert
+            = "CREATE TEMP TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    const QString refuseUpdate
+            = "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    const QString refuseDelete
+            = "CREATE TEMP TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END";
     // A view of the same name shadows the table; reading it fails.
     const QString failingView = "CREATE TEMP VIEW %1 AS SELECT 1 AS id, 1 AS time WHERE abs(-9223372036854775807 - 1)";
     const QString dropResults = "DROP TABLE measure_results";
     const QStringList dropMeasurements = {dropResults, "DROP TABLE measurements"};
     QString s;
     const auto ok = [](qlonglong v) { return v >= 0; };
-    struct Case
-    {
+    struct Case {
         const char *what;
         QStringList sabotage;
         std::function<bool()> run;
         QStringList log;
     };
     const Case cases[] = {
-        {"store car", {refuseInsert.arg("carhistory")},
-         [&] { return ok(HistoryDatabase::storeCarInHistory(0, 0, 0, "a", "b", "c")); },
-         {"Error: Can't store car in history: refused"}},
-        {"store manual car: neither row", {refuseInsert.arg("manual_carinformation")},
-         [&] { return ok(History::storeManualCar("X")) || HistoryDatabase::countCarHistory() != 1; },
-         {"Error: Can't store car information: refused"}},
-        {"touch", {refuseUpdate.arg("carhistory")}, [] { return HistoryDatabase::touchCarHistory(1); },
-         {"Error: Can't update car in history:", "refused"}},
-        {"latest vehicle", {failingView.arg("carhistory")}, [&] { return ok(HistoryDatabase::latestCarHistoryId()); },
-         {"integer overflow"}},
-        {"is manual", {"DROP TABLE manual_carinformation"}, [] { return HistoryDatabase::isManualVehicle(1); },
-         {"Error: Can't prepare isManualVehicle query", "no such table: manual_carinformation"}},
-        {"count results", {dropResults}, [] { return HistoryDatabase::countResultsForCarHistoryId(1) >= 0; },
-         {"Error: Can't prepare countResultsForCarHistoryId query"}},
-        {"count measurements of a vehicle", dropMeasurements,
-         [] { return HistoryDatabase::countMeasurementsForCarHistoryId(1) >= 0; },
-         {"Error: Can't prepare countMeasurementsForCarHistoryId query"}},
-        {"count vehicles", {failingView.arg("carhistory")}, [] { return HistoryDatabase::countCarHistory() >= 0; },
-         {"Error: SELECT count(*) FROM carhistory", "integer overflow"}},
-        {"count measurements", {failingView.arg("measurements")},
-         [] { return HistoryDatabase::countMeasurements() >= 0; },
-         {"Error: SELECT count(*) FROM measurements", "integer overflow"}},
-        {"prune vehicles", {failingView.arg("carhistory")}, [] { return HistoryDatabase::deleteOldCarHistory(1); },
-         {"Error: Can't prepare deleteOldCarHistory statement"}},
-        {"prune measurements", {failingView.arg("measurements")},
-         [] { return HistoryDatabase::deleteOldMeasurements(1); },
-         {"Error: Can't prepare deleteOldMeasurements statement"}},
-        {"delete vehicle, manual step", {"DROP TABLE manual_carinformation", refuseDelete.arg("carhistory")},
-         [] { return HistoryDatabase::deleteCarHistoryEntry(1); },
-         {"Error: Can't prepare deleteCarHistoryEntry1", "Error: Can't execute deleteCarHistoryEntry2"}},
-        {"delete vehicle, prepare", {failingView.arg("carhistory")},
-         [] { return HistoryDatabase::deleteCarHistoryEntry(1); }, {"Error: Can't prepare deleteCarHistoryEntry2"}},
-        {"delete measurement, prepare", {failingView.arg("measurements")},
-         [] { return HistoryDatabase::deleteMeasurmentEntry(1); }, {"Error: Can't prepare deleteMeasurmentEntry"}},
-        {"delete measurement, execute", {refuseDelete.arg("measurements")},
-         [] { return HistoryDatabase::deleteMeasurmentEntry(1); }, {"Error: Can't execute deleteMeasurmentEntry"}},
-        {"store measurement", {refuseInsert.arg("measurements")},
-         [&] { return ok(HistoryDatabase::storeMeasurement(1, 1, 1, 1.2, 0.0, 0, 10)); },
-         {"Error: Can't store measurement in history:", "refused", ":rake"}},
-        {"latest measurement", dropMeasurements, [&] { return ok(HistoryDatabase::latestMeasurementId(1)); },
-         {"Error: Can't prepare latestMeasurementId statement"}},
-        {"load measurement, prepare", dropMeasurements,
-         [] {
-             int i = 0;
-             double d = 0;
-             return HistoryDatabase::loadMeasurement(1, i, i, d, d, i, i);
-         },
-         {"Error: Can't prepare loadMeasurement query"}},
-        {"load measurement, no row", {},
-         [] {
-             int i = 0;
-             double d = 0;
-             return HistoryDatabase::loadMeasurement(99, i, i, d, d, i, i);
-         },
-         {"Error: Can't load measurement from history:", ":id"}},
-        {"load results", {dropResults}, [] { return !HistoryDatabase::loadMeasurementResults(1).isEmpty(); },
-         {"Error: Can't load measurement from history:"}},
-        {"load vehicle, prepare", {"DROP VIEW carhistory_view"},
-         [&] { return HistoryDatabase::loadCarHistory(1, s, s, s, s, s, s, s, s); },
-         {"Error: Can't prepare loadCarHistory query"}},
-        {"load vehicle, no row", {}, [&] { return HistoryDatabase::loadCarHistory(99, s, s, s, s, s, s, s, s); },
-         {"Error: Can't load car details from history:"}},
-        {"store result", {refuseInsert.arg("measure_results")},
-         [] { return HistoryDatabase::storeMeasurementResult(1, 0, beam(0, 0.5).get()); },
-         {"Error: Can't store measurement result:", "refused"}},
+            {"store car",
+             {refuseInsert.arg("carhistory")},
+             [&] { return ok(HistoryDatabase::storeCarInHistory(0, 0, 0, "a", "b", "c")); },
+             {"Error: Can't store car in history: refused"}},
+            {"store manual car: neither row",
+             {refuseInsert.arg("manual_carinformation")},
+             [&] { return ok(History::storeManualCar("X")) || HistoryDatabase::countCarHistory() != 1; },
+             {"Error: Can't store car information: refused"}},
+            {"touch",
+             {refuseUpdate.arg("carhistory")},
+             [] { return HistoryDatabase::touchCarHistory(1); },
+             {"Error: Can't update car in history:", "refused"}},
+            {"latest vehicle",
+             {failingView.arg("carhistory")},
+             [&] { return ok(HistoryDatabase::latestCarHistoryId()); },
+             {"integer overflow"}},
+            {"is manual",
+             {"DROP TABLE manual_carinformation"},
+             [] { return HistoryDatabase::isManualVehicle(1); },
+             {"Error: Can't prepare isManualVehicle query", "no such table: manual_carinformation"}},
+            {"count results",
+             {dropResults},
+             [] { return HistoryDatabase::countResultsForCarHistoryId(1) >= 0; },
+             {"Error: Can't prepare countResultsForCarHistoryId query"}},
+            {"count measurements of a vehicle",
+             dropMeasurements,
+             [] { return HistoryDatabase::countMeasurementsForCarHistoryId(1) >= 0; },
+             {"Error: Can't prepare countMeasurementsForCarHistoryId query"}},
+            {"count vehicles",
+             {failingView.arg("carhistory")},
+             [] { return HistoryDatabase::countCarHistory() >= 0; },
+             {"Error: SELECT count(*) FROM carhistory", "integer overflow"}},
+            {"count measurements",
+             {failingView.arg("measurements")},
+             [] { return HistoryDatabase::countMeasurements() >= 0; },
+             {"Error: SELECT count(*) FROM measurements", "integer overflow"}},
+            {"prune vehicles",
+             {failingView.arg("carhistory")},
+             [] { return HistoryDatabase::deleteOldCarHistory(1); },
+             {"Error: Can't prepare deleteOldCarHistory statement"}},
+            {"prune measurements",
+             {failingView.arg("measurements")},
+             [] { return HistoryDatabase::deleteOldMeasurements(1); },
+             {"Error: Can't prepare deleteOldMeasurements statement"}},
+            {"delete vehicle, manual step",
+             {"DROP TABLE manual_carinformation", refuseDelete.arg("carhistory")},
+             [] { return HistoryDatabase::deleteCarHistoryEntry(1); },
+             {"Error: Can't prepare deleteCarHistoryEntry1", "Error: Can't execute deleteCarHistoryEntry2"}},
+            {"delete vehicle, prepare",
+             {failingView.arg("carhistory")},
+             [] { return HistoryDatabase::deleteCarHistoryEntry(1); },
+             {"Error: Can't prepare deleteCarHistoryEntry2"}},
+            {"delete measurement, prepare",
+             {failingView.arg("measurements")},
+             [] { return HistoryDatabase::deleteMeasurmentEntry(1); },
+             {"Error: Can't prepare deleteMeasurmentEntry"}},
+            {"delete measurement, execute",
+             {refuseDelete.arg("measurements")},
+             [] { return HistoryDatabase::deleteMeasurmentEntry(1); },
+             {"Error: Can't execute deleteMeasurmentEntry"}},
+            {"store measurement",
+             {refuseInsert.arg("measurements")},
+             [&] { return ok(HistoryDatabase::storeMeasurement(1, 1, 1, 1.2, 0.0, 0, 10)); },
+             {"Error: Can't store measurement in history:", "refused", ":rake"}},
+            {"latest measurement",
+             dropMeasurements,
+             [&] { return ok(HistoryDatabase::latestMeasurementId(1)); },
+             {"Error: Can't prepare latestMeasurementId statement"}},
+            {"load measurement, prepare",
+             dropMeasurements,
+             [] {
+                 int i = 0;
+                 double d = 0;
+                 return HistoryDatabase::loadMeasurement(1, i, i, d, d, i, i);
+             },
+             {"Error: Can't prepare loadMeasurement query"}},
+            {"load measurement, no row",
+             {},
+             [] {
+                 int i = 0;
+                 double d = 0;
+                 return HistoryDatabase::loadMeasurement(99, i, i, d, d, i, i);
+             },
+             {"Error: Can't load measurement from history:", ":id"}},
+            {"load results",
+             {dropResults},
+             [] { return !HistoryDatabase::loadMeasurementResults(1).isEmpty(); },
+             {"Error: Can't load measurement from history:"}},
+            {"load vehicle, prepare",
+             {"DROP VIEW carhistory_view"},
+             [&] { return HistoryDatabase::loadCarHistory(1, s, s, s, s, s, s, s, s); },
+             {"Error: Can't prepare loadCarHistory query"}},
+            {"load vehicle, no row",
+             {},
+             [&] { return HistoryDatabase::loadCarHistory(99, s, s, s, s, s, s, s, s); },
+             {"Error: Can't load car details from history:"}},
+            {"store result",
+             {refuseInsert.arg("measure_results")},
+             [] { return HistoryDatabase::storeMeasurementResult(1, 0, beam(0, 0.5).get()); },
+             {"Error: Can't store measurement result:", "refused"}},
     };
     for (const Case &c : cases) {
         History h;
@@ -527,7 +564,8 @@ void TestHistoryOperations::failuresAreLogged()
         DebugCapture capture;
         QVERIFY2(!c.run(), c.what);
         for (const QString &line : c.log)
-            QVERIFY2(capture.contains(line), qPrintable(QString(c.what) + ": " + line + "\n" + capture.messages().join('\n')));
+            QVERIFY2(capture.contains(line),
+                     qPrintable(QString(c.what) + ": " + line + "\n" + capture.messages().join('\n')));
     }
 }
 
