@@ -14,7 +14,8 @@
 
 class Measurement;
 
-class HistoryDatabase : public QObject {
+class HistoryDatabase : public QObject
+{
     Q_OBJECT
 
 public:

@@ -79,7 +79,8 @@ double rakeFromStored(const QVariant &stored)
 
 // A savepoint around a write of several statements: nested in the caller's
 // transaction, or a transaction of its own. Rolled back unless released.
-class Savepoint {
+class Savepoint
+{
 public:
     explicit Savepoint(const QString &name)
         : m_name(name)
@@ -121,7 +122,8 @@ private:
 
 // One delete statement of a two-step vehicle delete with its log lines; a
 // null line is not written.
-struct DeleteStep {
+struct DeleteStep
+{
     const char *sql;
     const char *prepareError;
     const char *executeError;

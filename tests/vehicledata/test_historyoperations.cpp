@@ -23,7 +23,8 @@ namespace {
 constexpr double kUnset = std::numeric_limits<double>::max();
 
 // A fresh history on a device root with the SD card in.
-class History {
+class History
+{
 public:
     History()
     {
@@ -110,7 +111,8 @@ std::unique_ptr<Measurement> beam(int location, double pitch, const QImage &imag
 
 } // namespace
 
-class TestHistoryOperations : public QObject {
+class TestHistoryOperations : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -445,7 +447,8 @@ void TestHistoryOperations::failuresAreLogged()
     const QStringList dropMeasurements = {dropResults, "DROP TABLE measurements"};
     QString s;
     const auto ok = [](qlonglong v) { return v >= 0; };
-    struct Case {
+    struct Case
+    {
         const char *what;
         QStringList sabotage;
         std::function<bool()> run;
