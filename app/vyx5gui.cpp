@@ -1,11 +1,14 @@
 #include "vyx5gui.h"
 
+#include "beammodel.h"
+#include "carhistorymodel.h"
 #include "csyslogger.h"
 #include "historydatabase.h"
 #include "measurement.h"
 #include "modeldatabase.h"
 #include "quorixcontroller.h"
 #include "quorixwiring.h"
+#include "reportmodel.h"
 #include "settings.h"
 #include "stringmodel.h"
 #include "tolerancechecker.h"
@@ -72,6 +75,7 @@ void Vyx5Gui::deferredInit()
     registerQmlTypes();
     loadFonts();
     openDatabases();
+    createListModels();
     // Report jobs on the global thread pool may still read the checker until
     // ~QCoreApplication joins the pool, after this object is gone: it is
     // destroyed only as the process ends.
@@ -155,6 +159,19 @@ void Vyx5Gui::openDatabases()
     HistoryDatabase().init(QString::fromLatin1(HistoryDatabase::kDefaultFile), modelDbFile);
 }
 
+// The car-history, beam and report lists on their connections, filled once:
+// vehicles with a plate, the default beams, and no reports until vehicles
+// are chosen.
+void Vyx5Gui::createListModels()
+{
+    m_carHistoryModel = new CarHistoryModel(HistoryDatabase::database(), this);
+    m_beamModel = new BeamModel(ModelDatabase::database(), this);
+    m_reportModel = new ReportModel(HistoryDatabase::database(), this);
+    m_carHistoryModel->update(4, QString());
+    m_beamModel->update(0, 0, false, false, false);
+    m_reportModel->update();
+}
+
 // Closes "qxd", then "vyx". The registrations stay, so list models that
 // still hold queries on them are destroyed safely afterwards.
 void Vyx5Gui::closeDatabases()
@@ -175,6 +192,9 @@ void Vyx5Gui::publishContextProperties()
         {"CalibrationLogReader", &m_calibrationLogReader},
         {"WifiLogReader", &m_networkLogger},
         {"Settings", m_settings},
+        {"carHistoryModel", m_carHistoryModel},
+        {"beamModel", m_beamModel},
+        {"reportModel", m_reportModel},
     };
     for (const auto &[name, object] : rows)
         m_rootContext->setContextProperty(QString::fromLatin1(name), object);

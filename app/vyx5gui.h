@@ -25,6 +25,10 @@
 #include <QThread>
 #include <QUrl>
 
+class BeamModel;
+class CarHistoryModel;
+class ReportModel;
+
 class QQmlContext;
 class QTranslator;
 class Settings;
@@ -83,6 +87,7 @@ private:
     void publishContextProperties();
     void destroyViews();
     void openDatabases();
+    void createListModels();
     void closeDatabases();
     void startQuorixController();
     void connectSystemControl();
@@ -107,6 +112,10 @@ private:
     // Not owned: the process's checker, which outlives this object.
     ToleranceChecker *m_toleranceChecker = nullptr;
     CarDatabaseWrapper m_carDatabase;
+    // The history and beam lists, children of the application.
+    CarHistoryModel *m_carHistoryModel = nullptr;
+    BeamModel *m_beamModel = nullptr;
+    ReportModel *m_reportModel = nullptr;
     bool m_deferredInitDone = false;
     bool m_initDone = false;
 };

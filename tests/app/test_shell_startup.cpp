@@ -64,6 +64,7 @@ private slots:
     void metaTypes_data();
     void metaTypes();
     void databasesOpen();
+    void listsFilledOnce();
     void barColours_data();
     void barColours();
     void imageProviderAndDebugToggles();
@@ -133,6 +134,9 @@ void TestShellStartup::contextProperties_data()
         {"CalibrationLogReader", "CalibrationLogReader"},
         {"WifiLogReader", "Vyx5NetworkLogger"},
         {"Settings", "Settings"},
+        {"carHistoryModel", "CarHistoryModel"},
+        {"beamModel", "BeamModel"},
+        {"reportModel", "ReportModel"},
     };
     for (const auto &row : rows)
         QTest::newRow(qPrintable(row.first)) << row.first << row.second;
@@ -221,6 +225,22 @@ void TestShellStartup::qmlTypes()
 }
 
 // A few pixels where no control lies: each area shows its colour.
+// The history of the fresh run is empty; the beam list shows the defaults.
+void TestShellStartup::listsFilledOnce()
+{
+    QObject *beams = programtest::contextObject("beamModel");
+    QStringList types;
+    for (int row = 0; row < 3; ++row) {
+        QVariant type;
+        QMetaObject::invokeMethod(beams, "data", Q_RETURN_ARG(QVariant, type), Q_ARG(int, row),
+                                  Q_ARG(QString, "beamType"));
+        types << type.toString();
+    }
+    QCOMPARE(types, QStringList({"1", "2", "3"}));
+    QCOMPARE(programtest::contextObject("carHistoryModel")->property("rowCount").toInt(), 0);
+    QVERIFY(debugLogged("BeamModel::BeamModel(QSqlDatabase, QObject*) preparing default query ok"));
+}
+
 void TestShellStartup::barColours_data()
 {
     QTest::addColumn<QPoint>("pixel");
