@@ -95,6 +95,37 @@
     </message>
 </context>
 <context>
+    <name>Vyx5CarHistory</name>
+    <message>
+        <source>Fahrzeughistorie</source>
+        <translation>Vehicle history</translation>
+    </message>
+    <message>
+        <source>Kennzeichen</source>
+        <translation>Licence plate</translation>
+    </message>
+    <message>
+        <source>Kunde</source>
+        <translation>Customer</translation>
+    </message>
+    <message>
+        <source>FIN</source>
+        <translation>VIN</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Keine Fahrzeuge gefunden.</source>
+        <translation>No vehicles found.</translation>
+    </message>
+    <message>
+        <source>Fahrzeug</source>
+        <translation>Vehicle</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5Dialog</name>
     <message>
         <source>OK</source>
@@ -128,6 +159,29 @@
     <message>
         <source>Update</source>
         <translation>Update</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5ReportSelection</name>
+    <message>
+        <source>Berichte</source>
+        <translation>Reports</translation>
+    </message>
+    <message>
+        <source>%1 von %2 Berichten ausgewählt</source>
+        <translation>%1 of %2 reports selected</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Kunde</source>
+        <translation>Customer</translation>
+    </message>
+    <message>
+        <source>Kennzeichen</source>
+        <translation>Licence plate</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,128 @@
+import QtQuick 2.15
+import "qrc:/js/GlobalVars.js" as Config
+
+// A touch table: a title row, then one row per model entry. `columns` lists
+// { "title", "role", "share" } (share: part of the width) or a "text"
+// function(row) instead of a role. A tap selects a row (or toggles it with
+// `multiSelection`); moveUp/moveDown move the current row for the navigation
+// bar's arrows.
+Item {
+    id: table
+
+    property var model: null
+    property var columns: []
+    property bool multiSelection: false
+    property string emptyText: ""
+    // Selected row numbers, in the order chosen.
+    property var selectedRows: []
+    readonly property int rowHeight: 47
+    readonly property alias currentIndex: list.currentIndex
+    readonly property alias count: list.count
+
+    signal rowTapped(int row)
+
+    function clearSelection() { selectedRows = [] }
+    function isSelected(row) { return selectedRows.indexOf(row) >= 0 }
+    function select(row) {
+        var rows = multiSelection ? selectedRows.slice() : []
+        var at = rows.indexOf(row)
+        if (at >= 0)
+            rows.splice(at, 1)
+        else
+            rows.push(row)
+        selectedRows = rows
+        list.currentIndex = row
+    }
+    function moveUp() { if (list.currentIndex > 0) list.currentIndex -= 1 }
+    function moveDown() { if (list.currentIndex < list.count - 1) list.currentIndex += 1 }
+
+    function cellText(column, row) {
+        if (column.text)
+            return column.text(row)
+        var value = table.model.data(row, column.role)
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    Rectangle {
+        id: titleRow
+        width: parent.width
+        height: table.rowHeight
+        color: Config.Blue5
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: table.columns
+                Text {
+                    width: titleRow.width * modelData.share
+                    height: titleRow.height
+                    leftPadding: 8
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    text: modelData.title
+                    font.family: Config.fontFamily
+                    font.pointSize: Config.textSizeNormal
+                    font.bold: true
+                    color: "white"
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "tableRows"
+        anchors.top: titleRow.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        model: table.model
+        currentIndex: -1
+        highlightFollowsCurrentItem: true
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: Rectangle {
+            id: rowItem
+            objectName: "tableRow" + index
+            property int row: index
+            width: list.width
+            height: table.rowHeight
+            color: table.isSelected(row) ? Config.LightGreen5
+                                         : ListView.isCurrentItem ? Config.LightGreen2
+                                                                  : (row % 2 ? Config.Gray2 : Config.Gray1)
+            Row {
+                anchors.fill: parent
+                Repeater {
+                    model: table.columns
+                    Text {
+                        width: rowItem.width * modelData.share
+                        height: rowItem.height
+                        leftPadding: 8
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        // Re-read when the model is run again.
+                        text: table.model && table.model.rowCount >= 0 ? table.cellText(modelData, rowItem.row) : ""
+                        font.family: Config.fontFamily
+                        font.pointSize: Config.textSizeNormal
+                        color: Config.Gray6
+                    }
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    table.select(rowItem.row)
+                    table.rowTapped(rowItem.row)
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "tableEmpty"
+        anchors.centerIn: list
+        visible: list.count === 0
+        text: table.emptyText
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeLarge
+        color: Config.Gray6
+    }
+}

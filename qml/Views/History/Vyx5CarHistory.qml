@@ -1,0 +1,182 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/js/GlobalVars.js" as Config
+import "qrc:/js/HistorySearch.js" as Search
+import "../../Elements/Lists"
+
+// The stored vehicles, found by licence plate, customer, VIN or the day of a
+// measurement; the chosen ones go on to their reports. What was searched and
+// chosen stays for the run.
+Item {
+    id: page
+
+    component DayPicker: Row {
+        id: picker
+        property var day: ({ "y": 2000, "m": 1, "d": 1 })
+        signal changed(var day)
+        spacing: 4
+        Repeater {
+            model: [{ "key": "d", "from": 1, "to": 31 }, { "key": "m", "from": 1, "to": 12 },
+                    { "key": "y", "from": 2000, "to": 2099 }]
+            SpinBox {
+                objectName: picker.objectName + "_" + modelData.key
+                height: 47
+                width: modelData.key === "y" ? 150 : 120
+                from: modelData.from
+                to: modelData.to
+                value: picker.day[modelData.key]
+                onValueModified: {
+                    var next = { "y": picker.day.y, "m": picker.day.m, "d": picker.day.d }
+                    next[modelData.key] = value
+                    picker.changed(next)
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        navigationBar.init()
+        locationBar.init(qsTr("Fahrzeughistorie"))
+        navigationBar.cancelAction = function() { Vyx5Loader.back() }
+        navigationBar.continueAction = function() { page.openReports() }
+        navigationBar.upAction = function() { table.moveUp() }
+        navigationBar.downAction = function() { table.moveDown() }
+        if (!Search.startDate) {
+            var now = new Date()
+            Search.startDate = { "y": now.getFullYear(), "m": now.getMonth() + 1, "d": now.getDate() }
+            Search.endDate = Search.startDate
+        }
+        modeList.currentIndex = Search.mode
+        searchText.text = Search.text
+        startPicker.day = Search.startDate
+        endPicker.day = Search.endDate
+        refresh()
+    }
+
+    // Runs the current search again and marks the vehicles chosen before.
+    function refresh() {
+        if (Search.mode === 3)
+            carHistoryModel.update(Search.startDate.y, Search.startDate.m, Search.startDate.d,
+                                   Search.endDate.y, Search.endDate.m, Search.endDate.d)
+        else if (Search.text === "")
+            carHistoryModel.reset() // lists vehicles stored without the searched text too
+        else
+            carHistoryModel.update(Search.mode, Search.text)
+        var rows = []
+        for (var row = 0; row < carHistoryModel.rowCount; ++row) {
+            if (Search.selectedIds.indexOf(carHistoryModel.data(row, "carhistoryId")) >= 0)
+                rows.push(row)
+        }
+        table.selectedRows = rows
+        navigationBar.continueVisible = rows.length > 0
+    }
+
+    function openReports() {
+        reportModel.resetHistoryIdSelection()
+        for (var i = 0; i < Search.selectedIds.length; ++i)
+            reportModel.addHistoryId(Search.selectedIds[i])
+        if (Search.mode === 3)
+            reportModel.setDate(Search.startDate.y, Search.startDate.m, Search.startDate.d,
+                                Search.endDate.y, Search.endDate.m, Search.endDate.d)
+        reportModel.update()
+        Vyx5Loader.source = "/qml/Views/History/Vyx5ReportSelection.qml"
+    }
+
+    function localTime(stored) {
+        var time = new Date(String(stored).replace(" ", "T") + "Z")
+        return Qt.formatDateTime(time, Settings.dateFormat + " " + Settings.timeFormat)
+    }
+
+    Row {
+        id: searchRow
+        x: Config.contentAreaMargin
+        y: Config.contentAreaMargin
+        spacing: 8
+
+        ComboBox {
+            id: modeList
+            objectName: "searchMode"
+            width: 180
+            height: 47
+            model: [qsTr("Kennzeichen"), qsTr("Kunde"), qsTr("FIN"), qsTr("Datum")]
+            onActivated: {
+                Search.mode = index
+                Search.selectedIds = []
+                page.refresh()
+            }
+        }
+        Rectangle {
+            visible: modeList.currentIndex !== 3
+            width: 400
+            height: 47
+            color: Config.Gray1
+            border.color: Config.Gray5
+            TextInput {
+                id: searchText
+                objectName: "searchText"
+                anchors.fill: parent
+                anchors.margins: 8
+                verticalAlignment: TextInput.AlignVCenter
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeLarge
+                onTextEdited: typing.restart()
+                onAccepted: { typing.stop(); page.searchFor(text) }
+            }
+        }
+        Column {
+            visible: modeList.currentIndex === 3
+            spacing: 4
+            DayPicker {
+                id: startPicker
+                objectName: "startDate"
+                onChanged: { Search.startDate = day; startPicker.day = day; page.refresh() }
+            }
+            DayPicker {
+                id: endPicker
+                objectName: "endDate"
+                onChanged: { Search.endDate = day; endPicker.day = day; page.refresh() }
+            }
+        }
+    }
+
+    function searchFor(text) {
+        Search.text = text
+        Search.selectedIds = []
+        refresh()
+    }
+
+    Timer {
+        id: typing
+        interval: 300
+        onTriggered: page.searchFor(searchText.text)
+    }
+
+    Vyx5Table {
+        id: table
+        objectName: "carHistoryTable"
+        anchors.top: searchRow.bottom
+        anchors.topMargin: Config.contentAreaMargin
+        anchors.bottom: parent.bottom
+        width: parent.width
+        model: carHistoryModel
+        multiSelection: true
+        emptyText: qsTr("Keine Fahrzeuge gefunden.")
+        columns: [
+            { "title": qsTr("Kunde"), "role": "customer", "share": 0.22 },
+            { "title": qsTr("Kennzeichen"), "role": "licenseplate", "share": 0.16 },
+            { "title": qsTr("Fahrzeug"), "share": 0.24, "text": function(row) {
+                return (carHistoryModel.data(row, "make_name") || "") + " "
+                        + (carHistoryModel.data(row, "model_type") || "") } },
+            { "title": qsTr("FIN"), "role": "vehicleIdNumber", "share": 0.18 },
+            { "title": qsTr("Datum"), "share": 0.20, "text": function(row) {
+                return page.localTime(carHistoryModel.data(row, "time")) } }
+        ]
+        onSelectedRowsChanged: {
+            var ids = []
+            for (var i = 0; i < selectedRows.length; ++i)
+                ids.push(carHistoryModel.data(selectedRows[i], "carhistoryId"))
+            Search.selectedIds = ids
+            navigationBar.continueVisible = ids.length > 0
+        }
+    }
+}
