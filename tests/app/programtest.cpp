@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstdio>
@@ -141,11 +142,17 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-bool tap(const QString &name)
+bool tap(const QString &name, const QString &scope)
 {
-    auto *item = qobject_cast<QQuickItem *>(findObject(name));
+    QObject *within = scope.isEmpty() ? mainWindow() : findObject(scope);
+    auto *item = within ? within->findChild<QQuickItem *>(name) : nullptr;
     if (!item || !item->isVisible())
         return false;
+    // Layout runs before a frame is drawn: after the next frame the item
+    // is where it shows.
+    QSignalSpy drawn(mainWindow(), &QQuickWindow::frameSwapped);
+    mainWindow()->update();
+    drawn.wait(1000);
     const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     return true;

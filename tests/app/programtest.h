@@ -57,8 +57,10 @@ QObject *contextObject(const char *name);
 QObject *findObject(const QString &name);
 // The visual item named `name` below `item` (loaders included).
 QQuickItem *findItem(QQuickItem *item, const QString &name);
-// Taps the middle of the visible item named `name`; false when not found.
-bool tap(const QString &name);
+// Taps the middle of the visible item named `name`, below the object named
+// `scope` when given (a dialog's own button); false when there is none.
+// Waits for pending layout first, so the tap lands where the item shows.
+bool tap(const QString &name, const QString &scope = {});
 
 // Before the program starts: Mesa unloads its software rasteriser at exit,
 // leaving LeakSanitizer with leaks it cannot name: keep it loaded.

@@ -1,0 +1,204 @@
+// The whole program against the broker and the device simulator as
+// processes: its start-up requests and their answers, a critical error shown
+// on the system-error page, an update from the USB stick that fails with the
+// device already up to date, and one that runs, after which the device
+// restarts and the program ends.
+
+#include "programtest.h"
+#include "vyx5main.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString devsimProgram()
+{
+    return qEnvironmentVariable("DEVSIM_PROGRAM");
+}
+
+// Runs `vyx-devsim ctl WORDS`; true when the simulator answered OK.
+bool ctl(const QStringList &words)
+{
+    return QProcess::execute(devsimProgram(), QStringList{"ctl"} + words) == 0;
+}
+
+QString eventLogFile()
+{
+    return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";
+}
+
+// The event log's message texts from "in " on (sequence and time dropped).
+QStringList receivedMessages()
+{
+    QFile file(eventLogFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList messages;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int at = line.indexOf(" in ");
+        if (at >= 0)
+            messages << QString::fromLatin1(line.mid(at + 1));
+    }
+    return messages;
+}
+
+QString text(const char *objectName, const char *property = "text")
+{
+    QObject *object = programtest::findObject(objectName);
+    return object ? QQmlProperty::read(object, property).toString() : QString();
+}
+
+QString page()
+{
+    return programtest::contextObject("Vyx5Loader")->property("source").toString();
+}
+
+bool isOpen(const char *objectName)
+{
+    QObject *object = programtest::findObject(objectName);
+    return object && object->property("visible").toBool();
+}
+
+} // namespace
+
+class TestSystemControlProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void startUpRequestsInOrder();
+    void versionsAnswered();
+    void criticalErrorPage();
+    void updateAlreadyUpToDate();
+    void updateRuns();
+};
+
+// The GUI's first messages to system control and to itself.
+void TestSystemControlProgram::startUpRequestsInOrder()
+{
+    const QStringList expected{"in 49/1 0", "in 32/2 1 64", "in 32/16 0", "in 49/8 0"};
+    QStringList first;
+    QTRY_VERIFY_WITH_TIMEOUT((first = receivedMessages().mid(0, 4)).size() == 4, 10000);
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(first.at(i).startsWith(expected.at(i)), qPrintable(first.join(" | ")));
+}
+
+void TestSystemControlProgram::versionsAnswered()
+{
+    QObject *sc = programtest::contextObject("SystemControl");
+    QTRY_COMPARE(sc->property("overallSwVersion").toString(), QString("54  - 1.2.3.4"));
+    QTRY_COMPARE(sc->property("DeviceId").toString(), QString("1234"));
+    QCOMPARE(sc->property("hwRev").toString(), QString("2.5"));
+    QTRY_VERIFY(sc->property("updateResult").toInt() == 0);
+    bool handled = false;
+    QMetaObject::invokeMethod(sc, "initialRequestsHandled", Q_RETURN_ARG(bool, handled));
+    QVERIFY(handled);
+}
+
+void TestSystemControlProgram::criticalErrorPage()
+{
+    QVERIFY(ctl({"critical", "32", "2"}));
+    QTRY_COMPARE(page(), QString("/qml/Views/SystemStateInfo/Vyx5SystemError.qml"));
+    QTRY_COMPARE(text("systemErrorLine"), QString("Fehlercode: 32.2 - TouchScreen hat Fehlfunktion."));
+}
+
+// The update service finds the installed version up to date: the update page
+// shows it, and closing the message leads to the start page.
+void TestSystemControlProgram::updateAlreadyUpToDate()
+{
+    QVERIFY(ctl({"update", "outcome=fail:2", "step=100"}));
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
+    QTRY_VERIFY(programtest::tap("usbUpdateButton"));
+    QTRY_COMPARE(page(), QString("/qml/Views/SystemStateInfo/Vyx5UpdateInfo.qml"));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen("updateErrorDialog"), 10000);
+    QCOMPARE(text("updateErrorDialog"),
+             QString("Auf dem Gerät ist bereits die neueste Software installiert. Aktuelle Version: 54  - 1.2.3.4"));
+    QVERIFY(!isOpen("updateInfoDialog"));
+    QCOMPARE(programtest::contextObject("SystemControl")->property("updateState").toInt(), 0);
+    QVERIFY(programtest::tap("dialogAcceptButton", "updateErrorDialog"));
+    QTRY_COMPARE(page(), QString("/qml/Views/Vyx5StartView.qml"));
+}
+
+// A successful update shows its progress until the device restarts; the
+// program then ends through the shut-down page (checked by main).
+void TestSystemControlProgram::updateRuns()
+{
+    QVERIFY(ctl({"update", "outcome=ok", "step=1000"}));
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
+    QTRY_VERIFY(programtest::tap("usbUpdateButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(page(), QString("/qml/Views/SystemStateInfo/Vyx5UpdateInfo.qml"), 10000);
+    QTRY_VERIFY(isOpen("updateInfoDialog"));
+    QTRY_COMPARE(text("updateStateText"), QString("Update wird von USB-Stick entpackt."));
+}
+
+namespace {
+
+int checksResult = -1;
+bool shutdownPageShown = false;
+
+void driveProgram()
+{
+    programtest::whenStarted([] {
+        TestSystemControlProgram checks;
+        checksResult = QTest::qExec(&checks);
+        auto *watch = new QTimer(qApp);
+        QObject::connect(watch, &QTimer::timeout, [] {
+            if (page() == "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml")
+                shutdownPageShown = true;
+        });
+        watch->start(10);
+        // A failed check leaves the program to end at once.
+        if (checksResult != 0)
+            QCoreApplication::exit(3);
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    programtest::keepRasteriserLoaded();
+    programtest::ProgramRoot program;
+    if (!program.ready())
+        return 2;
+    const std::string run = program.root().mkdir("/run");
+    qputenv("QUORIX_SOCKET", QByteArray::fromStdString(run + "/quorix.sock"));
+    qputenv("VYX_DEVSIM_SOCKET", QByteArray::fromStdString(run + "/devsim.sock"));
+    QProcess broker;
+    broker.setProcessChannelMode(QProcess::ForwardedChannels);
+    broker.start(qEnvironmentVariable("BROKER_PROGRAM"), QStringList());
+    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("QUORIX_SOCKET")); ++i)
+        QThread::msleep(10);
+    QProcess devsim;
+    devsim.setProcessChannelMode(QProcess::ForwardedChannels);
+    devsim.start(devsimProgram(), {"--update", "--state", "4", "--event-log", eventLogFile()});
+    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("VYX_DEVSIM_SOCKET")); ++i)
+        QThread::msleep(10);
+
+    programtest::recordMessages();
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+    ctl({"quit"});
+    devsim.waitForFinished(5000);
+    broker.terminate();
+    broker.waitForFinished(5000);
+
+    return programtest::report({
+        {checksResult == 0, "the checks inside the running program pass"},
+        {shutdownPageShown, "the device's restart after the update shows the shut-down page"},
+        {exitCode == 0, "the program ends through the shut-down page"},
+        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
+    });
+}
+
+#include "test_systemcontrol_program.moc"
