@@ -1,12 +1,15 @@
 # Helpers that register tests, benchmarks and fuzzers in one way for every folder.
 #
-#   vyx_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...])
-#   vyx_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB])
+#   vyx_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [THREADS])
+#   vyx_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [THREADS])
 #   vyx_add_benchmark(<name> SOURCES ... [LIBS ...])
 #   vyx_add_fuzzer(<name> SOURCES ... [LIBS ...] [SECONDS n])
 #
 # Labels: "unit" (fast, default), "integration" (real processes, sockets,
-# namespaces), "gui" (needs a display: runs under xvfb-run), "fuzz".
+# namespaces), "gui" (needs a display: runs under xvfb-run), "fuzz", and
+# "threads" (THREADS: the test or the code under it runs more than one
+# thread). The ThreadSanitizer build (VYX_TSAN) builds and runs only those,
+# so a folder sets further test properties under if(TEST <name>).
 
 set(VYX_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -16,9 +19,16 @@ set(VYX_TEST_ENV
     "QT_QPA_FONTDIR=/usr/share/fonts/truetype"
     "VYX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "VYX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+if(VYX_TSAN)
+    # Qt's own event dispatcher instead of glib's, whose threads and locks
+    # the sanitizer would otherwise have to be told about as well.
+    list(APPEND VYX_TEST_ENV
+        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
+        "QT_NO_GLIB=1")
+endif()
 
 function(_vyx_register_test name)
-    cmake_parse_arguments(A "XVFB" "" "LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(A "" "XVFB;THREADS" "LABELS;ENV" ${ARGN})
     set(env ${VYX_TEST_ENV})
     if(A_XVFB)
         list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
@@ -34,40 +44,43 @@ function(_vyx_register_test name)
             set(A_LABELS unit)
         endif()
     endif()
+    if(A_THREADS)
+        list(APPEND A_LABELS threads)
+    endif()
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env};${A_ENV}")
 endfunction()
 
-# Without VYX_TESTS (the fuzz build) a test is still defined, so that a
-# folder may add dependencies to it, but it is neither built nor registered.
-function(_vyx_test_executable name)
+# A test that this build does not run (every test without VYX_TESTS, the
+# fuzz build; a test without THREADS in the ThreadSanitizer build) is still
+# defined, so that a folder may add dependencies to it, but it is neither
+# built nor registered. Sets <name>_RUNS in the caller.
+macro(_vyx_test_executable name threads)
     add_executable(${name} ${ARGN})
     # Exported, so the test's syslog capture also serves shared libraries.
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-    if(NOT VYX_TESTS)
+    if(VYX_TESTS AND (${threads} OR NOT VYX_TSAN))
+        set(${name}_RUNS ON)
+    else()
+        set(${name}_RUNS OFF)
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
-endfunction()
+endmacro()
 
 function(vyx_add_gtest name)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-    _vyx_test_executable(${name} ${A_SOURCES})
+    cmake_parse_arguments(A "THREADS" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    _vyx_test_executable(${name} ${A_THREADS} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} vyx_testsupport GTest::gmock GTest::gtest_main)
-    if(VYX_TESTS)
-        _vyx_register_test(${name} LABELS ${A_LABELS} ENV ${A_ENV})
+    if(${name}_RUNS)
+        _vyx_register_test(${name} THREADS ${A_THREADS} LABELS ${A_LABELS} ENV ${A_ENV})
     endif()
 endfunction()
 
 function(vyx_add_qtest name)
-    cmake_parse_arguments(A "XVFB" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-    _vyx_test_executable(${name} ${A_SOURCES})
+    cmake_parse_arguments(A "XVFB;THREADS" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    _vyx_test_executable(${name} ${A_THREADS} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} vyx_testsupport Qt5::Test)
-    if(NOT VYX_TESTS)
-        return()
-    endif()
-    if(A_XVFB)
-        _vyx_register_test(${name} XVFB LABELS ${A_LABELS} ENV ${A_ENV})
-    else()
-        _vyx_register_test(${name} LABELS ${A_LABELS} ENV ${A_ENV})
+    if(${name}_RUNS)
+        _vyx_register_test(${name} XVFB ${A_XVFB} THREADS ${A_THREADS} LABELS ${A_LABELS} ENV ${A_ENV})
     endif()
 endfunction()
 

@@ -1,8 +1,7 @@
 #include "debugcapture.h"
 
-#include <QMutex>
-
 #include <algorithm>
+#include <mutex>
 
 namespace vyx::test {
 
@@ -14,14 +13,16 @@ struct Message
     QString text;
 };
 
-QMutex s_lock;
+// A std::mutex rather than a QMutex: ThreadSanitizer sees its ordering, while
+// QMutex waits inside Qt, which is not built for the sanitizer.
+std::mutex s_lock;
 QList<Message> s_messages;
 QtMessageHandler s_previous = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     {
-        QMutexLocker lock(&s_lock);
+        std::lock_guard<std::mutex> lock(s_lock);
         s_messages.append({type != QtDebugMsg && type != QtInfoMsg, text});
     }
     if (s_previous)
@@ -32,7 +33,7 @@ enum class Kind { All, Lines, Warnings };
 
 QStringList select(Kind kind)
 {
-    QMutexLocker lock(&s_lock);
+    std::lock_guard<std::mutex> lock(s_lock);
     QStringList texts;
     for (const Message &m : qAsConst(s_messages)) {
         if (kind == Kind::All || m.isWarning == (kind == Kind::Warnings))
@@ -82,7 +83,7 @@ bool DebugCapture::hasLine(const QString &line) const
 
 void DebugCapture::clear()
 {
-    QMutexLocker lock(&s_lock);
+    std::lock_guard<std::mutex> lock(s_lock);
     s_messages.clear();
 }
 
