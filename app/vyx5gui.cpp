@@ -59,6 +59,12 @@ void Vyx5Gui::loadMainWindow(const QUrl &url)
     m_rootContext = m_engine.rootContext();
     m_rootContext->setContextProperty(QStringLiteral("Vyx5App"), this);
     m_engine.load(url);
+    // The event loop runs all the same, showing nothing: say why, also in
+    // the system log, which is all that a device keeps.
+    if (m_engine.rootObjects().isEmpty()) {
+        CSysLogger::log("Vyx5Gui::loadMainWindow: %s failed to load", qPrintable(url.toString()));
+        qWarning() << Q_FUNC_INFO << url << "failed to load";
+    }
 }
 
 void Vyx5Gui::deferredInit()
