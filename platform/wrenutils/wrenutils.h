@@ -1,7 +1,10 @@
 #pragma once
 // Logging of the device's utility library, as the update programs use it:
 // d_openlog names the program once, d_syslog writes one printf-style line.
-// Our stand-in writes to the system log (syslog(3)) like the device does.
+// Our stand-in writes to the system log (syslog(3)) like the device does;
+// when VYX_LOG_FILE names a file, each line also goes there as
+// "<ident>[<pid>]: <text>", so tests and the desktop run can read what a
+// separate daemon or installer process logged.
 
 #ifdef __cplusplus
 extern "C" {
