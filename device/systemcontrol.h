@@ -90,6 +90,9 @@ public:
     Q_INVOKABLE bool hasUpdateResult() const;
     // True once both the device id and the update result arrived since start.
     Q_INVOKABLE bool initialRequestsHandled() const;
+    // True once the service reported a device id: until then `DeviceId` is
+    // a placeholder that no service code may be derived from.
+    Q_INVOKABLE bool deviceIdReceived() const { return m_deviceIdReceived; }
 
 signals:
     void showUpdateScreen(QString source, bool back);
