@@ -13,7 +13,9 @@
 #include "stringmodel.h"
 #include "tolerancechecker.h"
 #include "vyx5reportdata.h"
+#include "vyx5sessionconfig.h"
 #include "vyx5sqlquerymodel.h"
+#include "vyx5usermodel.h"
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -47,7 +49,11 @@ Vyx5Gui::~Vyx5Gui()
     // 3. The views go before anything they bind to as a context property.
     destroyViews();
     // 4. Image-stream backend and session object (frames arrive on the broker
-    //    thread by direct connection, so only after step 2).
+    //    thread by direct connection, so only after step 2); the users.
+    delete m_session;
+    m_session = nullptr;
+    delete m_userModel;
+    m_userModel = nullptr;
     // 5. Close "qxd", then "vyx".
     closeDatabases();
     // 6. Asanetwork API wrapper and controller.
@@ -89,6 +95,7 @@ void Vyx5Gui::deferredInit()
     m_toleranceChecker = &toleranceChecker;
     startQuorixController();
     m_rootContext = m_engine.rootContext();
+    createSession();
     publishContextProperties();
     m_systemControl.sendInitDone();
     CSysLogger::log("Vyx5Gui::deferredInit end!");
@@ -108,6 +115,13 @@ void Vyx5Gui::startQuorixController()
     m_quorixThread.start(QThread::InheritPriority);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     CSysLogger::log("Vyx5Gui: Quorix started!");
+}
+
+// The session, published before every other component.
+void Vyx5Gui::createSession()
+{
+    m_session = new Vyx5SessionConfig(this);
+    m_rootContext->setContextProperty(QStringLiteral("Session"), m_session);
 }
 
 void Vyx5Gui::initDone()
@@ -143,6 +157,8 @@ void Vyx5Gui::registerQmlTypes()
                                          QStringLiteral("NiveauCompensationType_t"));
     // No module: QML meets the list models only as pointer property values.
     qmlRegisterInterface<Vyx5SqlQueryModel>("", 0);
+    qmlRegisterUncreatableType<Vyx5SessionConfig>("com.pellio_gmbh.vyx5.session", 1, 0, "SessionType",
+                                                  QStringLiteral("SessionType"));
     qmlRegisterUncreatableType<Measurement>("com.pellio_gmbh.vyx5.measurement", 1, 0, "Measurement",
                                             QStringLiteral("Measurement"));
 }
@@ -165,11 +181,12 @@ void Vyx5Gui::openDatabases()
     HistoryDatabase().init(QString::fromLatin1(HistoryDatabase::kDefaultFile), modelDbFile);
 }
 
-// The car-history, beam and report lists on their connections, filled once:
+// The users, then the car-history, beam and report lists on their connections, filled once:
 // vehicles with a plate, the default beams, and no reports until vehicles
 // are chosen.
 void Vyx5Gui::createListModels()
 {
+    m_userModel = new Vyx5UserModel(m_settings, &m_systemControl);
     m_carHistoryModel = new CarHistoryModel(HistoryDatabase::database(), this);
     m_beamModel = new BeamModel(ModelDatabase::database(), this);
     m_reportModel = new ReportModel(HistoryDatabase::database(), this);
@@ -197,6 +214,7 @@ void Vyx5Gui::publishContextProperties()
         {"SystemControl", &m_systemControl},
         {"CalibrationLogReader", &m_calibrationLogReader},
         {"WifiLogReader", &m_networkLogger},
+        {"userModel", m_userModel},
         {"Settings", m_settings},
         {"carHistoryModel", m_carHistoryModel},
         {"beamModel", m_beamModel},
@@ -249,4 +267,9 @@ void Vyx5Gui::toggleDebugMode()
 bool Vyx5Gui::getDebugMode()
 {
     return m_debugMode;
+}
+
+int Vyx5Gui::getServiceDeveloperLoginLevel()
+{
+    return Vyx5Loader::markerLoginLevel();
 }

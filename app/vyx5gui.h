@@ -34,6 +34,8 @@ class QTranslator;
 class Settings;
 class StringModel;
 class ToleranceChecker;
+class Vyx5SessionConfig;
+class Vyx5UserModel;
 
 class Vyx5Gui : public QGuiApplication
 {
@@ -77,6 +79,8 @@ public slots:
     bool getImageProviderToggleState();
     void toggleDebugMode();
     bool getDebugMode();
+    // The service-menu level that marker files on the USB stick grant.
+    int getServiceDeveloperLoginLevel();
     // The legal texts in the stored locale, else in en_GB.
     QString getTermsAndConditions();
     QString getOrderProcessingContract();
@@ -90,6 +94,7 @@ private:
     void createListModels();
     void closeDatabases();
     void startQuorixController();
+    void createSession();
     void connectSystemControl();
     void changeLanguage(const QString &language);
     void loadTranslator(QPointer<QTranslator> &slot, const QString &language, const QString &pattern);
@@ -97,6 +102,9 @@ private:
     QQmlApplicationEngine m_engine;
     QQmlContext *m_rootContext = nullptr;
     Vyx5Loader m_loader;
+    // Made in deferredInit(); deleted after the views that bind to them.
+    Vyx5UserModel *m_userModel = nullptr;
+    Vyx5SessionConfig *m_session = nullptr;
     ModelHelper m_modelHelper;
     StringModel *m_languageModel = nullptr;
     QPointer<QTranslator> m_appTranslator;
