@@ -4,6 +4,7 @@
 #include "carhistorymodel.h"
 #include "csyslogger.h"
 #include "historydatabase.h"
+#include "imagestreamitem.h"
 #include "measurement.h"
 #include "modeldatabase.h"
 #include "quorixcontroller.h"
@@ -28,6 +29,7 @@
 Vyx5Gui::Vyx5Gui(int &argc, char **argv, Settings *settings)
     : QGuiApplication(argc, argv)
     , m_settings(settings)
+    , m_imageBackend(new ImageStreamItemBackend(this))
     , m_systemControl(this)
     , m_networkLogger(this)
     , m_calibrationLogReader(this)
@@ -54,6 +56,8 @@ Vyx5Gui::~Vyx5Gui()
     m_session = nullptr;
     delete m_userModel;
     m_userModel = nullptr;
+    delete m_imageBackend;
+    m_imageBackend = nullptr;
     // 5. Close "qxd", then "vyx".
     closeDatabases();
     // 6. Asanetwork API wrapper and controller.
@@ -79,6 +83,7 @@ void Vyx5Gui::deferredInit()
         return;
     m_deferredInitDone = true;
     CSysLogger::log("Vyx5Gui::deferredInit called!");
+    connect(&m_overlayDrawer, &OverlayDrawer::overlayChanged, m_imageBackend, &ImageStreamItemBackend::receiveOverlay);
     // Reports travel to their worker as slot arguments, named by type.
     qRegisterMetaType<Vyx5ReportData>("Vyx5ReportData");
     connectSystemControl();
@@ -111,7 +116,11 @@ void Vyx5Gui::startQuorixController()
     attachQuorixController(controller, m_quorixThread);
     connect(this, &Vyx5Gui::requestImageProvider, controller, &QuorixController::setImageProvider,
             Qt::QueuedConnection);
-    connectQuorixReceivers(controller, {&m_systemControl});
+    QuorixReceivers receivers;
+    receivers.systemControl = &m_systemControl;
+    receivers.imageBackend = m_imageBackend;
+    receivers.overlayDrawer = &m_overlayDrawer;
+    connectQuorixReceivers(controller, receivers);
     m_quorixThread.start(QThread::InheritPriority);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     CSysLogger::log("Vyx5Gui: Quorix started!");
@@ -151,12 +160,15 @@ void Vyx5Gui::connectSystemControl()
 // are all QML needs are uncreatable, with their QML name as the reason.
 void Vyx5Gui::registerQmlTypes()
 {
+    qmlRegisterType<ImageStreamItem>("com.pellio_gmbh.vyx5.items", 1, 0, "ImageStreamItem");
     for (const char *name : {"UpdateErrorCode", "UpdateStateCode", "UpdateResultCode"})
         qmlRegisterUncreatableType<SystemControl>("com.pellio_gmbh.vyx5.update", 1, 0, name, QString::fromLatin1(name));
     qmlRegisterUncreatableType<Settings>("com.pellio_gmbh.vyx5.settings", 1, 0, "NiveauCompensationType",
                                          QStringLiteral("NiveauCompensationType_t"));
     // No module: QML meets the list models only as pointer property values.
     qmlRegisterInterface<Vyx5SqlQueryModel>("", 0);
+    qmlRegisterUncreatableType<ImageStreamItemBackend>("com.pellio_gmbh.vyx5.items", 1, 0, "ImageStreamItemBackend",
+                                                       QStringLiteral("ImageStreamItemBackend"));
     qmlRegisterUncreatableType<Vyx5SessionConfig>("com.pellio_gmbh.vyx5.session", 1, 0, "SessionType",
                                                   QStringLiteral("SessionType"));
     qmlRegisterUncreatableType<Measurement>("com.pellio_gmbh.vyx5.measurement", 1, 0, "Measurement",
@@ -211,6 +223,7 @@ void Vyx5Gui::publishContextProperties()
         {"ModelHelper", &m_modelHelper},
         {"Vyx5Loader", &m_loader},
         {"languageModel", m_languageModel},
+        {"VideoStream", m_imageBackend},
         {"SystemControl", &m_systemControl},
         {"CalibrationLogReader", &m_calibrationLogReader},
         {"WifiLogReader", &m_networkLogger},

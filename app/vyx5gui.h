@@ -14,6 +14,7 @@
 #include "calibrationlogreader.h"
 #include "cardatabasewrapper.h"
 #include "modelhelper.h"
+#include "overlaydrawer.h"
 #include "systemcontrol.h"
 #include "vyx5loader.h"
 #include "vyx5networklogger.h"
@@ -27,6 +28,7 @@
 
 class BeamModel;
 class CarHistoryModel;
+class ImageStreamItemBackend;
 class ReportModel;
 
 class QQmlContext;
@@ -110,6 +112,9 @@ private:
     QPointer<QTranslator> m_appTranslator;
     QPointer<QTranslator> m_commonTranslator;
     Settings *m_settings;
+    OverlayDrawer m_overlayDrawer;
+    // Deleted only after the broker thread has ended: frames reach it there.
+    ImageStreamItemBackend *m_imageBackend;
     SystemControl m_systemControl;
     Vyx5NetworkLogger m_networkLogger;
     CalibrationLogReader m_calibrationLogReader;

@@ -1,5 +1,7 @@
 #include "quorixwiring.h"
 
+#include "imagestreamitembackend.h"
+#include "overlaydrawer.h"
 #include "quorixcontroller.h"
 #include "systemcontrol.h"
 
@@ -16,6 +18,15 @@ void attachQuorixController(QuorixController *controller, QThread &thread)
 
 void connectQuorixReceivers(QuorixController *controller, const QuorixReceivers &receivers)
 {
+    if (ImageStreamItemBackend *backend = receivers.imageBackend)
+        QObject::connect(controller, &QuorixController::newImage, backend, &ImageStreamItemBackend::receiveImage,
+                         Qt::DirectConnection);
+    if (OverlayDrawer *drawer = receivers.overlayDrawer) {
+        const auto queued = Qt::QueuedConnection;
+        QObject::connect(controller, &QuorixController::newOverlay, drawer, &OverlayDrawer::drawPrimitive, queued);
+        QObject::connect(controller, &QuorixController::beginOverlayBatch, drawer, &OverlayDrawer::beginBatch, queued);
+        QObject::connect(controller, &QuorixController::endOverlayBatch, drawer, &OverlayDrawer::endBatch, queued);
+    }
     if (SystemControl *sc = receivers.systemControl) {
         const auto queued = Qt::QueuedConnection;
         QObject::connect(controller, &QuorixController::systemIPVersionUpdate, sc, &SystemControl::handleIPVersion, queued);

@@ -5,6 +5,8 @@
 // the tests run the program's own wiring.
 
 class QThread;
+class ImageStreamItemBackend;
+class OverlayDrawer;
 class QuorixController;
 class SystemControl;
 
@@ -12,6 +14,9 @@ class SystemControl;
 struct QuorixReceivers
 {
     SystemControl *systemControl = nullptr;
+    // Frames reach it directly on the broker thread; it guards them itself.
+    ImageStreamItemBackend *imageBackend = nullptr;
+    OverlayDrawer *overlayDrawer = nullptr;
 };
 
 // Moves `controller` to `thread`: it starts when the thread starts, and stops

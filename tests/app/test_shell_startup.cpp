@@ -130,6 +130,7 @@ void TestShellStartup::contextProperties_data()
         {"ModelHelper", "ModelHelper"},
         {"Vyx5Loader", "Vyx5Loader"},
         {"languageModel", "StringModel"},
+        {"VideoStream", "ImageStreamItemBackend"},
         {"SystemControl", "SystemControl"},
         {"CalibrationLogReader", "CalibrationLogReader"},
         {"WifiLogReader", "Vyx5NetworkLogger"},
@@ -159,6 +160,7 @@ void TestShellStartup::qmlTypes_data()
     QTest::addColumn<int>("value");
     // Why QML may not create one; empty for a creatable type.
     QTest::addColumn<QString>("reason");
+    QTest::newRow("ImageStreamItem") << "com.pellio_gmbh.vyx5.items" << "ImageStreamItem.Center" << 4 << "";
     QTest::newRow("UpdateErrorCode") << "com.pellio_gmbh.vyx5.update" << "UpdateErrorCode.UE_SoftwareUpToDate" << 4
                                      << "UpdateErrorCode";
     QTest::newRow("UpdateStateCode") << "com.pellio_gmbh.vyx5.update" << "UpdateStateCode.US_SdCard" << 4

@@ -1,0 +1,50 @@
+#pragma once
+// The camera picture as one OpenGL texture that is refreshed in place, for
+// the image-stream item's OpenGL painter. A 640 x 480 RGB888 frame goes up
+// as its 1920 x 480 bytes, one byte per texel, which the GL implementation
+// copies without converting; a small shader turns three texels into a pixel.
+// Any other painter, frame or part is drawn as the QImage.
+//
+// Render thread only, with the painter's context current; GL objects are
+// freed with a context current (releaseGl or the destructor), else dropped
+// with their context.
+
+#include "imagestreamitembackend.h"
+
+#include <QOpenGLFunctions>
+
+#include <atomic>
+#include <memory>
+
+class QOpenGLContext;
+class QOpenGLShaderProgram;
+
+class FrameTexture : public FramePainter
+{
+public:
+    FrameTexture();
+    ~FrameTexture() override;
+
+    void drawFrame(QPainter *painter, const QImage &frame, quint64 serial, const QRect &source) override;
+    // Frees the GL objects; the next draw creates them again.
+    void releaseGl();
+
+    // Frames copied into textures by this process so far.
+    static quint64 uploads() { return s_uploads; }
+
+private:
+    bool ensureGl();
+    void upload(const QImage &frame);
+    void drawQuad(QPainter *painter);
+
+    QOpenGLContext *m_context = nullptr;
+    QOpenGLFunctions m_gl;
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    GLuint m_texture = 0;
+    // The serial of the frame in the texture; 0: none yet.
+    quint64 m_serial = 0;
+    // Set when the shader failed: draw QImages from then on.
+    bool m_unusable = false;
+
+    static std::atomic<quint64> s_uploads;
+};
