@@ -162,6 +162,201 @@
     </message>
 </context>
 <context>
+    <name>Vyx5ReportCreator</name>
+    <message>
+        <source>Abblendlicht</source>
+        <translation>Low beam</translation>
+    </message>
+    <message>
+        <source>Fernlicht</source>
+        <translation>High beam</translation>
+    </message>
+    <message>
+        <source>Nebellicht</source>
+        <translation>Fog light</translation>
+    </message>
+    <message>
+        <source>Fernlichtassistent</source>
+        <translation>High-beam assistant</translation>
+    </message>
+    <message>
+        <source>Messergebnisse Abblendlicht</source>
+        <translation>Measurement results low beam</translation>
+    </message>
+    <message>
+        <source>Messergebnisse Fernlicht</source>
+        <translation>Measurement results high beam</translation>
+    </message>
+    <message>
+        <source>Messergebnisse Nebellicht</source>
+        <translation>Measurement results fog light</translation>
+    </message>
+    <message>
+        <source>Messergebnisse Fernlichtassistent</source>
+        <translation>Measurement results high-beam assistant</translation>
+    </message>
+    <message>
+        <source>Istwerte</source>
+        <translation>Actual values</translation>
+    </message>
+    <message>
+        <source>Asymmetrie</source>
+        <translation>Asymmetry</translation>
+    </message>
+    <message>
+        <source>Neigung</source>
+        <translation>Inclination</translation>
+    </message>
+    <message>
+        <source>Blendwert</source>
+        <translation>Glare value</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Vertikal</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>Lichtstärke</source>
+        <translation>Luminous intensity</translation>
+    </message>
+    <message>
+        <source>Horizontal, x-Achse</source>
+        <translation>Horizontal, x axis</translation>
+    </message>
+    <message>
+        <source>Vertikal, y-Achse</source>
+        <translation>Vertical, y axis</translation>
+    </message>
+    <message>
+        <source>Firmendaten</source>
+        <translation>Company data</translation>
+    </message>
+    <message>
+        <source>Tel.</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>Fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Web</source>
+        <translation>Web</translation>
+    </message>
+    <message>
+        <source>Kunden- und Fahrzeugdaten</source>
+        <translation>Customer and vehicle data</translation>
+    </message>
+    <message>
+        <source>Erstzulassung</source>
+        <translation>First registration</translation>
+    </message>
+    <message>
+        <source>Baujahr</source>
+        <translation>Year of manufacture</translation>
+    </message>
+    <message>
+        <source>Kundenname</source>
+        <translation>Customer name</translation>
+    </message>
+    <message>
+        <source>Fahrzeugtyp</source>
+        <translation>Vehicle type</translation>
+    </message>
+    <message>
+        <source>VIN</source>
+        <translation>VIN</translation>
+    </message>
+    <message>
+        <source>Kennzeichen</source>
+        <translation>Licence plate</translation>
+    </message>
+    <message>
+        <source>geprüft</source>
+        <translation>Tested</translation>
+    </message>
+    <message>
+        <source>Ausdruckdatum</source>
+        <translation>Print date</translation>
+    </message>
+    <message>
+        <source>Nachweis über die Prüfung der Scheinwerfereinstellung</source>
+        <translation>Certificate of headlamp aim test</translation>
+    </message>
+    <message>
+        <source>Marke/Typ</source>
+        <translation>Make/type</translation>
+    </message>
+    <message>
+        <source>Seriennummer</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Software-Version</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <source>Messergebnisse</source>
+        <translation>Measurement results</translation>
+    </message>
+    <message>
+        <source>Scheinwerfer rechts</source>
+        <translation>Headlamp right</translation>
+    </message>
+    <message>
+        <source>Scheinwerfer links</source>
+        <translation>Headlamp left</translation>
+    </message>
+    <message>
+        <source>Prüfnorm</source>
+        <translation>Test standard</translation>
+    </message>
+    <message>
+        <source>Lux, Minimum</source>
+        <translation>Lux, minimum</translation>
+    </message>
+    <message>
+        <source>Gespeicherte Kalibrierung</source>
+        <translation>Stored calibration</translation>
+    </message>
+    <message>
+        <source>Abstand zum Boden in cm</source>
+        <translation>Height above ground in cm</translation>
+    </message>
+    <message>
+        <source>Manuell</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Vorher</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>Nachher</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>i.O.</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>n.i.O.</source>
+        <translation>Not OK</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5ReportSelection</name>
     <message>
         <source>Berichte</source>
