@@ -12,6 +12,9 @@ namespace quorixfake {
 
 namespace {
 
+// Delivered pool buffers kept valid; older ones are freed.
+constexpr size_t KEPT_BUFFERS = 8;
+
 struct Pending
 {
     sMsgHeader_t header;
@@ -30,7 +33,8 @@ struct State
     int fds[2] = {-1, -1};   // [0] handed out, [1] the fake broker's end
     int subscriptions = 0;
     std::deque<Pending> queue;
-    std::list<std::vector<uint8_t>> buffers;   // delivered pool buffers stay valid until reset
+    // The latest KEPT_BUFFERS delivered pool buffers, as the library's ring.
+    std::list<std::vector<uint8_t>> buffers;
 };
 
 State &state()
@@ -77,6 +81,8 @@ void deliver(Pending p)
         onBuffer = s.bufferCallback;
         if (p.buffer && !p.payload.empty()) {
             s.buffers.push_back(p.payload);
+            if (s.buffers.size() > KEPT_BUFFERS)
+                s.buffers.pop_front();
             buffer = s.buffers.back().data();
         }
     }

@@ -56,7 +56,8 @@ int descriptor();
 // Delivers a message now, on the calling thread, through the stored message
 // callback (payload null when size is 0).
 void injectMessage(uint32_t appId, uint32_t msgId, const void *payload, uint32_t size);
-// Delivers a buffer-pool message now through the stored buffer callback.
+// Delivers a buffer-pool message now through the stored buffer callback. The
+// last eight delivered buffers stay valid, older ones are freed.
 void injectBuffer(uint32_t appId, uint32_t msgId, const void *buffer, uint32_t size);
 
 // Queues a message for the next Quorix_HandleIncomingData and makes the

@@ -1,0 +1,82 @@
+// Frames from another thread through the real broker controller while the
+// GUI thread replaces the overlay every millisecond and a window shows the
+// item on Qt Quick's threaded render loop: the sanitizer must stay silent.
+
+#include "frametexture.h"
+#include "imagestreamitem.h"
+#include "programtest.h"
+#include "quorixfake.h"
+#include "test_quorixfixture.h"
+
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+class TestImageStreamThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void framesAndOverlaysMeanwhile();
+};
+
+void TestImageStreamThreads::framesAndOverlaysMeanwhile()
+{
+    quorixfake::reset();
+    ImageStreamItemBackend backend;
+    QuorixReceivers receivers;
+    receivers.imageBackend = &backend;
+    quorixlinktest::BrokerLink link(receivers);
+    QTRY_COMPARE(quorixfake::countCalls("QXBP_SubscribeToMsgIds 48 18"), 1);
+
+    QQuickWindow window;
+    window.resize(640, 480);
+    ImageStreamItem item(window.contentItem());
+    item.setSize(QSizeF(640, 480));
+    item.setSource(&backend);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    int overlays = 0;
+    QTimer overlayTimer;
+    connect(&overlayTimer, &QTimer::timeout, [&] {
+        auto *overlay = new QImage(640, 480, QImage::Format_ARGB32_Premultiplied);
+        overlay->fill(QColor(0, 0, 255, ++overlays % 2 ? 64 : 0));
+        backend.receiveOverlay(overlay);
+    });
+    overlayTimer.start(1);
+
+    const quint64 uploads = FrameTexture::uploads();
+    std::atomic<bool> done{false};
+    std::thread sender([&done] {
+        std::vector<uint8_t> slot(CAMERA_FRAME_SIZE);
+        for (int n = 0; n < 2000; ++n) {
+            std::fill(slot.begin() + CAMERA_FRAME_HEADER_SIZE, slot.end(), uint8_t(n));
+            quorixfake::injectBuffer(APP_ID_IMAGE_PROCESSING, MSG_ID_IP_PROCESSED_FRAME, slot.data(), CAMERA_FRAME_SIZE);
+        }
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
+    sender.join();
+    overlayTimer.stop();
+
+    // The picture follows: the texture was refreshed, up to the last frame.
+    QVERIFY(FrameTexture::uploads() > uploads);
+    QTRY_COMPARE(qRed(window.grabWindow().pixel(5, 5)), 1999 % 256);
+    QVERIFY(overlays > 10);
+}
+
+int main(int argc, char **argv)
+{
+    programtest::keepRasteriserLoaded();
+    QGuiApplication app(argc, argv);
+    registerQuorixMessageTypes();
+    TestImageStreamThreads test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_imagestream_threads.moc"
