@@ -225,14 +225,28 @@ int Settings::checkNetworkSettings() const
     return result(0, "wifi settings all ok");
 }
 
+namespace {
+
+// The countries the device knows, with their numbers for the workshop network.
+const std::pair<const char *, int> kCountryCodes[] = {
+    {"CZ", 4},  {"DK", 5},  {"DE", 10}, {"GB", 7},  {"ES", 21}, {"FI", 8},  {"FR", 9},  {"HU", 13},
+    {"IT", 14}, {"NL", 6},  {"NO", 15}, {"US", 0},  {"PL", 16}, {"PT", 17}, {"RO", 18}, {"SE", 22},
+    {"TR", 23},
+};
+
+} // namespace
+
+QStringList Settings::countries() const
+{
+    QStringList names;
+    for (const auto &entry : kCountryCodes)
+        names << QString::fromLatin1(entry.first);
+    return names;
+}
+
 int Settings::countryCode(const QString &country)
 {
-    static const std::pair<const char *, int> codes[] = {
-        {"CZ", 4},  {"DK", 5},  {"DE", 10}, {"GB", 7},  {"ES", 21}, {"FI", 8},  {"FR", 9},  {"HU", 13},
-        {"IT", 14}, {"NL", 6},  {"NO", 15}, {"US", 0},  {"PL", 16}, {"PT", 17}, {"RO", 18}, {"SE", 22},
-        {"TR", 23},
-    };
-    for (const auto &[name, code] : codes)
+    for (const auto &[name, code] : kCountryCodes)
         if (country == QLatin1String(name))
             return code;
     return 7;

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QVersionNumber>
 #include <array>
@@ -178,6 +179,8 @@ public:
 
     // True when company name, street, zip, location and phone are all set.
     Q_INVOKABLE bool areCompanySettingsValid() const;
+    // The countries of countryCode's table, for the region choice.
+    Q_INVOKABLE QStringList countries() const;
     // True when checkNetworkSettings() finds nothing missing.
     Q_INVOKABLE bool areNetworkSettingsValid() const;
     // True when the whole text is one mail address (any case).

@@ -13,6 +13,8 @@ Item {
 
     // Drops the work in progress and returns to the start page.
     function goHome() {
+        Session.reset()
+        SystemControl.stopSensorGrabber()
         Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"
     }
 

@@ -1,15 +1,233 @@
 import QtQuick 2.15
+import com.pellio_gmbh.vyx5.session 1.0
+import com.pellio_gmbh.vyx5.settings 1.0
 import "qrc:/js/GlobalVars.js" as Config
 import "../Elements/Buttons"
+import "../Elements/Dialogs"
 
-// The start page: where every run begins and the home button leads.
+// The start page: where every run begins and the home button leads. Once per
+// run it first goes through the start-up dialogs that are due; until they
+// are done the menu and the bar buttons do nothing.
 Item {
     id: startView
+
+    readonly property string documentedTestPage: "/qml/Views/Measurement/Vyx5DocumentedTest.qml"
+    readonly property string companyPage: "/qml/Views/Preferences/CompanyPreferences.qml"
+    // The flags of the dialogs still to show, in their order.
+    property var pendingDialogs: []
+    property var openDialog: null
+    property int startTries: 0
+    // The region was chosen: the device restarts, the chain goes no further.
+    property bool restarting: false
 
     Component.onCompleted: {
         navigationBar.init()
         locationBar.init()
         locationBar.disableHomeButton()
+        navigationBar.infoAction = function() { if (Settings.settingsCheckedAtStartup) show(menuHelp) }
+        navigationBar.quitAction = function() { if (Settings.settingsCheckedAtStartup) show(quitQuestion) }
+        if (Settings.settingsCheckedAtStartup)
+            return
+        if (SystemControl.initialRequestsHandled())
+            startDialogs()
+        else
+            startTimer.start()
+    }
+
+    // Waits for the device id and the update result, 3 s at most.
+    Timer {
+        id: startTimer
+        interval: 100
+        repeat: true
+        onTriggered: {
+            startTries++
+            if (SystemControl.initialRequestsHandled() || startTries > 30) {
+                stop()
+                startView.startDialogs()
+            }
+        }
+    }
+
+    Connections {
+        target: Vyx5Loader
+        function onAboutToChange() { startView.closeDialog() }
+    }
+
+    // Decides once which start-up dialogs are due. New software asks for
+    // the legal agreements again.
+    function startDialogs() {
+        var due = []
+        if (!SystemControl.hasDeviceId())
+            due.push("deviceIdDialog", "hardwareVersionDialog")
+        if (!Settings.regionDataSetByUser)
+            due.push("regionDialog")
+        var updated = SystemControl.hasUpdateResult()
+        if (updated)
+            due.push("updateResultDialog")
+        if (!Settings.termsAndConditionsAgreed || updated)
+            due.push("termsAndConditionsDialog", "orderProcessingContractDialog")
+        if (!userModel.StayLoggedIn)
+            due.push("userLoginDialog")
+        if (!Settings.areCompanySettingsValid())
+            due.push("companyDataDialog")
+        pendingDialogs = due
+        continueStartUpDialogs()
+    }
+
+    function continueStartUpDialogs() {
+        closeDialog()
+        if (restarting)
+            return
+        if (pendingDialogs.length === 0) {
+            Settings.settingsCheckedAtStartup = true
+            return
+        }
+        var flag = pendingDialogs.shift()
+        SystemControl.log("StartView: continueStartUpDialogs: " + flag)
+        var dialog = show(startUpDialogs[flag])
+        dialog.accepted.connect(continueStartUpDialogs)
+        dialog.rejected.connect(rejectActions[flag] || continueStartUpDialogs)
+    }
+
+    // Opens a dialog of `component`; leaving the page closes it.
+    function show(component) {
+        closeDialog()
+        openDialog = component.createObject(startView)
+        openDialog.open()
+        return openDialog
+    }
+
+    function closeDialog() {
+        if (openDialog)
+            openDialog.destroy()
+        openDialog = null
+    }
+
+    readonly property var startUpDialogs: ({
+        "deviceIdDialog": deviceIdDialog,
+        "hardwareVersionDialog": hardwareVersionDialog,
+        "regionDialog": regionDialog,
+        "updateResultDialog": updateResultDialog,
+        "termsAndConditionsDialog": termsDialog,
+        "orderProcessingContractDialog": contractDialog,
+        "userLoginDialog": userLoginDialog,
+        "companyDataDialog": companyNotice
+    })
+    // Refusing the terms or the login switches the device off.
+    readonly property var rejectActions: ({
+        "termsAndConditionsDialog": function() { SystemControl.shutdown() },
+        "userLoginDialog": function() { SystemControl.shutdown() }
+    })
+
+    Component { id: deviceIdDialog; Vyx5DeviceIdDialog {} }
+    Component { id: hardwareVersionDialog; Vyx5HardwareVersionDialog {} }
+    // Accepting restarts the device: the chain ends here.
+    Component {
+        id: regionDialog
+        Vyx5RegionDialog {
+            onAccepted: startView.restarting = true
+        }
+    }
+    Component { id: updateResultDialog; Vyx5UpdateResultDialog {} }
+    Component {
+        id: termsDialog
+        Vyx5LegalTextDialog {
+            objectName: "termsDialog"
+            title: qsTr("Allgemeine Geschäftsbedingungen")
+            text: Vyx5App.getTermsAndConditions()
+            onAccepted: {
+                Settings.termsAndConditionsAgreed = true
+                Settings.setTermsAndConditionsAgreedCurrentDate()
+                Settings.saveRegionSettings()
+            }
+        }
+    }
+    Component {
+        id: contractDialog
+        Vyx5LegalTextDialog {
+            objectName: "contractDialog"
+            title: qsTr("Auftragsverarbeitungsvertrag")
+            text: Vyx5App.getOrderProcessingContract()
+            onAccepted: {
+                Settings.orderProcessingContractAgreed = true
+                Settings.setOrderProcessingContractAgreedCurrentDate()
+                Settings.saveRegionSettings()
+            }
+        }
+    }
+    Component { id: userLoginDialog; Vyx5UserLoginDialog { cancelButton: false } }
+    // The checks count as done before the company page opens.
+    Component {
+        id: companyNotice
+        Vyx5Dialog {
+            objectName: "companyNotice"
+            title: qsTr("Information")
+            dialogIconChar: "i"
+            text: qsTr("Die Firmendaten sind unvollständig. Sie werden auf den Berichten gedruckt.")
+            acceptButtonText: qsTr("Firmendaten")
+            cancelButton: true
+            cancelButtonText: qsTr("Später")
+            onAccepted: {
+                startView.pendingDialogs = []
+                Settings.settingsCheckedAtStartup = true
+                Vyx5Loader.source = startView.companyPage
+            }
+        }
+    }
+    Component {
+        id: menuHelp
+        Vyx5Dialog {
+            objectName: "menuHelp"
+            title: qsTr("Hilfe")
+            dialogIconChar: "i"
+            height: 320
+            text: qsTr("Dokumentierter Test: Messung mit Kunden- und Fahrzeugdaten, die in der Fahrzeughistorie gespeichert wird.<br>Schnelltest: Messung ohne Speicherung.<br>Messwert-Kalibrierung: Abgleich der Messwerte.<br>Einstellungen: Geräteeinstellungen und Servicemenü.")
+        }
+    }
+    Component {
+        id: quitQuestion
+        Vyx5Dialog {
+            objectName: "quitQuestion"
+            title: qsTr("Ausschalten")
+            dialogIconChar: "?"
+            text: qsTr("Gerät ausschalten?")
+            acceptButtonText: qsTr("Ja")
+            cancelButton: true
+            cancelButtonText: qsTr("Nein")
+            onAccepted: SystemControl.shutdown()
+        }
+    }
+    Component {
+        id: niveauWarning
+        Vyx5Dialog {
+            objectName: "niveauWarning"
+            title: qsTr("Warnung")
+            dialogIconChar: "!"
+            text: qsTr("Niveausensor ist ausgeschaltet. Die Messergebnisse können außerhalb der Toleranzen liegen.")
+        }
+    }
+
+    // Runs `test` after the level-compensation warning when it is off.
+    function checkNiveau(test) {
+        if (Settings.niveauCompensation !== NiveauCompensationType.Off)
+            return test()
+        show(niveauWarning).accepted.connect(test)
+    }
+
+    // The documented test needs the contract and the company data.
+    function startDocumentedTest() {
+        closeDialog()
+        if (!Settings.orderProcessingContractAgreed) {
+            show(contractDialog).accepted.connect(startDocumentedTest)
+            return
+        }
+        if (!Settings.areCompanySettingsValid()) {
+            show(companyNotice)
+            return
+        }
+        Session.reset()
+        Session.sessionType = SessionType.DocumentedSession
+        Vyx5Loader.source = documentedTestPage
     }
 
     Image {
@@ -33,8 +251,17 @@ Item {
         color: Config.Blue6
     }
 
-    // The main menu. Its entries stay inert until the start-up checks have
-    // run (Settings.settingsCheckedAtStartup).
+    Text {
+        objectName: "versionText"
+        anchors.right: logo.right
+        anchors.top: productName.bottom
+        text: qsTr("Version %1").arg(SystemControl.mainSwVersion)
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeNormal
+        color: Config.Gray6
+    }
+
+    // The main menu. Entries without an action yet stay disabled.
     Column {
         id: menu
         anchors.right: logo.right
@@ -43,11 +270,19 @@ Item {
         spacing: 10
 
         Repeater {
-            model: [qsTr("Dokumentierter Test"), qsTr("Schnelltest"), qsTr("Messwert-Kalibrierung"),
-                    qsTr("Einstellungen")]
+            model: [
+                { "objectName": "documentedTestButton", "text": qsTr("Dokumentierter Test"),
+                  "action": function() { startView.checkNiveau(startView.startDocumentedTest) } },
+                { "objectName": "quickTestButton", "text": qsTr("Schnelltest"), "action": null },
+                { "objectName": "calibrationButton", "text": qsTr("Messwert-Kalibrierung"), "action": null },
+                { "objectName": "preferencesButton", "text": qsTr("Einstellungen"),
+                  "action": function() { Vyx5Loader.source = "/qml/Views/Preferences/Vyx5Preferences.qml" } }
+            ]
             Vyx5ActionButton {
-                text: modelData
-                enabled: Settings.settingsCheckedAtStartup
+                objectName: modelData.objectName
+                text: modelData.text
+                enabled: modelData.action !== null
+                onClicked: if (Settings.settingsCheckedAtStartup) modelData.action()
             }
         }
     }

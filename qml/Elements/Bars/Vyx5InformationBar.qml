@@ -1,11 +1,65 @@
 import QtQuick 2.15
+import com.pellio_gmbh.vyx5.session 1.0
+import com.pellio_gmbh.vyx5.update 1.0
 import "qrc:/js/GlobalVars.js" as Config
+import "../Dialogs"
 
 // Top bar: device state at a glance; date and time on the right.
 Rectangle {
     id: informationBar
     height: Config.informationBarHeight
     color: Config.informationBarColor
+
+    // The session's vehicle, the order's in a workshop-network session.
+    Text {
+        objectName: "vehicleText"
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.right: user.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        elide: Text.ElideRight
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeNormal
+        color: Config.Gray6
+        text: {
+            var order = Session.sessionType === SessionType.AsanetworkSession
+            var vehicle = qsTr("%1 %2").arg(order ? Session.asaManufacturer : Session.carMaker)
+                                       .arg(order ? Session.asaModel : Session.carModel).trim()
+            return Session.licensePlate === "" ? vehicle : vehicle + " (" + Session.licensePlate + ")"
+        }
+    }
+
+    // The logged-in user; a tap changes the user while no update runs and
+    // the start-up checks are done.
+    Text {
+        id: user
+        objectName: "currentUserText"
+        anchors.right: clock.left
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        text: userModel.CurrentUserName
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeNormal
+        color: Config.Gray6
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                if (SystemControl.updateState === UpdateStateCode.US_Undefined && Settings.settingsCheckedAtStartup)
+                    userSelection.createObject(informationBar).open()
+            }
+        }
+    }
+
+    Component {
+        id: userSelection
+        Vyx5UserLoginDialog {
+            cancelButton: true
+            onLoggedIn: destroy()
+            onRejected: destroy()
+        }
+    }
 
     Text {
         id: clock

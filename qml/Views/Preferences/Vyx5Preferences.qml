@@ -19,13 +19,26 @@ Item {
 
         Repeater {
             model: [
+                { "objectName": "companyPreferencesEntry", "text": qsTr("Firmendaten"),
+                  "page": "/qml/Views/Preferences/CompanyPreferences.qml" },
+                { "objectName": "regionPreferencesEntry", "text": qsTr("Land und Sprache"),
+                  "page": "/qml/Views/Preferences/RegionPreferences.qml" },
+                { "objectName": "userPreferencesEntry", "text": qsTr("Benutzer"),
+                  "page": "/qml/Views/Preferences/UserPreferences.qml" },
                 { "objectName": "updatePreferencesEntry", "text": qsTr("Update"),
-                  "page": "/qml/Views/Preferences/Vyx5UpdatePreferences.qml" }
+                  "page": "/qml/Views/Preferences/Vyx5UpdatePreferences.qml" },
+                // Every visit of the service menu starts logged out.
+                { "objectName": "servicePreferencesEntry", "text": qsTr("Servicemenü"),
+                  "page": "/qml/Views/Preferences/ServicePreferences.qml", "logOut": true }
             ]
             Vyx5ActionButton {
                 objectName: modelData.objectName
                 text: modelData.text
-                onClicked: Vyx5Loader.source = modelData.page
+                onClicked: {
+                    if (modelData.logOut)
+                        Vyx5Loader.serviceMenuLogInLevel = 0
+                    Vyx5Loader.source = modelData.page
+                }
             }
         }
     }

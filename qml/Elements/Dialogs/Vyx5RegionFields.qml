@@ -1,0 +1,43 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/js/GlobalVars.js" as Config
+
+// Language and country of the device. apply() switches the language and
+// stores both; the new language shows fully after a restart.
+Grid {
+    columns: 2
+    spacing: 10
+    verticalItemAlignment: Grid.AlignVCenter
+
+    function apply() {
+        Vyx5App.setLanguage(language.currentIndex)
+        Settings.locale = Qt.locale().name
+        Settings.country = country.currentText
+    }
+
+    Text {
+        text: qsTr("Sprache")
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeLarge
+    }
+    ComboBox {
+        id: language
+        objectName: "languageBox"
+        width: Config.textInputWidth
+        model: languageModel
+        textRole: "display"
+        currentIndex: languageModel.rowOfId(Qt.locale().name)
+    }
+    Text {
+        text: qsTr("Land")
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeLarge
+    }
+    ComboBox {
+        id: country
+        objectName: "countryBox"
+        width: Config.textInputWidth
+        model: Settings.countries()
+        currentIndex: Math.max(0, model.indexOf(Settings.country))
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/js/GlobalVars.js" as Config
+
+// The workshop's data that reports print; accepting stores them.
+Item {
+    readonly property var fields: [
+        { "key": "companyName", "label": qsTr("Firmenname") },
+        { "key": "companyStreet", "label": qsTr("Straße") },
+        { "key": "companyZip", "label": qsTr("PLZ") },
+        { "key": "companyLocation", "label": qsTr("Ort") },
+        { "key": "companyPhone", "label": qsTr("Telefon") },
+        { "key": "companyFax", "label": qsTr("Fax") },
+        { "key": "companyEmail", "label": qsTr("E-Mail") },
+        { "key": "companyWebsite", "label": qsTr("Webseite") }
+    ]
+
+    Component.onCompleted: {
+        navigationBar.init()
+        locationBar.init(qsTr("Firmendaten"))
+        navigationBar.cancelAction = function() { Vyx5Loader.back() }
+        navigationBar.acceptAction = function() {
+            for (var i = 0; i < inputs.count; ++i)
+                Settings[fields[i].key] = inputs.itemAt(i).text
+            Settings.saveCompanySettings()
+            Vyx5Loader.back()
+        }
+    }
+
+    Grid {
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        columns: 2
+        rowSpacing: 4
+        columnSpacing: 30
+        flow: Grid.TopToBottom
+        rows: 4
+
+        Repeater {
+            id: inputs
+            model: fields
+            Column {
+                property alias text: input.text
+                Text {
+                    text: modelData.label
+                    font.family: Config.fontFamily
+                    font.pointSize: Config.textSizeNormal
+                }
+                TextField {
+                    id: input
+                    objectName: modelData.key + "Field"
+                    width: 360
+                    height: Config.textInputHeight
+                    text: Settings[modelData.key]
+                }
+            }
+        }
+    }
+}

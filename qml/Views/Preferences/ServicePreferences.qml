@@ -1,0 +1,113 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Buttons"
+import "../../Elements/Dialogs"
+
+// The service menu: a USB stick's marker file or a password logs in; the
+// level decides the entries (1 service, 2 adjustment).
+Item {
+    id: serviceView
+    readonly property int level: Vyx5Loader.serviceMenuLogInLevel
+
+    Component.onCompleted: {
+        if (Vyx5Loader.serviceMenuLogInLevel === 0)
+            Vyx5Loader.serviceMenuLogInLevel = Vyx5App.getServiceDeveloperLoginLevel()
+        navigationBar.init()
+        locationBar.init(level === 2 ? qsTr("Justage-Menü") : qsTr("Servicemenü"))
+        navigationBar.cancelAction = function() { Vyx5Loader.back() }
+        navigationBar.continueAction = login
+    }
+
+    Binding {
+        target: navigationBar
+        property: "continueVisible"
+        value: serviceView.level === 0
+    }
+
+    // The daily code needs the device's reported id; before that no text
+    // passes as code.
+    function login() {
+        var deviceId = SystemControl.deviceIdReceived() ? SystemControl.DeviceId : ""
+        if (Vyx5Loader.verifyMasterPassword(deviceId, password.text)) {
+            Vyx5Loader.serviceMenuLogInLevel = 2
+            locationBar.label = qsTr("Justage-Menü")
+        } else if (password.text === "kre7") {
+            Vyx5Loader.serviceMenuLogInLevel = 1
+        } else {
+            invalidPassword.createObject(serviceView).open()
+        }
+    }
+
+    Component {
+        id: invalidPassword
+        Vyx5Dialog {
+            objectName: "invalidPasswordDialog"
+            title: qsTr("Information")
+            dialogIconChar: "i"
+            text: qsTr("Ungültiges Passwort eingegeben.")
+            onAccepted: destroy()
+        }
+    }
+
+    Column {
+        visible: serviceView.level === 0
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.top: parent.top
+        anchors.topMargin: 20
+        spacing: 14
+
+        Text {
+            text: qsTr("Das Servicemenü ist nur über ein Passwort zugänglich.")
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeLarge
+            color: Config.Gray6
+        }
+        Row {
+            spacing: 10
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Passwort")
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeLarge
+            }
+            TextField {
+                id: password
+                objectName: "servicePasswordField"
+                width: Config.textInputWidth
+                height: Config.textInputHeight
+                echoMode: TextInput.Password
+            }
+        }
+    }
+
+    Column {
+        visible: serviceView.level > 0
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.top: parent.top
+        anchors.topMargin: 20
+        spacing: 10
+
+        Repeater {
+            model: [
+                { "objectName": "serviceUpdateEntry", "text": qsTr("Update"), "levels": [2],
+                  "action": function() { Vyx5Loader.source = "/qml/Views/Preferences/DebugUpdatePreferences.qml" } },
+                { "objectName": "resetTermsEntry", "text": qsTr("AGB zurücksetzen"), "levels": [1, 2],
+                  "action": function() {
+                      Settings.termsAndConditionsAgreed = false
+                      Settings.saveRegionSettings()
+                  } },
+                { "objectName": "resetInclinometerEntry", "text": qsTr("Inklinometer-Status zurücksetzen"),
+                  "levels": [2], "action": function() { SystemControl.resetInclinometerStatus() } }
+            ]
+            Vyx5ActionButton {
+                objectName: modelData.objectName
+                text: modelData.text
+                visible: modelData.levels.indexOf(serviceView.level) >= 0
+                onClicked: modelData.action()
+            }
+        }
+    }
+}

@@ -1,0 +1,145 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Dialogs"
+
+// The device users: rename a row, type a name into the last (empty) row to
+// add a user, remove users other than the default and the logged-in one,
+// and set, change or remove passwords.
+Item {
+    id: userView
+
+    Component.onCompleted: {
+        navigationBar.init()
+        locationBar.init(qsTr("Benutzer"))
+        navigationBar.cancelAction = function() { Vyx5Loader.back() }
+    }
+
+    // Whether the user has a password costs a hash: asked on a tap only.
+    function editPassword(userId, remove) {
+        passwordDialog.createObject(userView, {
+            "userId": userId,
+            "remove": remove,
+            "hasPassword": userModel.hasUserPassword(userId)
+        }).open()
+    }
+
+    ListView {
+        id: users
+        anchors.fill: parent
+        anchors.margins: 10
+        clip: true
+        spacing: 6
+        model: userModel
+        delegate: Row {
+            spacing: 8
+            TextField {
+                objectName: "userName" + index
+                width: Config.textInputWidth
+                height: Config.textInputHeight
+                text: model.display
+                readOnly: index === 0
+                maximumLength: 25
+                onEditingFinished: if (index > 0 && text !== model.display) userModel.alterUser(index, text)
+            }
+            Button {
+                objectName: "removeUser" + index
+                text: qsTr("Entfernen")
+                height: Config.textInputHeight
+                visible: index > 0 && index !== userModel.CurrentUserId
+                onClicked: userModel.removeUser(index)
+            }
+            Button {
+                objectName: "userPassword" + index
+                text: qsTr("Passwort")
+                height: Config.textInputHeight
+                onClicked: userView.editPassword(index, false)
+            }
+            Button {
+                objectName: "removePassword" + index
+                text: qsTr("Passwort entfernen")
+                height: Config.textInputHeight
+                onClicked: userView.editPassword(index, true)
+            }
+        }
+        // The row for a new user.
+        footer: TextField {
+            objectName: "newUserName"
+            width: Config.textInputWidth
+            height: Config.textInputHeight
+            placeholderText: qsTr("Neuer Benutzer")
+            maximumLength: 25
+            onEditingFinished: {
+                if (text !== "" && userModel.alterUser(userModel.UserCount, text))
+                    text = ""
+            }
+        }
+    }
+
+    Component {
+        id: passwordDialog
+        Vyx5Dialog {
+            id: dialog
+            objectName: "passwordDialog"
+            property int userId: 0
+            property bool remove: false
+            property bool hasPassword: false
+            title: remove ? qsTr("Passwort entfernen") : qsTr("Passwort")
+            dialogIconChar: "i"
+            cancelButton: true
+            height: 330
+            property string oldPassword: ""
+            property string newPassword1: ""
+            property string newPassword2: ""
+
+            contentComponent: Column {
+                spacing: 8
+                TextField {
+                    objectName: "oldPasswordField"
+                    visible: dialog.hasPassword
+                    width: Config.textInputWidth
+                    placeholderText: qsTr("Altes Passwort")
+                    echoMode: TextInput.Password
+                    onTextChanged: dialog.oldPassword = text
+                }
+                TextField {
+                    objectName: "newPasswordField"
+                    visible: !dialog.remove
+                    width: Config.textInputWidth
+                    placeholderText: qsTr("Neues Passwort")
+                    echoMode: TextInput.Password
+                    onTextChanged: dialog.newPassword1 = text
+                }
+                TextField {
+                    objectName: "repeatPasswordField"
+                    visible: !dialog.remove
+                    width: Config.textInputWidth
+                    placeholderText: qsTr("Passwort wiederholen")
+                    echoMode: TextInput.Password
+                    onTextChanged: dialog.newPassword2 = text
+                }
+            }
+
+            onAccepted: {
+                var done = remove ? userModel.resetUserPassword(userId, oldPassword)
+                         : hasPassword ? userModel.changeUserPassword(userId, oldPassword, newPassword1, newPassword2)
+                         : userModel.setUserPassword(userId, newPassword1, newPassword2)
+                if (!done)
+                    failed.createObject(userView).open()
+                destroy()
+            }
+            onRejected: destroy()
+        }
+    }
+
+    Component {
+        id: failed
+        Vyx5Dialog {
+            objectName: "passwordFailedDialog"
+            title: qsTr("Information")
+            dialogIconChar: "i"
+            text: qsTr("Das Passwort wurde nicht geändert.")
+            onAccepted: destroy()
+        }
+    }
+}
