@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="de_DE">
 <context>
+    <name>CompanyPreferences</name>
+    <message>
+        <source>Firmenname</source>
+        <translation>Company name</translation>
+    </message>
+    <message>
+        <source>Straße</source>
+        <translation>Street</translation>
+    </message>
+    <message>
+        <source>PLZ</source>
+        <translation>Postcode</translation>
+    </message>
+    <message>
+        <source>Ort</source>
+        <translation>Town</translation>
+    </message>
+    <message>
+        <source>Telefon</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>Fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Webseite</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>Firmendaten</source>
+        <translation>Company data</translation>
+    </message>
+</context>
+<context>
     <name>DebugUpdatePreferences</name>
     <message>
         <source>Update</source>
@@ -22,6 +61,87 @@
     <message>
         <source>SFTP-Server</source>
         <translation>SFTP server</translation>
+    </message>
+</context>
+<context>
+    <name>InclinometerService</name>
+    <message>
+        <source>Fehlerhafter Niveausensor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished">Information</translation>
+    </message>
+    <message>
+        <source>Der Niveausensor hat eine Fehlfunktion. Messungen können nicht durchgeführt werden. Wenn das Problem nach einem Neustart des Geräts erneut auftritt, wenden Sie sich bitte an das Technische Callcenter.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fehlercode:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kalibrierung des Geräts wird durchgeführt. Das Gerät während dieser Meldung nicht bewegen und wenn möglich nicht berühren. Sie können die Messung in Kürze starten.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Statuscode:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RegionPreferences</name>
+    <message>
+        <source>Land und Sprache</source>
+        <translation>Country and language</translation>
+    </message>
+    <message>
+        <source>Neustart</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Um eine neue Sprache zu laden, muss Anwendung neu gestartet werden.&lt;br&gt;</source>
+        <translation>The application must be restarted to load a new language.&lt;br&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ServicePreferences</name>
+    <message>
+        <source>Justage-Menü</source>
+        <translation>Adjustment menu</translation>
+    </message>
+    <message>
+        <source>Servicemenü</source>
+        <translation>Service menu</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Ungültiges Passwort eingegeben.</source>
+        <translation>Invalid password entered.</translation>
+    </message>
+    <message>
+        <source>Das Servicemenü ist nur über ein Passwort zugänglich.</source>
+        <translation>The service menu can only be accessed with a password.</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>AGB zurücksetzen</source>
+        <translation>Reset terms and conditions</translation>
+    </message>
+    <message>
+        <source>Inklinometer-Status zurücksetzen</source>
+        <translation>Reset inclinometer status</translation>
     </message>
 </context>
 <context>
@@ -95,6 +215,80 @@
     </message>
 </context>
 <context>
+    <name>UserPreferences</name>
+    <message>
+        <source>Benutzer</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <source>Entfernen</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Passwort entfernen</source>
+        <translation>Remove password</translation>
+    </message>
+    <message>
+        <source>Neuer Benutzer</source>
+        <translation>New user</translation>
+    </message>
+    <message>
+        <source>Altes Passwort</source>
+        <translation>Old password</translation>
+    </message>
+    <message>
+        <source>Neues Passwort</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Passwort wiederholen</source>
+        <translation>Repeat password</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Das Passwort wurde nicht geändert.</source>
+        <translation>The password was not changed.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5CalibMenu</name>
+    <message>
+        <source>System-Justage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished">Information</translation>
+    </message>
+    <message>
+        <source>Alle Benutzer zurücksetzen?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inklinometer-Kalibrierung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Benutzer zurücksetzen</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Vyx5CarHistory</name>
     <message>
         <source>Fahrzeughistorie</source>
@@ -126,6 +320,84 @@
     </message>
 </context>
 <context>
+    <name>Vyx5DebugDeviceData</name>
+    <message>
+        <source>Gerätestatus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Akku-Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ladezustand</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>undefined</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Laden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation type="unfinished">Error</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Temperatur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Strom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spannung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ladung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software-Version</source>
+        <translation type="unfinished">Software version</translation>
+    </message>
+    <message>
+        <source>IP-Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hardware-Version</source>
+        <translation type="unfinished">Hardware version</translation>
+    </message>
+    <message>
+        <source>Inklinometer-Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5DeviceIdDialog</name>
+    <message>
+        <source>Geräte-ID</source>
+        <translation>Device ID</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5Dialog</name>
     <message>
         <source>OK</source>
@@ -134,6 +406,100 @@
     <message>
         <source>Abbrechen</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5DocumentedTest</name>
+    <message>
+        <source>Dokumentierter Test</source>
+        <translation>Documented test</translation>
+    </message>
+    <message>
+        <source>Fahrzeughistorie</source>
+        <translation>Vehicle history</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5EnergyPreferences</name>
+    <message>
+        <source>Energie sparen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ein</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display-Helligkeit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatisches Abdunkeln des Displays</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatisches Ausschalten bei Inaktivität</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5HardwareVersionDialog</name>
+    <message>
+        <source>Hardware-Version</source>
+        <translation>Hardware version</translation>
+    </message>
+    <message>
+        <source>Hauptversion</source>
+        <translation>Major version</translation>
+    </message>
+    <message>
+        <source>Unterversion</source>
+        <translation>Minor version</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5InclinometerCalibration</name>
+    <message>
+        <source>Inklinometer-Kalibrierung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kalibrieren</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>i.O.</source>
+        <translation type="unfinished">OK</translation>
+    </message>
+    <message>
+        <source>n.i.O.</source>
+        <translation type="unfinished">Not OK</translation>
+    </message>
+    <message>
+        <source>Kalibrierung fehlt</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5InformationBar</name>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5LegalTextDialog</name>
+    <message>
+        <source>Zustimmen</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>Ablehnen</source>
+        <translation>Decline</translation>
     </message>
 </context>
 <context>
@@ -151,6 +517,56 @@
     </message>
 </context>
 <context>
+    <name>Vyx5NiveauLimitsDialog</name>
+    <message>
+        <source>Niveauausgleich</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nickwinkel in %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rollwinkel in %</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5NiveauPreferences</name>
+    <message>
+        <source>Niveauausgleich</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished">Information</translation>
+    </message>
+    <message>
+        <source>Wert ungültig. Der Wert muss innerhalb -2.0...+2.0 % liegen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manuell</source>
+        <translation type="unfinished">Manual</translation>
+    </message>
+    <message>
+        <source>Nickwinkel in %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rollwinkel in %</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Vyx5Preferences</name>
     <message>
         <source>Einstellungen</source>
@@ -159,6 +575,48 @@
     <message>
         <source>Update</source>
         <translation>Update</translation>
+    </message>
+    <message>
+        <source>Firmendaten</source>
+        <translation>Company data</translation>
+    </message>
+    <message>
+        <source>Land und Sprache</source>
+        <translation>Country and language</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <source>Energie sparen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Niveauausgleich</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Servicemenü</source>
+        <translation>Service menu</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5RegionDialog</name>
+    <message>
+        <source>Land und Sprache</source>
+        <translation>Country and language</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5RegionFields</name>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Land</source>
+        <translation>Country</translation>
     </message>
 </context>
 <context>
@@ -380,6 +838,29 @@
     </message>
 </context>
 <context>
+    <name>Vyx5ShutDownTimerDialog</name>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished">Information</translation>
+    </message>
+    <message>
+        <source>WICHTIG: Niedrige Akkuspannung. Gerät wird in %1 Minuten heruntergefahren. Gerät an Stromquelle anschließen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gerät wird in %1 Minuten heruntergefahren. Bitte Touchscreen betätigen, um Vorgang abzubrechen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Das Gerät wird nach längerer Inaktivität heruntergefahren. Diese Funktion kann in den Einstellungen deaktiviert werden.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ausschalten</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Vyx5Shutdown</name>
     <message>
         <source>Das Gerät wird ausgeschaltet.</source>
@@ -407,6 +888,66 @@
     <message>
         <source>Einstellungen</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Allgemeine Geschäftsbedingungen</source>
+        <translation>Terms and conditions</translation>
+    </message>
+    <message>
+        <source>Auftragsverarbeitungsvertrag</source>
+        <translation>Data processing agreement</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Die Firmendaten sind unvollständig. Sie werden auf den Berichten gedruckt.</source>
+        <translation>The company data are incomplete. They are printed on the reports.</translation>
+    </message>
+    <message>
+        <source>Firmendaten</source>
+        <translation>Company data</translation>
+    </message>
+    <message>
+        <source>Später</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Dokumentierter Test: Messung mit Kunden- und Fahrzeugdaten, die in der Fahrzeughistorie gespeichert wird.&lt;br&gt;Schnelltest: Messung ohne Speicherung.&lt;br&gt;Messwert-Kalibrierung: Abgleich der Messwerte.&lt;br&gt;Einstellungen: Geräteeinstellungen und Servicemenü.</source>
+        <translation>Documented test: measurement with customer and vehicle data, stored in the vehicle history.&lt;br&gt;Quick test: measurement without storing.&lt;br&gt;Measurement calibration: adjustment of the measured values.&lt;br&gt;Settings: device settings and service menu.</translation>
+    </message>
+    <message>
+        <source>Ausschalten</source>
+        <translation>Switch off</translation>
+    </message>
+    <message>
+        <source>Gerät ausschalten?</source>
+        <translation>Switch off the device?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Warnung</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Niveausensor ist ausgeschaltet. Die Messergebnisse können außerhalb der Toleranzen liegen.</source>
+        <translation>The level sensor is switched off. The measurement results may lie outside the tolerances.</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>
@@ -483,6 +1024,14 @@
         <source>Mit &quot;Weiter&quot; wird die neueste Software vom Update-Server geladen und installiert.</source>
         <translation>&quot;Continue&quot; downloads the latest software from the update server and installs it.</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished">Information</translation>
+    </message>
+    <message>
+        <source>Der Akku-Ladezustand beträgt weniger als 50 %. Bitte das Gerät zum Laden an das Stromnetz anschließen und erneut versuchen.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Vyx5UpdateRequester</name>
@@ -508,6 +1057,32 @@
     <message>
         <source>Information</source>
         <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UserLoginDialog</name>
+    <message>
+        <source>Benutzeranmeldung</source>
+        <translation>User login</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Angemeldet bleiben</source>
+        <translation>Stay logged in</translation>
+    </message>
+    <message>
+        <source>Ungültiges Passwort eingegeben.</source>
+        <translation>Invalid password entered.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5UserModel</name>
+    <message>
+        <source>Standard</source>
+        <translation>Default</translation>
     </message>
 </context>
 </TS>
