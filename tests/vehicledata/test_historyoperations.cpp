@@ -1,13 +1,12 @@
 // The row operations of the history database on a real file, set up by init
 // with the build's model database.
 
+#include "camerapicture.h"
 #include "historydatabase.h"
 #include "measurement.h"
 #include "sqltestsupport.h"
 #include "temproot.h"
 
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -70,29 +69,6 @@ private:
     TempRoot m_root;
     bool m_ok = false;
 };
-
-// A camera-like picture: dark noisy ground, a bright spot and overlay lines.
-QImage cameraPicture(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int v = 10 + random.bounded(25);
-            line[x] = qRgb(v, v, v + 3);
-        }
-    }
-    QPainter painter(&image);
-    QRadialGradient spot(width * 0.55, height * 0.45, height * 0.3);
-    spot.setColorAt(0, Qt::white);
-    spot.setColorAt(1, Qt::transparent);
-    painter.fillRect(image.rect(), spot);
-    painter.setPen(QPen(Qt::green, 2));
-    painter.drawLine(0, height / 2, width, height / 2);
-    painter.drawLine(width / 2, 0, width / 2, height);
-    return image;
-}
 
 std::unique_ptr<Measurement> beam(int location, double pitch, const QImage &image = QImage(8, 8, QImage::Format_RGB32))
 {
@@ -175,7 +151,7 @@ void TestHistoryOperations::resultValuesRoundTrip()
     History h;
     QVERIFY(h.ok());
     const qlonglong id = HistoryDatabase::storeMeasurement(int(h.storeCar()), 1, 1, 1.2, 0.0, 0, 10);
-    const QImage picture = cameraPicture(501, 341, 7);
+    const QImage picture = vyx::test::cameraPicture(501, 341, 7);
     auto measured = beam(Measurement::LeftBeam, -1.9996, QImage());
     measured->setImage(picture);
     auto manual = beam(Measurement::RightBeam, -0.9);

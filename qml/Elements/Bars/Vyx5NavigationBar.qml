@@ -42,16 +42,19 @@ Rectangle {
         spacing: 5
 
         Vyx5NavigationButton {
+            objectName: "navUp"
             icon: "/gfx/icons/nav_up.png"
             visible: navigationBar.upAction !== null && navigationBar.upVisible
             onClicked: navigationBar.upAction()
         }
         Vyx5NavigationButton {
+            objectName: "navDown"
             icon: "/gfx/icons/nav_down.png"
             visible: navigationBar.downAction !== null && navigationBar.downVisible
             onClicked: navigationBar.downAction()
         }
         Vyx5NavigationButton {
+            objectName: "navInfo"
             icon: "/gfx/icons/nav_info.png"
             visible: navigationBar.infoAction !== null && navigationBar.infoVisible
             onClicked: navigationBar.infoAction()
@@ -66,26 +69,31 @@ Rectangle {
         layoutDirection: Qt.RightToLeft
 
         Vyx5NavigationButton {
+            objectName: "navContinue"
             icon: "/gfx/icons/nav_continue.png"
             visible: navigationBar.continueAction !== null && navigationBar.continueVisible
             onClicked: navigationBar.continueAction()
         }
         Vyx5NavigationButton {
+            objectName: "navAccept"
             icon: "/gfx/icons/nav_accept.png"
             visible: navigationBar.acceptAction !== null && navigationBar.acceptVisible
             onClicked: navigationBar.acceptAction()
         }
         Vyx5NavigationButton {
+            objectName: "navDebugQuit"
             icon: "/gfx/icons/nav_debug_quit.png"
             visible: navigationBar.debugQuitAction !== null && navigationBar.debugQuitVisible
             onClicked: navigationBar.debugQuitAction()
         }
         Vyx5NavigationButton {
+            objectName: "navCancel"
             icon: "/gfx/icons/nav_cancel.png"
             visible: navigationBar.cancelAction !== null && navigationBar.cancelVisible
             onClicked: navigationBar.cancelAction()
         }
         Vyx5NavigationButton {
+            objectName: "navQuit"
             icon: "/gfx/icons/nav_quit.png"
             visible: navigationBar.quitAction !== null && navigationBar.quitVisible
             onClicked: navigationBar.quitAction()

@@ -20,6 +20,7 @@ ListView {
 
         Image {
             id: icon
+            objectName: "beamIcon"
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter

@@ -93,13 +93,16 @@ Item {
                 Repeater {
                     model: table.columns
                     Text {
+                        objectName: "tableCell" + index
                         width: rowItem.width * modelData.share
                         height: rowItem.height
                         leftPadding: 8
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
-                        // Re-read when the model is run again.
-                        text: table.model && table.model.rowCount >= 0 ? table.cellText(modelData, rowItem.row) : ""
+                        // Re-read when the model runs again. The column comes
+                        // from columns: a repeater's entry has lost its functions.
+                        text: table.model && table.model.rowCount >= 0
+                              ? table.cellText(table.columns[index], rowItem.row) : ""
                         font.family: Config.fontFamily
                         font.pointSize: Config.textSizeNormal
                         color: Config.Gray6

@@ -99,6 +99,15 @@ Item {
             width: 180
             height: 47
             model: [qsTr("Kennzeichen"), qsTr("Kunde"), qsTr("FIN"), qsTr("Datum")]
+            delegate: ItemDelegate {
+                objectName: "searchMode" + index
+                width: modeList.width
+                height: 47
+                text: modelData
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeLarge
+                highlighted: modeList.highlightedIndex === index
+            }
             onActivated: {
                 Search.mode = index
                 Search.selectedIds = []
@@ -171,7 +180,9 @@ Item {
             { "title": qsTr("Datum"), "share": 0.20, "text": function(row) {
                 return page.localTime(carHistoryModel.data(row, "time")) } }
         ]
-        onSelectedRowsChanged: {
+        // Only a tap changes the choice kept for the run: the rows' own
+        // initial value must not replace it when the page opens again.
+        onRowTapped: {
             var ids = []
             for (var i = 0; i < selectedRows.length; ++i)
                 ids.push(carHistoryModel.data(selectedRows[i], "carhistoryId"))

@@ -1,0 +1,315 @@
+// The history pages of the whole program on a prepared history, in a zone
+// east of UTC: the car-history list newest first, its searches by customer
+// and by day, the reports of two chosen vehicles and the way back to the
+// same search; and the beam list as a page places it.
+
+#include "historydatabase.h"
+#include "measurement.h"
+#include "programtest.h"
+#include "vyx5main.h"
+
+#include <QDateTime>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+// A stored vehicle as the history pages show it.
+struct Vehicle
+{
+    QString customer, plate, vehicle, vin;
+    QDateTime time; // local
+};
+Vehicle anna, bernd, clara;
+
+QDateTime localDay(int daysAgo, int hour, int minute)
+{
+    return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(hour, minute));
+}
+
+QString shown(const QDateTime &local)
+{
+    return local.toString("dd.MM.yyyy hh:mm");
+}
+
+bool exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(HistoryDatabase::database());
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// Stores a measurement of `results` beams taken at `local`, and gives the
+// vehicle that time too.
+bool measure(qlonglong car, const QDateTime &local, int results)
+{
+    const qlonglong id = HistoryDatabase::storeMeasurement(int(car), 1, 1, 1.2, 0.0, 0, 10);
+    if (id < 0)
+        return false;
+    for (int i = 0; i < results; ++i) {
+        Measurement beam(Measurement::LowBeam, i % 2 ? Measurement::RightBeam : Measurement::LeftBeam);
+        beam.setLux(12.5);
+        beam.setPitch(-1.2);
+        beam.setIsValid(true);
+        beam.setTime(local);
+        beam.setImage(QImage(8, 8, QImage::Format_RGB32));
+        const int type = i < 2 ? Measurement::PreMeasurement : Measurement::PostMeasurement;
+        if (!HistoryDatabase::storeMeasurementResult(id, type, &beam))
+            return false;
+    }
+    const QString stored = local.toUTC().toString("yyyy-MM-dd HH:mm:ss");
+    return exec("UPDATE measurements SET time = ? WHERE id = ?", {stored, id})
+           && exec("UPDATE carhistory SET time = ? WHERE id = ?", {stored, car});
+}
+
+// Anna's vehicle from the model database, measured three days ago and
+// yesterday; Bernd's typed in by hand, measured today at 00:30 (the day
+// before in UTC); Clara's from an earlier release without a plate (NULL).
+bool prepareHistory()
+{
+    if (!HistoryDatabase().init(QString::fromLatin1(HistoryDatabase::kDefaultFile), "qxd_mdb.sqlite"))
+        return false;
+    QSqlQuery model(HistoryDatabase::database());
+    if (!model.exec("SELECT md.id, md.id_make, md.id_series, mk.name, md.type FROM qxd.model md "
+                    "JOIN qxd.make mk ON mk.id = md.id_make WHERE md.id > 0 LIMIT 1")
+        || !model.next())
+        return false;
+    const int modelId = model.value(0).toInt(), makeId = model.value(1).toInt(), seriesId = model.value(2).toInt();
+    const QString vehicle = model.value(3).toString() + " " + model.value(4).toString();
+
+    anna = {"Anna Berger", "K-AB 100", vehicle, "WVWZZZ1JZ3W000001", localDay(1, 9, 15)};
+    bernd = {"Bernd Castor", "B-BC 200", "Nordwerk Roadster", "VINMANUAL00000002", localDay(0, 0, 30)};
+    clara = {"Clara Dorn", "", vehicle, "VINNOPLATE0000003", localDay(2, 8, 0)};
+    const qlonglong a = HistoryDatabase::storeCarInHistory(modelId, makeId, seriesId, anna.customer, anna.plate, anna.vin);
+    const qlonglong b = HistoryDatabase::storeManualCarInHistory("Nordwerk", "Roadster", "2015-06", "M20", "110",
+                                                                 "1998", bernd.customer, bernd.plate, bernd.vin);
+    const qlonglong c = HistoryDatabase::storeCarInHistory(modelId, makeId, seriesId, clara.customer, {}, clara.vin);
+    const bool stored = measure(a, localDay(3, 10, 0), 2) && measure(a, anna.time, 2) && measure(b, bernd.time, 4)
+                        && measure(c, clara.time, 1)
+                        && exec("UPDATE carhistory SET licenseplate = NULL WHERE id = ?", {c});
+    HistoryDatabase::database().close();
+    return stored;
+}
+
+QString page()
+{
+    return programtest::contextObject("Vyx5Loader")->property("source").toString();
+}
+
+// The item named `name` in the scene: pages, list rows and popups included.
+QQuickItem *item(const QString &name)
+{
+    return programtest::findItem(programtest::mainWindow()->contentItem(), name);
+}
+
+// The texts of one table row's cells.
+QStringList row(const char *table, int index)
+{
+    QQuickItem *rowItem = programtest::findItem(item(table), QString("tableRow%1").arg(index));
+    QStringList cells;
+    for (int i = 0; rowItem; ++i) {
+        QQuickItem *cell = programtest::findItem(rowItem, QString("tableCell%1").arg(i));
+        if (!cell)
+            break;
+        cells << cell->property("text").toString();
+    }
+    return cells;
+}
+
+QStringList carRow(const Vehicle &v)
+{
+    return {v.customer, v.plate, v.vehicle, v.vin, shown(v.time)};
+}
+
+int count(const char *table)
+{
+    return item(table)->property("count").toInt();
+}
+
+void type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
+}
+
+// Waits until the item named `name` shows, then taps it once.
+void tapShown(const QString &name, const QString &scope = {})
+{
+    QTRY_VERIFY(item(name) && item(name)->isVisible());
+    QVERIFY(programtest::tap(name, scope));
+}
+
+// Chooses the search mode through the mode list's popup.
+void chooseMode(int mode)
+{
+    QVERIFY(programtest::tap("searchMode"));
+    tapShown(QString("searchMode%1").arg(mode));
+    QTRY_COMPARE(item("searchMode")->property("currentIndex").toInt(), mode);
+}
+
+} // namespace
+
+class TestHistoryProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void carHistoryNewestFirst();
+    void customerSearch();
+    void oneDaySearch();
+    void reportsOfTwoVehicles();
+    void backKeepsTheSearch();
+    void beamList();
+};
+
+// Opening the page lists every vehicle, the one without a plate too.
+void TestHistoryProgram::carHistoryNewestFirst()
+{
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/History/Vyx5CarHistory.qml");
+    QTRY_VERIFY(item("carHistoryTable"));
+    QCOMPARE(programtest::findObject("locationBar")->property("label").toString(), QString("Fahrzeughistorie"));
+    QTRY_COMPARE(count("carHistoryTable"), 3);
+    QCOMPARE(row("carHistoryTable", 0), carRow(bernd));
+    QCOMPARE(row("carHistoryTable", 1), carRow(anna));
+    QCOMPARE(row("carHistoryTable", 2), carRow(clara));
+    QVERIFY(!item("tableEmpty")->isVisible());
+    QVERIFY(!item("navContinue")->isVisible());
+}
+
+// Any part of the name in any case; an unknown name shows the empty list's
+// text; no text lists every vehicle again.
+void TestHistoryProgram::customerSearch()
+{
+    chooseMode(1);
+    QVERIFY(programtest::tap("searchText"));
+    type("BERG");
+    QTRY_COMPARE(count("carHistoryTable"), 1);
+    QCOMPARE(row("carHistoryTable", 0), carRow(anna));
+    type("x");
+    QTRY_COMPARE(count("carHistoryTable"), 0);
+    QVERIFY(item("tableEmpty")->isVisible());
+    QCOMPARE(item("tableEmpty")->property("text").toString(), QString("Keine Fahrzeuge gefunden."));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(programtest::mainWindow(), Qt::Key_Backspace);
+    QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+    QTRY_COMPARE(count("carHistoryTable"), 3);
+}
+
+// Today is preset: Bernd's vehicle, measured after local midnight, which in
+// UTC was still the day before.
+void TestHistoryProgram::oneDaySearch()
+{
+    chooseMode(3);
+    QTRY_COMPARE(count("carHistoryTable"), 1);
+    QCOMPARE(row("carHistoryTable", 0), carRow(bernd));
+    QCOMPARE(item("startDate_d")->property("value").toInt(), QDate::currentDate().day());
+    QCOMPARE(item("endDate_y")->property("value").toInt(), QDate::currentDate().year());
+}
+
+// Anna's two measurements and Bernd's one, each listed once although each
+// has several results.
+void TestHistoryProgram::reportsOfTwoVehicles()
+{
+    chooseMode(1);
+    QVERIFY(programtest::tap("searchText"));
+    type("er");
+    QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+    QTRY_COMPARE(count("carHistoryTable"), 2);
+    tapShown("tableRow0", "carHistoryTable");
+    QVERIFY(programtest::tap("tableRow1", "carHistoryTable"));
+    tapShown("navContinue");
+    QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5ReportSelection.qml"));
+    QTRY_VERIFY(item("reportTable"));
+    QTRY_COMPARE(count("reportTable"), 3);
+    QCOMPARE(row("reportTable", 0), QStringList({shown(bernd.time), bernd.customer, bernd.plate}));
+    QCOMPARE(row("reportTable", 1), QStringList({shown(anna.time), anna.customer, anna.plate}));
+    QCOMPARE(row("reportTable", 2), QStringList({shown(localDay(3, 10, 0)), anna.customer, anna.plate}));
+    QCOMPARE(item("selectedCount")->property("text").toString(), QString("0 von 3 Berichten ausgewählt"));
+    QVERIFY(programtest::tap("tableRow2", "reportTable"));
+    QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("1 von 3 Berichten ausgewählt"));
+    QVERIFY(programtest::tap("navUp"));
+    QCOMPARE(item("reportTable")->property("currentIndex").toInt(), 1);
+}
+
+void TestHistoryProgram::backKeepsTheSearch()
+{
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5CarHistory.qml"));
+    QTRY_VERIFY(item("carHistoryTable"));
+    QCOMPARE(item("searchMode")->property("currentIndex").toInt(), 1);
+    QCOMPARE(item("searchText")->property("text").toString(), QString("er"));
+    QTRY_COMPARE(count("carHistoryTable"), 2);
+    QCOMPARE(item("carHistoryTable")->property("selectedRows").toList(), QVariantList({0, 1}));
+    QVERIFY(item("navContinue")->isVisible());
+}
+
+// The default beams with their icons; a tap names its beam type.
+void TestHistoryProgram::beamList()
+{
+    QFile qml("BeamPage.qml");
+    QVERIFY(qml.open(QIODevice::WriteOnly));
+    qml.write("import QtQuick 2.15\nimport \"qrc:/qml/Elements/Lists\"\n"
+              "Item { objectName: \"beamPage\"; property int chosen: 0\n"
+              "  Vyx5BeamList { anchors.fill: parent; onBeamSelected: parent.chosen = beamType } }\n");
+    qml.close();
+    programtest::contextObject("Vyx5Loader")->setProperty("source",
+                                                          QUrl::fromLocalFile(QFileInfo(qml).absoluteFilePath()));
+    tapShown("beam2");
+    QCOMPARE(programtest::findObject("beamPage")->property("chosen").toInt(), 2);
+    for (const char *beam : {"beam1", "beam2", "beam3"}) {
+        QQuickItem *icon = programtest::findItem(item(beam), "beamIcon");
+        QVERIFY(icon);
+        QCOMPARE(icon->property("status").toInt(), 1); // Image.Ready
+    }
+}
+
+namespace {
+
+int checksResult = -1;
+
+void driveProgram()
+{
+    programtest::whenStarted([] {
+        TestHistoryProgram checks;
+        checksResult = QTest::qExec(&checks);
+        programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    // Central European time: local days begin an hour or two before UTC's.
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    programtest::keepRasteriserLoaded();
+    programtest::ProgramRoot program;
+    if (!program.ready() || !prepareHistory())
+        return 2;
+    qunsetenv("QUORIX_SOCKET");
+
+    programtest::recordMessages();
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+
+    return programtest::report({
+        {checksResult == 0, "the checks inside the running program pass"},
+        {exitCode == 0, "the program ends through the shut-down page"},
+        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
+    });
+}
+
+#include "test_history_program.moc"
