@@ -1,8 +1,8 @@
 #pragma once
 // DevSim: the device services behind the broker, for in-process tests and the
 // program vyx-devsim. It owns its own broker connection, the roles (sc,
-// update, battery, incl, vw), the fault table, the scenario player and the
-// event log.
+// update, battery, incl, vw, cam, ip), the fault table, the scenario player
+// and the event log.
 //
 // Threads: a DevSim lives on the thread that owns it (tests move it to a
 // thread of its own, see tests/platform/devsim/devsimfixture.h) and needs
@@ -18,7 +18,8 @@
 //   events [FROM]                  "OK n", then n event-log lines
 //   quit                           finished(0)
 //   and the roles' verbs: state N, activity, critical APP ERR (sc);
-//   update ... (update); battery k=v...; incl k=v...
+//   update ... (update); battery k=v...; incl k=v...; camera ... (cam);
+//   ip overlay=on|off (ip)
 
 #include "devsimrole.h"
 #include "eventlog.h"

@@ -51,6 +51,11 @@ const PairInfo PAIRS[] = {
     {APP_ID_BATTERY, MSG_ID_BS_BATTERY_STATUS, sizeof(Msg_BS_BatteryStatus_t), false},
     {APP_ID_INCLINOMETER, MSG_ID_IS_INCLINOMETER_DATA, sizeof(Msg_IS_InclinometerData_t), false},
     {APP_ID_INCLINOMETER, MSG_ID_IS_STATUS, sizeof(Msg_IS_Status_t), false},
+    {APP_ID_SENSOR_GRABBER, MSG_ID_SG_RAW_FRAME, CAMERA_FRAME_SIZE, false},
+    {APP_ID_SENSOR_GRABBER, MSG_ID_SG_STOPPED, 0, false},
+    {APP_ID_IMAGE_PROCESSING, MSG_ID_IP_PROCESSED_FRAME, CAMERA_FRAME_SIZE, false},
+    {APP_ID_IMAGE_PROCESSING, MSG_ID_IP_PROCESS_FRAME, sizeof(Msg_IP_ProcessFrame_t), false},
+    {APP_ID_IMAGE_PROCESSING, MSG_ID_IP_OVERLAY, sizeof(Msg_IP_Overlay_t), false},
     {0, 0, 0, false},
 };
 

@@ -11,6 +11,8 @@ const RoleRow ROLES[] = {
     {"battery", true, makeBatteryRole},
     {"incl", true, makeInclRole},
     {"vw", true, makeVwRole},
+    {"cam", true, makeCamRole},
+    {"ip", true, makeIpRole},
     {nullptr, false, nullptr},
 };
 

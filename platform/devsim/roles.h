@@ -25,5 +25,7 @@ std::unique_ptr<DevSimRole> makeUpdateRole(RoleHost &host, const DevSimOptions &
 std::unique_ptr<DevSimRole> makeBatteryRole(RoleHost &host, const DevSimOptions &options);
 std::unique_ptr<DevSimRole> makeInclRole(RoleHost &host, const DevSimOptions &options);
 std::unique_ptr<DevSimRole> makeVwRole(RoleHost &host, const DevSimOptions &options);
+std::unique_ptr<DevSimRole> makeCamRole(RoleHost &host, const DevSimOptions &options);
+std::unique_ptr<DevSimRole> makeIpRole(RoleHost &host, const DevSimOptions &options);
 
 } // namespace devsim
