@@ -8,7 +8,6 @@
 #include <QTextCodec>
 #include <QtTest>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -19,11 +18,12 @@ using Command = std::function<void(SystemControl &)>;
 // The event-log text of the update request the simulator must receive.
 QString updateRequestHex(uint32_t source, const QByteArray &fileName, const QByteArray &server, uint32_t debug)
 {
-    QByteArray record(520, '\0');
-    std::memcpy(record.data(), &source, 4);
-    std::memcpy(record.data() + 4, fileName.constData(), size_t(fileName.size()));
-    std::memcpy(record.data() + 260, server.constData(), size_t(server.size()));
-    std::memcpy(record.data() + 516, &debug, 4);
+    // Appended field by field: memcpy into data() at these offsets makes the
+    // optimiser warn about a region of size 0.
+    QByteArray record(reinterpret_cast<const char *>(&source), 4);
+    record += fileName.leftJustified(256, '\0');
+    record += server.leftJustified(256, '\0');
+    record += QByteArray(reinterpret_cast<const char *>(&debug), 4);
     return "in 32/34 520 " + QString::fromLatin1(record.toHex());
 }
 
