@@ -318,6 +318,14 @@
         <source>Fahrzeug</source>
         <translation>Vehicle</translation>
     </message>
+    <message>
+        <source>Von</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Bis</source>
+        <translation>To</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5DebugDeviceData</name>

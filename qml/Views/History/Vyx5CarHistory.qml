@@ -25,6 +25,8 @@ Item {
                 from: modelData.from
                 to: modelData.to
                 value: picker.day[modelData.key]
+                // Day and month with two digits, the year without a group separator.
+                textFromValue: function(value) { return value < 10 ? "0" + value : String(value) }
                 onValueModified: {
                     var next = { "y": picker.day.y, "m": picker.day.m, "d": picker.day.d }
                     next[modelData.key] = value
@@ -114,36 +116,50 @@ Item {
                 page.refresh()
             }
         }
-        Rectangle {
+        TextField {
+            id: searchText
+            objectName: "searchText"
             visible: modeList.currentIndex !== 3
             width: 400
             height: 47
-            color: Config.Gray1
-            border.color: Config.Gray5
-            TextInput {
-                id: searchText
-                objectName: "searchText"
-                anchors.fill: parent
-                anchors.margins: 8
-                verticalAlignment: TextInput.AlignVCenter
-                font.family: Config.fontFamily
-                font.pointSize: Config.textSizeLarge
-                onTextEdited: typing.restart()
-                onAccepted: { typing.stop(); page.searchFor(text) }
-            }
+            // Also names the field above the on-screen keyboard.
+            placeholderText: modeList.currentText
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeLarge
+            onTextEdited: typing.restart()
+            onAccepted: { typing.stop(); page.searchFor(text) }
         }
-        Column {
+        Row {
             visible: modeList.currentIndex === 3
             spacing: 4
-            DayPicker {
-                id: startPicker
-                objectName: "startDate"
-                onChanged: { Search.startDate = day; startPicker.day = day; page.refresh() }
+            // Beside the pickers: an inline component does not see Config.
+            Column {
+                spacing: 4
+                Repeater {
+                    model: [qsTr("Von"), qsTr("Bis")]
+                    Text {
+                        width: 40
+                        height: 47
+                        verticalAlignment: Text.AlignVCenter
+                        text: modelData
+                        font.family: Config.fontFamily
+                        font.pointSize: Config.textSizeLarge
+                        color: Config.Gray6
+                    }
+                }
             }
-            DayPicker {
-                id: endPicker
-                objectName: "endDate"
-                onChanged: { Search.endDate = day; endPicker.day = day; page.refresh() }
+            Column {
+                spacing: 4
+                DayPicker {
+                    id: startPicker
+                    objectName: "startDate"
+                    onChanged: { Search.startDate = day; startPicker.day = day; page.refresh() }
+                }
+                DayPicker {
+                    id: endPicker
+                    objectName: "endDate"
+                    onChanged: { Search.endDate = day; endPicker.day = day; page.refresh() }
+                }
             }
         }
     }
@@ -171,12 +187,12 @@ Item {
         multiSelection: true
         emptyText: qsTr("Keine Fahrzeuge gefunden.")
         columns: [
-            { "title": qsTr("Kunde"), "role": "customer", "share": 0.22 },
-            { "title": qsTr("Kennzeichen"), "role": "licenseplate", "share": 0.16 },
+            { "title": qsTr("Kunde"), "role": "customer", "share": 0.20 },
+            { "title": qsTr("Kennzeichen"), "role": "licenseplate", "share": 0.14 },
             { "title": qsTr("Fahrzeug"), "share": 0.24, "text": function(row) {
                 return (carHistoryModel.data(row, "make_name") || "") + " "
                         + (carHistoryModel.data(row, "model_type") || "") } },
-            { "title": qsTr("FIN"), "role": "vehicleIdNumber", "share": 0.18 },
+            { "title": qsTr("FIN"), "role": "vehicleIdNumber", "share": 0.22 },
             { "title": qsTr("Datum"), "share": 0.20, "text": function(row) {
                 return page.localTime(carHistoryModel.data(row, "time")) } }
         ]
