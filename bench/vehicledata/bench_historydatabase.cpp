@@ -6,12 +6,21 @@
 //   BM_CarHistoryPage   the car-history list's statement, first page (what a
 //                       list page waits for)
 //   BM_CarHistoryAll    the same statement with every row loaded
+//   BM_CarHistorySearch CarHistoryModel's list as the page runs it: every
+//                       vehicle, a customer text matching a dozen, one day
+//   BM_StoreMeasurement storing a finished measurement on a history at its
+//                       limit, against PNG coding of the same eight pictures
 
+#include "camerapicture.h"
+#include "carhistorymodel.h"
 #include "historydatabase.h"
+#include "measurement.h"
 #include "sqlconnection.h"
 #include "vyx5sqlquerymodel.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,7 +28,10 @@
 #include <QVariant>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -88,8 +100,10 @@ QString templateDatabase(const QTemporaryDir &dir)
         QSqlQuery car(db), measurement(db), result(db);
         car.prepare("INSERT INTO carhistory (id_model, id_make, id_series, name, licenseplate, time) "
                     "VALUES (?, ?, ?, ?, ?, datetime(1600000000 + ?, 'unixepoch'))");
+        // Each vehicle measured when it was stored, ten minutes after the one before.
         measurement.prepare("INSERT INTO measurements (id_carhistory, norm, vehicleType, rake, fogRake, "
-                            "drivingDirection, distance) VALUES (?, 1, 1, 12, 10, 0, 10)");
+                            "drivingDirection, distance, time) "
+                            "VALUES (?, 1, 1, 12, 10, 0, 10, datetime(1600000000 + ?, 'unixepoch'))");
         result.prepare("INSERT INTO measure_results (id_measurement, beamType, beamLocation, measureType, lux, pitch, "
                        "yaw, valid, time, image) VALUES (?, 1, ?, ?, 15000, -1200, 300, 1, 1700000000, ?)");
         const QByteArray image(kImageBytes, '\x5a');
@@ -105,6 +119,7 @@ QString templateDatabase(const QTemporaryDir &dir)
             car.exec();
             for (int i = 0; i < kMeasurementsPerVehicle; ++i) {
                 measurement.addBindValue(v);
+                measurement.addBindValue(v * 600 + i);
                 measurement.exec();
                 ++measurementId;
                 for (int r = 0; r < kResultsPerMeasurement; ++r) {
@@ -201,6 +216,128 @@ void BM_CarHistoryAll(benchmark::State &state)
     state.counters["rows"] = model.rowCount();
 }
 BENCHMARK(BM_CarHistoryAll)->Unit(benchmark::kMillisecond);
+
+// The list as the car-history page asks for it, up to its first page of rows.
+void BM_CarHistorySearch(benchmark::State &state)
+{
+    openUpgraded();
+    CarHistoryModel model(HistoryDatabase::database());
+    // The day of vehicle 5,000, in the zone of the run.
+    const QDate day = QDateTime::fromSecsSinceEpoch(1600000000 + 5000 * 600).date();
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            model.reset();
+            break;
+        case 1:
+            // Customer 777 and 7770 to 7779.
+            model.update(1, QStringLiteral("tomer 777"));
+            break;
+        default:
+            model.update(day.year(), day.month(), day.day(), day.year(), day.month(), day.day());
+        }
+        benchmark::DoNotOptimize(model.data(0, "make_name"));
+    }
+    state.counters["rows"] = model.rowCount();
+}
+BENCHMARK(BM_CarHistorySearch)->ArgName("every_customer_day")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+constexpr int kStoredBeams = 8;
+
+double secondsOf(const std::function<bool()> &work, bool &ok)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ok = work() && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A history at its limit: 1,500 vehicles with one measurement of eight
+// results each, with small pictures.
+void openHistoryAtLimit()
+{
+    const QString file = s_dir->filePath("limit.sqlite");
+    HistoryDatabase::database().close();
+    QFile::remove(file);
+    HistoryDatabase history;
+    if (!history.init(file, kModelDb))
+        qFatal("init failed");
+    QSqlDatabase db = HistoryDatabase::database();
+    db.transaction();
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) "
+                           "INSERT INTO carhistory (id_model, id_make, id_series, name, licenseplate, vehicleIdNumber, "
+                           "time) SELECT 1, 1, 1, 'Customer ' || v, 'K-V ' || v, 'VIN' || v, "
+                           "datetime(1600000000 + v * 600, 'unixepoch') FROM n")
+                    .arg(HistoryDatabase::kHistoryLimit));
+    exec(q, "INSERT INTO measurements (id_carhistory, norm, vehicleType, rake, fogRake, drivingDirection, distance, "
+            "time) SELECT id, 1, 1, 12, 10, 0, 10, time FROM carhistory");
+    exec(q, QStringLiteral("WITH RECURSIVE n(r) AS (SELECT 0 UNION ALL SELECT r + 1 FROM n WHERE r < %1) "
+                           "INSERT INTO measure_results (id_measurement, beamType, beamLocation, measureType, lux, "
+                           "pitch, yaw, valid, time, image) SELECT m.id, 1 + r / 4, r % 2, (r / 2) % 2, 15000, "
+                           "-1200, 300, 1, 1600000000, zeroblob(2048) FROM measurements m, n")
+                    .arg(kStoredBeams - 1));
+    db.commit();
+}
+
+// What finishing a measurement writes: the measurement and its eight beams in
+// one transaction, then the pruning back to the limit.
+bool storeFinished(int vehicle, const std::vector<std::unique_ptr<Measurement>> &beams)
+{
+    QSqlDatabase db = HistoryDatabase::database();
+    db.transaction();
+    const qlonglong id = HistoryDatabase::storeMeasurement(vehicle, 1, 1, 1.2, 0.0, 0, 10);
+    bool ok = id > 0;
+    for (int i = 0; i < kStoredBeams; ++i)
+        ok = ok && HistoryDatabase::storeMeasurementResult(id, i / 2 % 2, beams[i].get());
+    ok = db.commit() && ok;
+    return HistoryDatabase::deleteOldEntries() && ok;
+}
+
+bool codePictures(const std::vector<std::unique_ptr<Measurement>> &beams)
+{
+    for (const auto &beam : beams) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!beam->image().save(&buffer, "PNG", 80))
+            return false;
+        benchmark::DoNotOptimize(png.data());
+    }
+    return true;
+}
+
+// Timed: storing. Counters: the PNG coding of the same pictures in each
+// iteration (the reference) and the ratio of both.
+void BM_StoreMeasurement(benchmark::State &state)
+{
+    openHistoryAtLimit();
+    std::vector<std::unique_ptr<Measurement>> beams;
+    for (int i = 0; i < kStoredBeams; ++i) {
+        auto beam = std::make_unique<Measurement>(1 + i / 4, i % 2);
+        beam->setLux(14.2);
+        beam->setPitch(-1.25);
+        beam->setYaw(0.3);
+        beam->setIsValid(true);
+        beam->setTimeToNow();
+        beam->setImage(vyx::test::cameraPicture(501, 341, 100 + i));
+        beams.push_back(std::move(beam));
+    }
+    double storing = 0;
+    double coding = 0;
+    bool ok = true;
+    int vehicle = 0;
+    for (auto _ : state) {
+        coding += secondsOf([&] { return codePictures(beams); }, ok);
+        const double seconds = secondsOf([&] { return storeFinished(1 + vehicle++ % 1500, beams); }, ok);
+        storing += seconds;
+        state.SetIterationTime(seconds);
+    }
+    if (!ok || HistoryDatabase::countMeasurements() != HistoryDatabase::kHistoryLimit)
+        state.SkipWithError("storing failed");
+    state.counters["png_ms"] = coding * 1000 / state.iterations();
+    state.counters["ratio"] = storing / coding;
+}
+BENCHMARK(BM_StoreMeasurement)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
