@@ -97,9 +97,13 @@ Item {
         return openDialog
     }
 
+    // Closed before it goes: a modal popup destroyed while open leaves the
+    // overlay blocking every touch.
     function closeDialog() {
-        if (openDialog)
+        if (openDialog) {
+            openDialog.close()
             openDialog.destroy()
+        }
         openDialog = null
     }
 

@@ -123,11 +123,27 @@ QObject *contextObject(const char *name)
     return engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject *>();
 }
 
+// True unless `object` belongs to a page that the loader has just replaced
+// and that lingers, out of the scene, until it is deleted.
+static bool inScene(QObject *object)
+{
+    for (QObject *at = object; at; at = at->parent()) {
+        if (auto *item = qobject_cast<QQuickItem *>(at))
+            return item->window() == mainWindow();
+    }
+    return true;
+}
+
 QObject *findObject(const QString &name)
 {
     // The window is the QML root: pages and popups are its QML descendants.
     QQuickWindow *window = mainWindow();
-    return window ? window->findChild<QObject *>(name) : nullptr;
+    const auto found = window ? window->findChildren<QObject *>(name) : QList<QObject *>();
+    for (QObject *object : found) {
+        if (inScene(object))
+            return object;
+    }
+    return nullptr;
 }
 
 QQuickItem *findItem(QQuickItem *item, const QString &name)
@@ -142,11 +158,30 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-bool tap(const QString &name, const QString &scope)
+// The visible item named `name` below the object named `scope` (the whole
+// window when empty), or null. A page the loader has just replaced lingers,
+// out of the scene, until it is deleted: only an item of the window counts.
+static QQuickItem *visibleItem(const QString &name, const QString &scope)
 {
     QObject *within = scope.isEmpty() ? mainWindow() : findObject(scope);
-    auto *item = within ? within->findChild<QQuickItem *>(name) : nullptr;
-    if (!item || !item->isVisible())
+    if (!within)
+        return nullptr;
+    const auto shown = [](QQuickItem *item) { return item->isVisible() && item->window() == mainWindow(); };
+    const auto children = within->findChildren<QQuickItem *>(name);
+    for (QQuickItem *item : children) {
+        if (shown(item))
+            return item;
+    }
+    // List delegates and popup entries are items of the scene, not children.
+    auto *withinItem = scope.isEmpty() ? mainWindow()->contentItem() : qobject_cast<QQuickItem *>(within);
+    QQuickItem *item = withinItem ? findItem(withinItem, name) : nullptr;
+    return item && shown(item) ? item : nullptr;
+}
+
+bool tap(const QString &name, const QString &scope)
+{
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = visibleItem(name, scope)) != nullptr; }))
         return false;
     // Layout runs before a frame is drawn: after the next frame the item
     // is where it shows.

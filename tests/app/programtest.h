@@ -57,9 +57,11 @@ QObject *contextObject(const char *name);
 QObject *findObject(const QString &name);
 // The visual item named `name` below `item` (loaders included).
 QQuickItem *findItem(QQuickItem *item, const QString &name);
-// Taps the middle of the visible item named `name`, below the object named
-// `scope` when given (a dialog's own button); false when there is none.
-// Waits for pending layout first, so the tap lands where the item shows.
+// Taps once the middle of the visible item named `name`, below the object
+// named `scope` when given (a dialog's own button), waiting up to 5 s for it
+// to show; false when it does not. Waits for pending layout first, so the tap
+// lands where the item shows. Use it in QVERIFY, never in QTRY_*, which
+// evaluates its condition several times (each call taps).
 bool tap(const QString &name, const QString &scope = {});
 
 // Before the program starts: Mesa unloads its software rasteriser at exit,

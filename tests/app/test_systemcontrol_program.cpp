@@ -116,7 +116,7 @@ void TestSystemControlProgram::updateAlreadyUpToDate()
 {
     QVERIFY(ctl({"update", "outcome=fail:2", "step=100"}));
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
-    QTRY_VERIFY(programtest::tap("usbUpdateButton"));
+    QVERIFY(programtest::tap("usbUpdateButton"));
     QTRY_COMPARE(page(), QString("/qml/Views/SystemStateInfo/Vyx5UpdateInfo.qml"));
     QTRY_VERIFY_WITH_TIMEOUT(isOpen("updateErrorDialog"), 10000);
     QCOMPARE(text("updateErrorDialog"),
@@ -133,7 +133,7 @@ void TestSystemControlProgram::updateRuns()
 {
     QVERIFY(ctl({"update", "outcome=ok", "step=1000"}));
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
-    QTRY_VERIFY(programtest::tap("usbUpdateButton"));
+    QVERIFY(programtest::tap("usbUpdateButton"));
     QTRY_COMPARE_WITH_TIMEOUT(page(), QString("/qml/Views/SystemStateInfo/Vyx5UpdateInfo.qml"), 10000);
     QTRY_VERIFY(isOpen("updateInfoDialog"));
     QTRY_COMPARE(text("updateStateText"), QString("Update wird von USB-Stick entpackt."));
