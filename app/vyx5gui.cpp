@@ -31,7 +31,10 @@ Vyx5Gui::Vyx5Gui(int &argc, char **argv, Settings *settings)
     , m_settings(settings)
     , m_imageBackend(new ImageStreamItemBackend(this))
     , m_systemControl(this)
+    , m_batteryService(this)
     , m_networkLogger(this)
+    , m_inclinometerService(settings, this)
+    , m_powerService(settings, &m_systemControl, this)
     , m_calibrationLogReader(this)
 {
     m_imageProviderToggle = true;
@@ -118,6 +121,9 @@ void Vyx5Gui::startQuorixController()
             Qt::QueuedConnection);
     QuorixReceivers receivers;
     receivers.systemControl = &m_systemControl;
+    receivers.batteryService = &m_batteryService;
+    receivers.inclinometerService = &m_inclinometerService;
+    receivers.powerService = &m_powerService;
     receivers.imageBackend = m_imageBackend;
     receivers.overlayDrawer = &m_overlayDrawer;
     connectQuorixReceivers(controller, receivers);
@@ -225,6 +231,9 @@ void Vyx5Gui::publishContextProperties()
         {"languageModel", m_languageModel},
         {"VideoStream", m_imageBackend},
         {"SystemControl", &m_systemControl},
+        {"BatteryService", &m_batteryService},
+        {"InclinometerService", &m_inclinometerService},
+        {"PowerService", &m_powerService},
         {"CalibrationLogReader", &m_calibrationLogReader},
         {"WifiLogReader", &m_networkLogger},
         {"userModel", m_userModel},

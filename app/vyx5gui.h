@@ -12,9 +12,12 @@
 // publishContextProperties() and its deletion to its step of the destructor.
 
 #include "calibrationlogreader.h"
+#include "batteryservice.h"
 #include "cardatabasewrapper.h"
+#include "inclinometerservice.h"
 #include "modelhelper.h"
 #include "overlaydrawer.h"
+#include "powerservice.h"
 #include "systemcontrol.h"
 #include "vyx5loader.h"
 #include "vyx5networklogger.h"
@@ -116,7 +119,11 @@ private:
     // Deleted only after the broker thread has ended: frames reach it there.
     ImageStreamItemBackend *m_imageBackend;
     SystemControl m_systemControl;
+    BatteryService m_batteryService;
     Vyx5NetworkLogger m_networkLogger;
+    InclinometerService m_inclinometerService;
+    // Reads the settings and commands the display through m_systemControl.
+    PowerService m_powerService;
     CalibrationLogReader m_calibrationLogReader;
     bool m_debugMode = false;
     bool m_imageProviderToggle = false;

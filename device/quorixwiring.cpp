@@ -1,7 +1,10 @@
 #include "quorixwiring.h"
 
+#include "batteryservice.h"
 #include "imagestreamitembackend.h"
+#include "inclinometerservice.h"
 #include "overlaydrawer.h"
+#include "powerservice.h"
 #include "quorixcontroller.h"
 #include "systemcontrol.h"
 
@@ -38,5 +41,20 @@ void connectQuorixReceivers(QuorixController *controller, const QuorixReceivers 
         QObject::connect(controller, &QuorixController::systemUpdateError, sc, &SystemControl::handleUpdateError, queued);
         QObject::connect(controller, &QuorixController::systemUpdateState, sc, &SystemControl::handleUpdateState, queued);
         QObject::connect(controller, &QuorixController::systemUpdateResult, sc, &SystemControl::handleUpdateResult, queued);
+    }
+    if (BatteryService *battery = receivers.batteryService)
+        QObject::connect(controller, &QuorixController::batteryStatusUpdate, battery,
+                         &BatteryService::handleBatteryStatus, Qt::QueuedConnection);
+    if (InclinometerService *incl = receivers.inclinometerService) {
+        QObject::connect(controller, &QuorixController::inclinometerDataUpdate, incl,
+                         &InclinometerService::handleInclinometerValues, Qt::QueuedConnection);
+        QObject::connect(controller, &QuorixController::inclinometerStatusUpdate, incl,
+                         &InclinometerService::handleInclinometerStatus, Qt::QueuedConnection);
+    }
+    if (PowerService *power = receivers.powerService) {
+        QObject::connect(controller, &QuorixController::batteryStatusUpdate, power,
+                         &PowerService::handleBatteryStatus, Qt::QueuedConnection);
+        QObject::connect(controller, &QuorixController::systemStateChanged, power,
+                         &PowerService::handleNewSystemState, Qt::QueuedConnection);
     }
 }

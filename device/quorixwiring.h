@@ -7,6 +7,9 @@
 class QThread;
 class ImageStreamItemBackend;
 class OverlayDrawer;
+class BatteryService;
+class InclinometerService;
+class PowerService;
 class QuorixController;
 class SystemControl;
 
@@ -17,6 +20,9 @@ struct QuorixReceivers
     // Frames reach it directly on the broker thread; it guards them itself.
     ImageStreamItemBackend *imageBackend = nullptr;
     OverlayDrawer *overlayDrawer = nullptr;
+    BatteryService *batteryService = nullptr;
+    InclinometerService *inclinometerService = nullptr;
+    PowerService *powerService = nullptr;
 };
 
 // Moves `controller` to `thread`: it starts when the thread starts, and stops

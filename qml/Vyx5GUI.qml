@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.VirtualKeyboard 2.4
 import "qrc:/js/GlobalVars.js" as Config
 import "Elements/Bars"
+import "Elements/Dialogs"
 
 // The root GUI: information bar, location bar, content area and navigation
 // bar from top to bottom, and the on-screen keyboard below them. Pages reach
@@ -15,7 +16,33 @@ Item {
     function goHome() {
         Session.reset()
         SystemControl.stopSensorGrabber()
+        InclinometerService.disableInclinometerMessages()
         Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"
+    }
+
+    // The shut-down countdown: shown once while either countdown runs (with
+    // the switch-off button only on low voltage), gone when neither does.
+    property var shutDownWarning: null
+    function updateShutDownWarning() {
+        var lowVoltage = PowerService.isShutDownLowVoltageActive
+        if (!lowVoltage && !PowerService.isShutDownInactivityActive) {
+            if (shutDownWarning !== null) {
+                shutDownWarning.destroy()
+                shutDownWarning = null
+            }
+        } else if (shutDownWarning === null) {
+            shutDownWarning = shutDownTimerDialog.createObject(root, { "lowVoltage": lowVoltage })
+            shutDownWarning.open()
+        }
+    }
+    Connections {
+        target: PowerService
+        function onIsShutDownLowVoltageActiveChanged() { root.updateShutDownWarning() }
+        function onIsShutDownInactivityActiveChanged() { root.updateShutDownWarning() }
+    }
+    Component {
+        id: shutDownTimerDialog
+        Vyx5ShutDownTimerDialog {}
     }
 
     Vyx5InformationBar {

@@ -21,6 +21,37 @@ const Builtin BUILTINS[] = {
      "+1000 battery level=12 voltage=11.25\n"
      "+1000 battery level=5 voltage=11.1\n"
      "+5000 battery level=40 voltage=12.2 charge=1\n"},
+    {"low-voltage",
+     "# On battery alone the voltage falls below the shut-down limit (11.2 V).\n"
+     "+0 battery charge=0 current=-0.6 voltage=11.6 level=30\n"
+     "+2000 battery voltage=11.5 level=24\n"
+     "+2000 battery voltage=11.4 level=19\n"
+     "+2000 battery voltage=11.3 level=14\n"
+     "+2000 battery voltage=11.2 level=11\n"
+     "+2000 battery voltage=11.15 level=8\n"},
+    {"charging",
+     "# Plugged in: the battery charges from 40 % to full.\n"
+     "+0 battery charge=1 current=1.2 voltage=12.6 level=40\n"
+     "+2000 battery level=55\n"
+     "+2000 battery level=70\n"
+     "+2000 battery level=85\n"
+     "+2000 battery level=100\n"},
+    {"tilt",
+     "# The device tilts past the niveau limits of 2.0 % (1.146 degrees) and back,\n"
+     "# pitch to 1.5 and -1.5 degrees, roll to 1.2 degrees.\n"
+     "+0 incl pitch=0 roll=0\n"
+     "+1500 incl pitch=0.5 roll=0.4\n"
+     "+1500 incl pitch=1.0 roll=0.8\n"
+     "+1500 incl pitch=1.5 roll=1.2\n"
+     "+1500 incl pitch=1.0 roll=0.8\n"
+     "+1500 incl pitch=0.5 roll=0.4\n"
+     "+1500 incl pitch=0 roll=0\n"
+     "+1500 incl pitch=-0.5\n"
+     "+1500 incl pitch=-1.0\n"
+     "+1500 incl pitch=-1.5\n"
+     "+1500 incl pitch=-1.0\n"
+     "+1500 incl pitch=-0.5\n"
+     "+1500 incl pitch=0\n"},
 };
 
 } // namespace

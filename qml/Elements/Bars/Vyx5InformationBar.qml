@@ -35,7 +35,7 @@ Rectangle {
     Text {
         id: user
         objectName: "currentUserText"
-        anchors.right: clock.left
+        anchors.right: battery.left
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         text: userModel.CurrentUserName
@@ -58,6 +58,38 @@ Rectangle {
             cancelButton: true
             onLoggedIn: destroy()
             onRejected: destroy()
+        }
+    }
+
+    // The battery: its icon, then the charging mark or the level (none while
+    // the battery service knows no level).
+    Row {
+        id: battery
+        anchors.right: clock.left
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        Image {
+            objectName: "batteryIcon"
+            anchors.verticalCenter: parent.verticalCenter
+            source: BatteryService.iconSource
+        }
+        Image {
+            objectName: "chargingMark"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: BatteryService.chargePinStat !== 0
+            source: "/gfx/icons/Akku_laden.png"
+        }
+        Text {
+            objectName: "batteryLevelText"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: BatteryService.chargePinStat === 0
+            text: BatteryService.batLevel === 255 ? ""
+                  : BatteryService.batLevel < 100 ? BatteryService.batLevel + "%" : String(BatteryService.batLevel)
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            color: Config.Gray6
         }
     }
 

@@ -25,6 +25,10 @@ Item {
                   "page": "/qml/Views/Preferences/RegionPreferences.qml" },
                 { "objectName": "userPreferencesEntry", "text": qsTr("Benutzer"),
                   "page": "/qml/Views/Preferences/UserPreferences.qml" },
+                { "objectName": "energyPreferencesEntry", "text": qsTr("Energie sparen"),
+                  "page": "/qml/Views/Preferences/Vyx5EnergyPreferences.qml" },
+                { "objectName": "niveauPreferencesEntry", "text": qsTr("Niveauausgleich"),
+                  "page": "/qml/Views/Preferences/Vyx5NiveauPreferences.qml" },
                 { "objectName": "updatePreferencesEntry", "text": qsTr("Update"),
                   "page": "/qml/Views/Preferences/Vyx5UpdatePreferences.qml" },
                 // Every visit of the service menu starts logged out.

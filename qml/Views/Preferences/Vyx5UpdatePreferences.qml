@@ -5,11 +5,20 @@ import "../../Elements/Dialogs"
 // The software update over WLAN: shows what is installed and asks the update
 // service for the newest package from the maker's server.
 Item {
+    id: updateView
+
     Component.onCompleted: {
         navigationBar.init()
         locationBar.init(qsTr("Update"))
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
-        navigationBar.continueAction = function() { requester.requestWlan(0, "") }
+        navigationBar.continueAction = function() {
+            // An update must not run out of power halfway.
+            if (BatteryService.chargePinStat === 0 && BatteryService.batLevel < 50) {
+                lowBattery.createObject(updateView).open()
+                return
+            }
+            requester.requestWlan(0, "")
+        }
         SystemControl.requestVersions()
     }
 
@@ -58,6 +67,17 @@ Item {
         font.family: Config.fontFamily
         font.pointSize: Config.textSizeNormal
         color: Config.Gray6
+    }
+
+    Component {
+        id: lowBattery
+        Vyx5Dialog {
+            objectName: "lowBatteryDialog"
+            title: qsTr("Information")
+            dialogIconChar: "!"
+            text: qsTr("Der Akku-Ladezustand beträgt weniger als 50 %. Bitte das Gerät zum Laden an das Stromnetz anschließen und erneut versuchen.")
+            onAccepted: destroy()
+        }
     }
 
     Vyx5UpdateRequester {

@@ -1,0 +1,51 @@
+import QtQuick 2.15
+import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Buttons"
+
+// Display brightness, dimming and the shut-down on inactivity. The
+// brightness applies at once; the device group is saved when the page goes.
+Item {
+    Component.onCompleted: {
+        navigationBar.init()
+        locationBar.init(qsTr("Energie sparen"))
+        navigationBar.cancelAction = function() { Vyx5Loader.back() }
+    }
+    Component.onDestruction: Settings.saveDeviceSettings()
+
+    readonly property var offOn: [{ "text": qsTr("Aus"), "value": false }, { "text": qsTr("Ein"), "value": true }]
+
+    Column {
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.top: parent.top
+        anchors.topMargin: 20
+        spacing: 18
+
+        Vyx5ChoiceRow {
+            objectName: "brightnessChoice"
+            label: qsTr("Display-Helligkeit")
+            options: [10, 20, 30, 40, 50, 60, 70, 80, 90, 100].map(function(percent) {
+                return { "text": percent + " %", "value": percent }
+            })
+            value: Settings.displayBrightness
+            onChosen: {
+                Settings.displayBrightness = value
+                SystemControl.setDisplayBrightness(value)
+            }
+        }
+        Vyx5ChoiceRow {
+            objectName: "displayTimeoutChoice"
+            label: qsTr("Automatisches Abdunkeln des Displays")
+            options: offOn
+            value: Settings.displayTimeout
+            onChosen: Settings.displayTimeout = value
+        }
+        Vyx5ChoiceRow {
+            objectName: "inactivityShutdownChoice"
+            label: qsTr("Automatisches Ausschalten bei Inaktivität")
+            options: offOn
+            value: Settings.inactivityShutdown
+            onChosen: Settings.inactivityShutdown = value
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick 2.15
+import "qrc:/js/GlobalVars.js" as Config
+
+// The device's state for service: the battery's last status, versions and
+// the inclinometer log's verdict, which is evaluated once on opening.
+Item {
+    readonly property string inclinometerStatus: SystemControl.inclinometerStatus
+
+    Component.onCompleted: {
+        navigationBar.init()
+        locationBar.init(qsTr("Gerätestatus"))
+        navigationBar.cancelAction = function() { Vyx5Loader.back() }
+    }
+
+    function pinText(value) {
+        return value === 1 ? qsTr("active") : qsTr("not active")
+    }
+
+    Grid {
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.top: parent.top
+        anchors.topMargin: 14
+        columns: 2
+        columnSpacing: 30
+        rowSpacing: 6
+
+        Repeater {
+            model: [
+                { "label": qsTr("Akku-Status"), "name": "", "value": "" },
+                { "label": qsTr("Ladezustand"), "name": "batLevelText",
+                  "value": BatteryService.batLevel === 255 ? qsTr("undefined") : BatteryService.batLevel + " %" },
+                { "label": qsTr("Laden"), "name": "chargePinText", "value": pinText(BatteryService.chargePinStat) },
+                { "label": qsTr("Fehler"), "name": "faultPinText", "value": pinText(BatteryService.faultPinStat) },
+                { "label": qsTr("Alarm"), "name": "alarmPinText", "value": pinText(BatteryService.alarmPinStat) },
+                { "label": qsTr("Temperatur"), "name": "batTemperatureText",
+                  "value": BatteryService.batTemperature.toFixed(2) + " °C" },
+                { "label": qsTr("Strom"), "name": "batCurrentText", "value": BatteryService.batCurrent.toFixed(8) + " A" },
+                { "label": qsTr("Spannung"), "name": "batVoltageText", "value": BatteryService.batVoltage.toFixed(2) + " V" },
+                { "label": qsTr("Ladung"), "name": "batChargeText", "value": BatteryService.batCharge.toFixed(2) + " mC" },
+                { "label": qsTr("Software-Version"), "name": "swVersionText", "value": SystemControl.overallSwVersion },
+                { "label": qsTr("IP-Version"), "name": "ipVersionText", "value": SystemControl.IPVersion },
+                { "label": qsTr("Hardware-Version"), "name": "hwRevText", "value": SystemControl.hwRev },
+                { "label": qsTr("Inklinometer-Status"), "name": "inclinometerStatusText", "value": inclinometerStatus }
+            ]
+            delegate: Row {
+                spacing: 30
+                Text {
+                    width: 240
+                    text: modelData.label
+                    font.family: Config.fontFamily
+                    font.pointSize: Config.textSizeNormal
+                    font.bold: modelData.name === ""
+                    color: Config.Gray6
+                }
+                Text {
+                    objectName: modelData.name
+                    text: modelData.value
+                    font.family: Config.fontFamily
+                    font.pointSize: Config.textSizeNormal
+                    color: Config.Gray6
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,265 @@
+// The battery, power and inclinometer views in the whole program, against
+// the broker and the device simulator as processes: the information bar's
+// battery, the device-status page, the energy and niveau preferences, the
+// niveau-limits dialog during a tilt, and the low-voltage countdown.
+
+#include "programtest.h"
+#include "vyx5main.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString devsimProgram()
+{
+    return qEnvironmentVariable("DEVSIM_PROGRAM");
+}
+
+// Runs `vyx-devsim ctl WORDS`; true when the simulator answered OK.
+bool ctl(const QString &line)
+{
+    return QProcess::execute(devsimProgram(), QStringList{"ctl"} + line.split(' ')) == 0;
+}
+
+QString eventLogFile()
+{
+    return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";
+}
+
+bool simulatorReceived(const QString &message)
+{
+    QFile file(eventLogFile());
+    return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(" " + message + "\n");
+}
+
+// Rows made by a repeater are items of the scene, not QObject children of
+// the window: look for them in the scene.
+QVariant itemProperty(const char *objectName, const char *name)
+{
+    QQuickItem *item = programtest::findItem(programtest::mainWindow()->contentItem(), objectName);
+    return item ? QQmlProperty::read(item, name) : QVariant();
+}
+
+QString text(const char *objectName)
+{
+    return itemProperty(objectName, "text").toString();
+}
+
+QString dialogText(const char *objectName)
+{
+    QObject *dialog = programtest::findObject(objectName);
+    return dialog ? dialog->property("text").toString() : QString();
+}
+
+bool isShown(const char *objectName)
+{
+    return itemProperty(objectName, "visible").toBool();
+}
+
+void open(const char *page)
+{
+    programtest::contextObject("Vyx5Loader")->setProperty("source", page);
+}
+
+QObject *settings()
+{
+    return programtest::contextObject("Settings");
+}
+
+} // namespace
+
+class TestPowerProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void informationBarBattery();
+    void deviceStatus();
+    void energyPreferences();
+    void niveauOffsetsOutsideTheLimits();
+    void niveauLimitsDuringATilt();
+    void lowVoltageCountDown();
+};
+
+// The level with "%" below 100, without it at 100, nothing while unknown;
+// the charging mark instead of the level while charging.
+void TestPowerProgram::informationBarBattery()
+{
+    QTRY_COMPARE(text("batteryLevelText"), QString("80%"));
+    QVERIFY(!isShown("chargingMark"));
+    QVERIFY(ctl("battery level=100"));
+    QTRY_COMPARE(text("batteryLevelText"), QString("100"));
+    QVERIFY(ctl("battery level=255"));
+    QTRY_COMPARE(text("batteryLevelText"), QString());
+    QCOMPARE(itemProperty("batteryIcon", "source").toString(), QString("qrc:/gfx/icons/Akku_zwei_Balken.png"));
+}
+
+void TestPowerProgram::deviceStatus()
+{
+    QVERIFY(ctl("battery level=255 charge=1 fault=0 alarm=1 temp=25 current=-0.3 voltage=12.4 mc=1500"));
+    open("/qml/Views/ServiceMenu/Vyx5DebugDeviceData.qml");
+    QTRY_COMPARE(text("chargePinText"), QString("active"));
+    const std::pair<const char *, const char *> rows[] = {
+        {"batLevelText", "undefined"},
+        {"faultPinText", "not active"},
+        {"alarmPinText", "active"},
+        {"batTemperatureText", "25.00 °C"},
+        {"batCurrentText", "-0.30000001 A"},
+        {"batVoltageText", "12.40 V"},
+        {"batChargeText", "1500.00 mC"},
+    };
+    for (const auto &[name, expected] : rows)
+        QCOMPARE(text(name), QString::fromUtf8(expected));
+    QVERIFY(text("inclinometerStatusText").startsWith("OK"));
+    QVERIFY(ctl("battery level=80 charge=0 alarm=0"));
+}
+
+// 30 % goes to the display at once and into the settings file when the page
+// is left.
+void TestPowerProgram::energyPreferences()
+{
+    open("/qml/Views/Preferences/Vyx5EnergyPreferences.qml");
+    QTRY_VERIFY(programtest::tap("brightnessChoice_2"));
+    QTRY_VERIFY(simulatorReceived("in 32/2 1 1e"));
+    QCOMPARE(settings()->property("displayBrightness").toInt(), 30);
+    QVERIFY(programtest::tap("displayTimeoutChoice_0"));
+    QCOMPARE(settings()->property("displayTimeout").toBool(), false);
+    open("/qml/Views/Preferences/Vyx5Preferences.qml");
+    QTRY_VERIFY(isShown("energyPreferencesEntry"));
+    QFile file(programtest::settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    QVERIFY2(stored.contains("displayBrightness=30"), stored.constData());
+    QVERIFY(stored.contains("displayTimeout=false"));
+}
+
+// An offset of 2.1 % is refused with the warning and nothing is stored;
+// cancel restores the mode the page opened with.
+void TestPowerProgram::niveauOffsetsOutsideTheLimits()
+{
+    open("/qml/Views/Preferences/Vyx5NiveauPreferences.qml");
+    QTRY_VERIFY(programtest::tap("niveauModeChoice_2"));
+    QCOMPARE(settings()->property("niveauCompensation").toInt(), 2);
+    QTRY_VERIFY(isShown("pitchOffsetSpinBox"));
+    programtest::findObject("pitchOffsetSpinBox")->setProperty("value", 21);
+    QVERIFY(programtest::tap("navAccept"));
+    QTRY_VERIFY(programtest::findObject("invalidOffsetDialog"));
+    QCOMPARE(dialogText("invalidOffsetDialog"), QString("Wert ungültig. Der Wert muss innerhalb -2.0...+2.0 % liegen."));
+    QCOMPARE(settings()->property("niveauPitchInPercent").toFloat(), 0.0f);
+    QVERIFY(programtest::tap("dialogAcceptButton", "invalidOffsetDialog"));
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_COMPARE(settings()->property("niveauCompensation").toInt(), 0);
+    QCOMPARE(settings()->property("niveauPitchInPercent").toFloat(), 0.0f);
+}
+
+// The dialog marks the slope beyond the limits while the device tilts and
+// clears the mark when it is level again.
+void TestPowerProgram::niveauLimitsDuringATilt()
+{
+    QQmlComponent component(programtest::engine(), QUrl("qrc:/qml/Elements/Dialogs/Vyx5NiveauLimitsDialog.qml"));
+    std::unique_ptr<QObject> dialog(component.create(programtest::engine()->rootContext()));
+    QVERIFY2(dialog, qPrintable(component.errorString()));
+    dialog->setProperty("parent", QVariant::fromValue<QObject *>(programtest::mainWindow()->contentItem()));
+    QMetaObject::invokeMethod(dialog.get(), "open");
+    QObject *incl = programtest::contextObject("InclinometerService");
+    QMetaObject::invokeMethod(incl, "enableInclinometerMessages");
+    QVERIFY(ctl("incl period=50"));
+    QVERIFY(ctl("scenario tilt speed=4"));
+    QTRY_VERIFY_WITH_TIMEOUT(itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(itemProperty("normedRoll", "outOfLimits").toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
+    QCOMPARE(text("normedPitch").left(1), QString("-"));
+    QTRY_VERIFY_WITH_TIMEOUT(!itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
+    QVERIFY(!itemProperty("normedRoll", "outOfLimits").toBool());
+    QMetaObject::invokeMethod(incl, "disableInclinometerMessages");
+}
+
+// Low voltage opens the countdown with its switch-off button; power from the
+// charger closes it and the bar shows the charging mark.
+void TestPowerProgram::lowVoltageCountDown()
+{
+    open("/qml/Views/Preferences/Vyx5Preferences.qml");
+    QVERIFY(ctl("scenario low-voltage speed=10"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::findObject("shutDownTimerDialog"), 5000);
+    QCOMPARE(dialogText("shutDownTimerDialog"),
+             QString("WICHTIG: Niedrige Akkuspannung. Gerät wird in 5 Minuten heruntergefahren. "
+                     "Gerät an Stromquelle anschließen."));
+    QVERIFY(isShown("chargingMark") == false);
+    QObject *dialog = programtest::findObject("shutDownTimerDialog");
+    QVERIFY(dialog);
+    QQuickItem *button = programtest::findItem(qobject_cast<QQuickItem *>(dialog->property("contentItem").value<QObject *>()),
+                                               "dialogAcceptButton");
+    QVERIFY(button && button->isVisible());
+    QVERIFY(ctl("battery charge=1"));
+    QTRY_VERIFY(!programtest::findObject("shutDownTimerDialog"));
+    QTRY_VERIFY(isShown("chargingMark"));
+    QVERIFY(!isShown("batteryLevelText"));
+}
+
+namespace {
+
+int checksResult = -1;
+
+void driveProgram()
+{
+    programtest::whenStarted([] {
+        TestPowerProgram checks;
+        checksResult = QTest::qExec(&checks);
+        QCoreApplication::exit(checksResult == 0 ? 0 : 3);
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    programtest::keepRasteriserLoaded();
+    programtest::ProgramRoot program;
+    if (!program.ready())
+        return 2;
+    const std::string run = program.root().mkdir("/run");
+    qputenv("QUORIX_SOCKET", QByteArray::fromStdString(run + "/quorix.sock"));
+    qputenv("VYX_DEVSIM_SOCKET", QByteArray::fromStdString(run + "/devsim.sock"));
+    QProcess broker;
+    broker.setProcessChannelMode(QProcess::ForwardedChannels);
+    broker.start(qEnvironmentVariable("BROKER_PROGRAM"), QStringList());
+    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("QUORIX_SOCKET")); ++i)
+        QThread::msleep(10);
+    QProcess devsim;
+    devsim.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The user is active: no dimming or inactivity countdown during the checks.
+    devsim.start(devsimProgram(), {"--update", "--state", "4", "--event-log", eventLogFile()});
+    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("VYX_DEVSIM_SOCKET")); ++i)
+        QThread::msleep(10);
+
+    programtest::recordMessages();
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+    ctl("quit");
+    devsim.waitForFinished(5000);
+    broker.terminate();
+    broker.waitForFinished(5000);
+
+    return programtest::report({
+        {checksResult == 0, "the checks inside the running program pass"},
+        {exitCode == 0, "the program ends"},
+        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
+    });
+}
+
+#include "test_power_program.moc"
