@@ -95,6 +95,26 @@ uint32_t progressState(char record)
     return 0;
 }
 
+int compareVersions(const unsigned *installed, const std::string &text)
+{
+    enum { OLDER = 0, NEWER = 1, INCOMPATIBLE = 2, UNREADABLE = 4 };
+    unsigned p[4];
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u", &p[0], &p[1], &p[2], &p[3]) != 4)
+        return UNREADABLE;
+    if (p[1] != installed[1]) {
+        // The second number names the compatible line, except between 0.x versions.
+        if (p[0] != 0)
+            return INCOMPATIBLE;
+        if (installed[0] != 0)
+            return OLDER;
+    } else if (p[0] != installed[0]) {
+        return p[0] > installed[0] ? NEWER : OLDER;
+    }
+    if (p[2] != installed[2])
+        return p[2] > installed[2] ? NEWER : OLDER;
+    return p[3] > installed[3] ? NEWER : OLDER;
+}
+
 size_t progressRecordsInRead(const char *data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {

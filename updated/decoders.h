@@ -1,7 +1,7 @@
 #pragma once
 // Decoders of what reaches the update daemon from outside: broker payloads,
 // the software version file, the U-Boot values hw_version and device_id and
-// the progress file's records. Plain functions without side effects, so the
+// the progress file's records, and package or server version texts. Plain functions without side effects, so the
 // fuzz target drives exactly what the daemon runs.
 
 #include "msgcatalogue.h"
@@ -49,5 +49,11 @@ uint32_t progressState(char record);
 // every byte is a record, and a 'c' ends the reading, so what follows it in
 // the same read is ignored.
 size_t progressRecordsInRead(const char *data, size_t size);
+
+// How a package or server version text compares with the installed version
+// `installed` (four numbers): 1 newer, 0 older or the same, 2 incompatible
+// (its second number differs, unless both first numbers are 0), 4 when the
+// text does not scan as "%u.%u.%u.%u".
+int compareVersions(const unsigned *installed, const std::string &text);
 
 } // namespace refreshd

@@ -79,6 +79,12 @@ void logStray(uint32_t appId, uint32_t msgId)
     d_syslog(6, "UpdateService_MessageIF: MsgCallback, stray message id %u received from app %u.\n", msgId, appId);
 }
 
+void startUpdate(const tag_SC_Update_t &request)
+{
+    if (SU_StateMachine::startUpdate(&request) != 0)
+        d_syslog(6, "Updater_MessageIF: Starting update failed!\n");
+}
+
 void handleSystemControlMsg(uint32_t msgId, refreshd::ReceivedRecord &record)
 {
     switch (msgId) {
@@ -94,12 +100,15 @@ void handleSystemControlMsg(uint32_t msgId, refreshd::ReceivedRecord &record)
         if (SU_VersionIF::setDeviceID(&record.deviceId) == 0)
             SU_MessageIF::g_DeviceId = record.deviceId;
         break;
+    case MSG_ID_SC_START_UPDATE:
+        startUpdate(record.update);
+        break;
     default:
         logStray(APP_ID_SYSTEM_CONTROL, msgId);
     }
 }
 
-void handleGuiMsg(uint32_t msgId)
+void handleGuiMsg(uint32_t msgId, const refreshd::ReceivedRecord &record)
 {
     switch (msgId) {
     case MSG_ID_GUI_CLEAR_UPDATE_RESULT:
@@ -109,6 +118,10 @@ void handleGuiMsg(uint32_t msgId)
     case MSG_ID_GUI_REQUEST_UPDATE_RESULT:
         d_syslog(6, "UpdateService_MessageIF: Update Result request received.\n");
         SU_MessageIF::sendUpdateResultMsg(SU_MessageIF::getUpdateResultFromUboot());
+        break;
+    case MSG_ID_GUI_START_UPDATE:
+        d_syslog(6, "UpdateService_MessageIF: MSG_ID_GUI_START_UPDATE");
+        startUpdate(record.update);
         break;
     default:
         logStray(APP_ID_GUI, msgId);
@@ -162,7 +175,7 @@ void SU_MessageIF::messageCallback(sMsgHeader_t *header, void *payload)
         handleSystemControlMsg(header->msgId, record);
         break;
     case APP_ID_GUI:
-        handleGuiMsg(header->msgId);
+        handleGuiMsg(header->msgId, record);
         break;
     default:
         logStray(header->appId, header->msgId);

@@ -1,20 +1,26 @@
 #include "statemachine.h"
 
+#include "check.h"
 #include "decoders.h"
 #include "messageif.h"
 #include "progressfile.h"
 #include "updateconstants.h"
+#include "updater.h"
+#include "versionif.h"
 #include "wrenutils.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 std::atomic<bool> SU_StateMachine::m_InitDone{false};
 std::atomic<bool> SU_StateMachine::m_FifoAllowed{true};
 std::atomic<tag_SU_UpdaterState_t> SU_StateMachine::m_UpdaterState{SU_STATE_UNDEFINED};
+std::atomic<bool> SU_StateMachine::m_WorkerRunning{false};
 
 namespace {
 
@@ -44,6 +50,59 @@ void handleRecords(const char *buffer, size_t size)
         if (buffer[i] == UpdateConstants::PROGRESS_CLOSE[0])
             SU_StateMachine::m_FifoAllowed = false;
     }
+}
+
+void sendError(uint32_t code)
+{
+    tag_SC_UpdateError_t error = static_cast<tag_SC_UpdateError_t>(code);
+    SU_MessageIF::sendUpdateFailureMsg(&error);
+}
+
+// The request's server text up to its zero (at most 255 characters), or the
+// built-in server when it is empty.
+std::string serverOf(const tag_SC_Update_t &request)
+{
+    const size_t length = strnlen(request.server, sizeof request.server - 1);
+    return length ? std::string(request.server, length) : UpdateConstants::SFTP_HOST;
+}
+
+// Carries out one request; the worker's body.
+void runRequest(const tag_SC_Update_t &request)
+{
+    const auto source = static_cast<tag_SC_UpdateSource_t>(request.source);
+    if (source != SC_UPDATE_SOURCE_USB && source != SC_UPDATE_SOURCE_WLAN) {
+        d_syslog(6, "UpdateService: Update failed: unknown update source! \n");
+        return;
+    }
+    const bool debug = request.debug != 0;
+    tag_SC_SwVersion_t version{};
+    SU_VersionIF::getSwVersion(&version);
+    std::string server;
+    if (source == SC_UPDATE_SOURCE_USB) {
+        d_syslog(6, "UpdateService: update from usb\n");
+        SU_MessageIF::sendUpdateStateMsg(SC_UPDATE_STATE_UNPACKING_USB);
+    } else {
+        d_syslog(6, "UpdateService: update from wlan\n");
+        server = serverOf(request);
+        SU_MessageIF::sendUpdateStateMsg(SC_UPDATE_STATE_UNPACKING_WLAN);
+    }
+    std::string directory;
+    if (int code = SU_Updater::checkForUpdate(source, version, server, directory, debug)) {
+        d_syslog(6, "UpdateService: Error: Update environment check failed assumptions!\n");
+        // Every failed check over WLAN is a server or connection failure to the GUI.
+        if (source == SC_UPDATE_SOURCE_WLAN && code != 2)
+            code = 4;
+        sendError(uint32_t(code));
+        return;
+    }
+    SU_StateMachine::updateState(SU_STATE_UPDATING);
+    const int result = SU_Updater::triggerUpdate(source, version, server, directory, debug);
+    if (result == 0) {
+        SU_StateMachine::updateState(SU_STATE_REBOOT);
+        return;
+    }
+    sendError(result == 2 || result == 4 ? uint32_t(result) : 1u);
+    SU_StateMachine::updateState(SU_STATE_IDLE);
 }
 
 } // namespace
@@ -89,8 +148,13 @@ int SU_StateMachine::processStateMachine()
         if (m_InitDone) {
             SU_MessageIF::unSubscribeInitDoneMsgs();
             SU_MessageIF::subscribeToNormalOperationMsgs();
-            d_syslog(6, "UpdateService: changing from init to active \n");
-            updateState(SU_STATE_IDLE);
+            if (SU_Check::checkUpdateState() == 1) {
+                updateState(SU_STATE_UPDATING);
+                std::thread(resumeUpdate, nullptr).detach();
+            } else {
+                d_syslog(6, "UpdateService: changing from init to active \n");
+                updateState(SU_STATE_IDLE);
+            }
         }
         break;
     case SU_STATE_UPDATING:
@@ -100,6 +164,42 @@ int SU_StateMachine::processStateMachine()
         break;
     }
     return 0;
+}
+
+int SU_StateMachine::startUpdate(const tag_SC_Update_t *request)
+{
+    d_syslog(6, "UpdateService: starting update \n");
+    bool idle = false;
+    if (m_UpdaterState != SU_STATE_IDLE || !m_WorkerRunning.compare_exchange_strong(idle, true)) {
+        d_syslog(6, "UpdateService: update request ignored, an update is running\n");
+        return 0;
+    }
+    // The payload belongs to the broker's callback and is gone when the worker reads it.
+    std::thread(triggerUpdate, request ? new tag_SC_Update_t(*request) : nullptr).detach();
+    return 0;
+}
+
+void *SU_StateMachine::triggerUpdate(void *request)
+{
+    const std::unique_ptr<tag_SC_Update_t> owned(static_cast<tag_SC_Update_t *>(request));
+    d_syslog(6, "UpdateService: triggerUpdate called\n");
+    if (owned)
+        runRequest(*owned);
+    else
+        d_syslog(6, "UpdateService: Update failed: missing udate parameter\n");
+    d_syslog(6, "UpdateService: triggerUpdate closed\n");
+    m_WorkerRunning = false;
+    return nullptr;
+}
+
+void *SU_StateMachine::resumeUpdate(void *)
+{
+    d_syslog(6, "UpdateService: resumeUpdate called\n");
+    if (SU_Updater::resumeUpdate() != 0) {
+        d_syslog(6, "UpdateService: error from resumeUpdate\n");
+        updateState(SU_STATE_REBOOT);
+    }
+    return nullptr;
 }
 
 uint32_t SU_StateMachine::checkUpdateState(const char *text)

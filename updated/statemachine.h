@@ -25,6 +25,17 @@ public:
     // The GUI's initialisation-done message arrived (or debug mode). Returns 0.
     static int systemInitializationDone();
 
+    // Takes an update request (its copy) and carries it out on a detached
+    // worker thread. Only one update at a time: outside state 2, or while a
+    // worker still runs, the request is ignored with a log line and nothing
+    // is sent, since an error would end the running update's dialog. Returns 0.
+    static int startUpdate(const tag_SC_Update_t *request);
+
+    // Thread entries: one update request (a heap copy the thread owns), and
+    // the second stage after a boot with it pending. Both return null.
+    static void *triggerUpdate(void *request);
+    static void *resumeUpdate(void *);
+
     // Moves to `newState` with its messages: (32,20) 1 from 1 or 2 into 3,
     // (32,20) 0 from 3 into 2, else (32,19) into 4. Entering 3 also opens a
     // fresh progress file for reading before the state is stored, so nothing
@@ -43,6 +54,8 @@ public:
     static std::atomic<bool> m_InitDone;
     static std::atomic<bool> m_FifoAllowed;
     static std::atomic<tag_SU_UpdaterState_t> m_UpdaterState;
+    // A triggerUpdate worker runs (from its acceptance until it ends).
+    static std::atomic<bool> m_WorkerRunning;
 
 private:
     static void readProgressFile();
