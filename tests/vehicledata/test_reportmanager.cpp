@@ -1,0 +1,379 @@
+// The report manager over a real history file: USB runs, skipped and failing
+// reports, deletions, file names and the result texts. Mail runs whose
+// scripts only record or refuse; the mail road through a real SMTP server is
+// in test_reportmail.
+
+#include "historydatabase.h"
+#include "reportfixture.h"
+#include "sqltestsupport.h"
+
+#include <QFile>
+#include <QtTest>
+
+using vyx::test::ReportFixture;
+using Pairs = QList<QPair<qlonglong, qlonglong>>;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("Es wurde kein Report generiert.\n\n");
+
+QString fileTime(qlonglong measurementId)
+{
+    int vehicleType = 0, norm = 0, direction = 0, distance = 0;
+    double rake = 0, fogRake = 0;
+    QDateTime time;
+    HistoryDatabase::loadMeasurement(measurementId, vehicleType, norm, rake, fogRake, direction, distance, time);
+    return time.toString("dd-MM-yyyy_hh-mm");
+}
+
+int count(const QString &sql)
+{
+    return vyx::test::rows(HistoryDatabase::database(), sql).value(0).toInt();
+}
+
+// A mail script that only notes that it ran.
+void installRecordingMailScripts(const ReportFixture &f)
+{
+    const std::string script = "#!/bin/sh\necho \"$0\" >> \"" + f.root().file("/mail-runs") + "\"\n";
+    for (const char *name : {"/etc/wifi_sendMail.sh", "/etc/wifi_sendMailAuto.sh"}) {
+        f.root().write(name, script);
+        QFile::setPermissions(QString::fromStdString(f.root().file(name)), QFile::ReadOwner | QFile::ExeOwner);
+    }
+}
+
+} // namespace
+
+class TestReportManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyQueueEmitsNothing();
+    void usbRunSkipsReportWithoutResults();
+    void singleReportLoadErrors_data();
+    void singleReportLoadErrors();
+    void missingStickEndsRunAndDropsQueue();
+    void deleteRun();
+    void cancelOnlyInMailMode();
+    void runWhileJobRunsIsIgnored();
+    void fileName_data();
+    void fileName();
+    void unsafeCustomerStaysInStickFolder();
+    void folderAtReportPath_data();
+    void folderAtReportPath();
+    void invalidRecipientDrawsNothing();
+    void mailResults_data();
+    void mailResults();
+    void messages_data();
+    void messages();
+};
+
+void TestReportManager::emptyQueueEmitsNothing()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.manager->processMeasurements();
+    QTest::qWait(50);
+    QVERIFY(f.finished().isEmpty());
+    QVERIFY(f.progress().isEmpty());
+}
+
+void TestReportManager::usbRunSkipsReportWithoutResults()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    const qlonglong a = f.storeCar("Anna Alt");
+    const qlonglong b = f.storeCar("Bert Bunt");
+    const qlonglong c = f.storeCar("Carla Cyan");
+    const qlonglong ma = f.storeMeasurement(a);
+    const qlonglong mb = f.storeMeasurement(b, false);
+    const qlonglong mc = f.storeMeasurement(c);
+
+    QVERIFY(f.run(ReportManager::USB, {{a, ma}, {b, mb}, {c, mc}}));
+    QCOMPARE(f.finished(), QList<int>{0});
+    QCOMPARE(f.progress(), (QList<int>{0, 1, 1}));
+    QCOMPARE(f.files("/mnt/usb"), (QStringList{"Anna_Alt_" + fileTime(ma) + ".pdf", "Carla_Cyan_" + fileTime(mc) + ".pdf"}));
+    QCOMPARE(f.manager->numReports(), 3u);
+    QCOMPARE(f.manager->getReportResultMessage(0),
+             QString("2 von 3 Reporte erfolgreich generiert und auf USB-Stick gespeichert."));
+}
+
+void TestReportManager::singleReportLoadErrors_data()
+{
+    QTest::addColumn<bool>("carRow");
+    QTest::addColumn<bool>("measurementRow");
+    QTest::addColumn<bool>("results");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no car-history row") << false << true << true << 4 << "Fehler bei Erzeugung des Reports.";
+    QTest::newRow("no measurement row") << true << false << true << 5 << "Fehler bei Erzeugung des Reports.";
+    QTest::newRow("no results") << true << true << false << 6 << "Keine Messung vorhanden.";
+}
+
+void TestReportManager::singleReportLoadErrors()
+{
+    QFETCH(bool, carRow);
+    QFETCH(bool, measurementRow);
+    QFETCH(bool, results);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    const qlonglong car = f.storeCar("Dora");
+    const qlonglong measurement = f.storeMeasurement(car, results);
+    QVERIFY(f.run(ReportManager::USB, {{carRow ? car : car + 100, measurementRow ? measurement : measurement + 100}}));
+    QCOMPARE(f.finished(), QList<int>{code});
+    QCOMPARE(f.manager->getReportResultMessage(code), kPrefix + message);
+    QVERIFY(f.files("/mnt/usb").isEmpty());
+}
+
+void TestReportManager::missingStickEndsRunAndDropsQueue()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    const qlonglong car = f.storeCar("Emil");
+    const qlonglong first = f.storeMeasurement(car);
+    const qlonglong second = f.storeMeasurement(car);
+    const qlonglong third = f.storeMeasurement(car);
+
+    QVERIFY(f.run(ReportManager::USB, {{car, first}, {car, second}}));
+    QCOMPARE(f.finished(), QList<int>{3});
+    QCOMPARE(f.manager->getReportResultMessage(3), kPrefix + "Zugriff auf USB-Stick nicht möglich.");
+
+    // The pair left over from the failed run is not deleted along.
+    QVERIFY(f.run(ReportManager::Delete, {{car, third}}));
+    QCOMPARE(f.finished(), (QList<int>{3, 2}));
+    QCOMPARE(vyx::test::rows(HistoryDatabase::database(), "SELECT id FROM measurements ORDER BY id"),
+             (QStringList{QString::number(first), QString::number(second)}));
+}
+
+void TestReportManager::deleteRun()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    const qlonglong car = f.storeCar("Frida");
+    const qlonglong first = f.storeMeasurement(car);
+    const qlonglong second = f.storeMeasurement(car);
+    const qlonglong kept = f.storeMeasurement(car);
+
+    QVERIFY(f.run(ReportManager::Delete, {{car, first}, {car, second}}));
+    QCOMPARE(f.progress(), (QList<int>{0, 1}));
+    QCOMPARE(f.finished(), QList<int>{2});
+    QCOMPARE(f.manager->getReportResultMessage(2), QString("Reporte erfolgreich gelöscht."));
+    QCOMPARE(vyx::test::rows(HistoryDatabase::database(), "SELECT id FROM measurements"),
+             QStringList{QString::number(kept)});
+    QCOMPARE(count("SELECT count(*) FROM measure_results"), 4);
+
+    f.manager->deleteCarOwner(car);
+    QCOMPARE(count("SELECT count(*) FROM measurements"), 0);
+    QCOMPARE(HistoryDatabase::countCarHistory(), 0);
+}
+
+void TestReportManager::cancelOnlyInMailMode()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    const qlonglong car = f.storeCar("Gustav");
+    const qlonglong measurement = f.storeMeasurement(car);
+    f.manager->setManagerMode(ReportManager::USB);
+    f.manager->addMeasurement(car, measurement);
+    f.manager->cancelReportGeneration();
+    QVERIFY(f.run(ReportManager::USB, {}));
+    QCOMPARE(f.finished(), QList<int>{0});
+    QCOMPARE(f.files("/mnt/usb").size(), 1);
+}
+
+void TestReportManager::runWhileJobRunsIsIgnored()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    const qlonglong car = f.storeCar("Hanna");
+    const qlonglong first = f.storeMeasurement(car);
+    const qlonglong second = f.storeMeasurement(car);
+    f.manager->setManagerMode(ReportManager::USB);
+    f.manager->addMeasurement(car, first);
+    f.manager->processMeasurements();
+    f.manager->addMeasurement(car, second);
+    f.manager->processMeasurements(); // while the first draws: taken along, not restarted
+    QVERIFY(QTest::qWaitFor([&] { return !f.finished().isEmpty(); }, 60000));
+    QTest::qWait(100);
+    QCOMPARE(f.finished(), QList<int>{0});
+    QCOMPARE(f.progress(), (QList<int>{0, 1}));
+    QCOMPARE(f.manager->numReports(), 1u);
+}
+
+void TestReportManager::fileName_data()
+{
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("two words") << "Max Muster" << "Max_Muster_08-12-2026_14-05.pdf";
+    QTest::newRow("empty") << "" << "_08-12-2026_14-05.pdf";
+    QTest::newRow("folders") << "A/B ../x" << "A_B_.._x_08-12-2026_14-05.pdf";
+    QTest::newRow("file-system characters") << "a\\b:c*d?e\"f<g>h|i" << "a_b_c_d_e_f_g_h_i_08-12-2026_14-05.pdf";
+    QTest::newRow("control characters") << "a\nb\tc" << "a_b_c_08-12-2026_14-05.pdf";
+    QTest::newRow("umlauts stay") << "Müller-Lüdenscheidt" << "Müller-Lüdenscheidt_08-12-2026_14-05.pdf";
+}
+
+void TestReportManager::fileName()
+{
+    QFETCH(QString, customer);
+    QFETCH(QString, name);
+    QCOMPARE(ReportManager::reportFileName(customer, QDateTime(QDate(2026, 12, 8), QTime(14, 5, 30))), name);
+}
+
+void TestReportManager::unsafeCustomerStaysInStickFolder()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    f.root().mkdir("/mnt/usb/A");
+    const qlonglong car = f.storeCar("A/B ../x");
+    const qlonglong measurement = f.storeMeasurement(car);
+    QVERIFY(f.run(ReportManager::USB, {{car, measurement}}));
+    QCOMPARE(f.finished(), QList<int>{0});
+    QCOMPARE(f.files("/mnt/usb"), (QStringList{"A", "A_B_.._x_" + fileTime(measurement) + ".pdf"}));
+    QVERIFY(f.files("/mnt/usb/A").isEmpty());
+}
+
+void TestReportManager::folderAtReportPath_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("stick") << int(ReportManager::USB) << "/mnt/usb/";
+    QTest::newRow("mail") << int(ReportManager::Mail) << "/tmp/";
+}
+
+// The report cannot be written: code 14, and no mail goes out.
+void TestReportManager::folderAtReportPath()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, folder);
+
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    installRecordingMailScripts(f);
+    f.settings.setMailRecipient("werkstatt@example.org");
+    const qlonglong car = f.storeCar("Ida");
+    const qlonglong measurement = f.storeMeasurement(car);
+    f.root().mkdir((folder + "Ida_" + fileTime(measurement) + ".pdf").toStdString());
+    QVERIFY(f.run(ReportManager::ReportManagerModus(mode), {{car, measurement}}));
+    QCOMPARE(f.finished(), QList<int>{14});
+    QCOMPARE(f.manager->getReportResultMessage(14), kPrefix + "Fehler bei Erzeugung des Reports.");
+    QVERIFY(!QFile::exists(QString::fromStdString(f.root().file("/mail-runs"))));
+}
+
+void TestReportManager::invalidRecipientDrawsNothing()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    installRecordingMailScripts(f);
+    f.root().mkdir("/tmp");
+    const qlonglong car = f.storeCar("Jan");
+    const qlonglong measurement = f.storeMeasurement(car);
+    for (const QString &recipient : {QString(), QString("no address")}) {
+        f.settings.setMailRecipient(recipient);
+        QVERIFY(f.run(ReportManager::Mail, {{car, measurement}}));
+        QCOMPARE(f.finished().last(), 11);
+    }
+    QCOMPARE(f.manager->getReportResultMessage(11), kPrefix + "Die angegebene Empfängeradresse ist ungültig.");
+    QVERIFY(f.files("/tmp").isEmpty());
+    QVERIFY(!QFile::exists(QString::fromStdString(f.root().file("/mail-runs"))));
+}
+
+void TestReportManager::mailResults_data()
+{
+    QTest::addColumn<int>("mailResult");
+    QTest::addColumn<int>("code");
+
+    const int table[][2] = {{0, 1}, {1, 7}, {2, 8}, {3, 9}, {4, 10}, {5, 11}, {6, 12}, {7, 13}, {8, 14}, {-1, 14}};
+    for (const auto &row : table)
+        QTest::addRow("%d", row[0]) << row[0] << row[1];
+}
+
+void TestReportManager::mailResults()
+{
+    QFETCH(int, mailResult);
+    QFETCH(int, code);
+    QCOMPARE(int(ReportManager::mailErrorToReportError(mailResult)), code);
+}
+
+void TestReportManager::messages_data()
+{
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString error = kPrefix + "Fehler bei Erzeugung des Reports.";
+    const QString mail = kPrefix + "Fehler beim Versenden der E-Mail. Bitte prüfen Sie die Empfängeradresse und die "
+                                   "manuellen Server-Einstellungen.";
+    const QString registered = kPrefix + "Das Gerät ist nicht bei Varnel Ostrig registriert. Bitte wenden Sie sich an "
+                                         "das Technische Callcenter von Varnel Ostrig.";
+    const QString authorised = kPrefix + "Die Anmeldung war nicht erfolgreich. Bitte prüfen Sie die Einstellung des "
+                                         "Datums und der Uhrzeit. Wenn das Problem erneut auftritt, wenden Sie sich "
+                                         "bitte an das Technische Callcenter.";
+    // n = 1 and n = 3 (no report of the three done).
+    const struct
+    {
+        int code;
+        QString one;
+        QString three;
+    } rows[] = {
+        {0, "Report erfolgreich generiert und auf USB-Stick gespeichert.",
+         "0 von 3 Reporte erfolgreich generiert und auf USB-Stick gespeichert."},
+        {1, "Report erfolgreich generiert und per E-Mail gesendet.",
+         "0 von 3 Reporte erfolgreich generiert und per E-Mail gesendet."},
+        {2, "Report erfolgreich gelöscht.", "Reporte erfolgreich gelöscht."},
+        {3, kPrefix + "Zugriff auf USB-Stick nicht möglich.", kPrefix + "Zugriff auf USB-Stick nicht möglich."},
+        {4, error, error},
+        {5, error, error},
+        {6, kPrefix + "Keine Messung vorhanden.", kPrefix + "Keine Messung vorhanden."},
+        {7, mail, mail},
+        {8, registered, registered},
+        {9, authorised, authorised},
+        {10, kPrefix + "Bitte geben Sie eine gültige Empfängeradresse an.",
+         kPrefix + "Bitte geben Sie eine gültige Empfängeradresse an."},
+        {11, kPrefix + "Die angegebene Empfängeradresse ist ungültig.",
+         kPrefix + "Die angegebene Empfängeradresse ist ungültig."},
+        {12, kPrefix + "Der E-Mail-Service ist momentan nicht verfügbar.",
+         kPrefix + "Der E-Mail-Service ist momentan nicht verfügbar."},
+        {13, kPrefix + "Der Versand per E-Mail wurde abgebrochen.",
+         "Das Versenden der E-Mail wurde abgebrochen. Es wurden 0 von 3 Reporte gesendet."},
+        {14, error, error},
+        {99, error, error},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("%d of 1", row.code) << 1 << row.code << row.one;
+        QTest::addRow("%d of 3", row.code) << 3 << row.code << row.three;
+    }
+}
+
+void TestReportManager::messages()
+{
+    QFETCH(int, reports);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+
+    // A deletion run of `reports` sets n, with i = 0.
+    ReportFixture f;
+    QVERIFY(f.ok());
+    const qlonglong car = f.storeCar("Karl");
+    const qlonglong measurement = f.storeMeasurement(car, false);
+    Pairs pairs;
+    for (int k = 0; k < reports; ++k)
+        pairs << qMakePair(car, measurement);
+    QVERIFY(f.run(ReportManager::Delete, pairs));
+    QCOMPARE(f.manager->numReports(), uint(reports));
+    QCOMPARE(f.manager->getReportResultMessage(code), message);
+}
+
+QTEST_MAIN(TestReportManager)
+#include "test_reportmanager.moc"

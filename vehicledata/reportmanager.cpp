@@ -1,0 +1,348 @@
+#include "reportmanager.h"
+
+#include "csyslogger.h"
+#include "historydatabase.h"
+#include "mailmanager.h"
+#include "measurement.h"
+#include "qdevicepath.h"
+#include "settings.h"
+#include "systemcontrol.h"
+#include "vyx5reportcreator.h"
+#include "vyx5usermodel.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtConcurrent>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kUsbFolder = QStringLiteral("/mnt/usb/");
+const QString kUsbDevice = QStringLiteral("/dev/sda1");
+const QString kMailFolder = QStringLiteral("/tmp/");
+const QString kFileTimeFormat = QStringLiteral("dd-MM-yyyy_hh-mm");
+
+// Writes the file's data and its folder entry through to the medium.
+bool flushToMedium(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+} // namespace
+
+ReportManager::ReportManager(Settings *settings, Vyx5UserModel *userModel, CarHistoryModel *carHistoryModel,
+                             SystemControl *systemControl, IToleranceChecker *toleranceChecker,
+                             MailManager *mailManager, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_userModel(userModel)
+    , m_carHistoryModel(carHistoryModel)
+    , m_systemControl(systemControl)
+    , m_toleranceChecker(toleranceChecker)
+    , m_mailManager(mailManager)
+{
+    connect(&m_watcher, &QFutureWatcher<ReportErrorCode_t>::finished, this, &ReportManager::handleGenerateFinished);
+}
+
+// A job still drawing reads the borrowed objects and this one.
+ReportManager::~ReportManager()
+{
+    m_watcher.waitForFinished();
+}
+
+void ReportManager::setManagerMode(ReportManagerModus arg)
+{
+    m_managerMode = arg;
+}
+
+void ReportManager::addMeasurement(qlonglong carHistoryId, qlonglong measurementId)
+{
+    m_queue.append(qMakePair(qint64(carHistoryId), qint64(measurementId)));
+}
+
+void ReportManager::processMeasurements()
+{
+    // A new run would replace the record and the queue under the running job.
+    if (m_watcher.isRunning()) {
+        qDebug() << Q_FUNC_INFO << "a report job is running; ignored";
+        return;
+    }
+    m_currentReportIndex = 0;
+    m_numReports = uint(m_queue.size());
+    processNextReport();
+}
+
+void ReportManager::cancelReportGeneration()
+{
+    if (m_managerMode != Mail)
+        return;
+    m_queue.clear();
+    m_mailManager->abortMail({mailAttachmentPath});
+}
+
+void ReportManager::deleteCarOwner(qlonglong carHistoryId)
+{
+    HistoryDatabase::deleteCarHistoryEntry(carHistoryId);
+}
+
+void ReportManager::processNextReport()
+{
+    if (m_queue.isEmpty())
+        return;
+    if (m_managerMode == Delete) {
+        for (int k = 0; !m_queue.isEmpty(); ++k) {
+            emit processReport(k);
+            HistoryDatabase::deleteMeasurmentEntry(m_queue.takeFirst().second);
+        }
+        emit reportGenerationFinished(NoErrorDelete);
+        return;
+    }
+    if (m_managerMode != USB && m_managerMode != Mail)
+        return;
+
+    emit processReport(m_currentReportIndex);
+    const auto [carHistoryId, measurementId] = m_queue.takeFirst();
+    const int loaded = loadReportData(carHistoryId, measurementId);
+    if (loaded == USB || loaded == Mail) {
+        Job job;
+        job.record = m_reportData;
+        job.mode = m_managerMode;
+        job.fileName = reportFileName(m_reportData.vehicle.customer, m_reportData.measurementTime);
+        job.recipient = m_settings->mailRecipient();
+        job.customMail = m_settings->mailUseCustomSettings() != 0;
+        if (job.mode == Mail)
+            mailAttachmentPath = vyx::qDevicePath(kMailFolder) + job.fileName;
+        // The job deletes the measurements; the record keeps no pointer to them.
+        m_reportData.results.clear();
+        m_watcher.setFuture(QtConcurrent::run([this, job] { return GenerateReport(job); }));
+        return;
+    }
+    if (m_numReports == 1) {
+        finishRun(loaded);
+        return;
+    }
+    // A report that cannot be loaded is skipped in a run of several.
+    if (m_queue.isEmpty())
+        finishRun(m_managerMode == USB ? NoErrorUsb : NoErrorMail);
+    else
+        processNextReport();
+}
+
+void ReportManager::handleGenerateFinished()
+{
+    const ReportErrorCode_t result = m_watcher.result();
+    if (result > NoErrorDelete) {
+        finishRun(result);
+        return;
+    }
+    ++m_currentReportIndex;
+    if (m_queue.isEmpty())
+        finishRun(result);
+    else
+        processNextReport();
+}
+
+void ReportManager::finishRun(int errorCode)
+{
+    // What is left would otherwise ride along with the next run, even a
+    // deletion nobody chose.
+    if (errorCode > NoErrorDelete)
+        m_queue.clear();
+    emit reportGenerationFinished(errorCode);
+}
+
+int ReportManager::loadReportData(qlonglong carHistoryId, qlonglong measurementId)
+{
+    Vyx5ReportData &data = m_reportData;
+    data.lightUnit = m_settings->lightUnit();
+    data.showReportLogo = m_settings->showReportLogo() ? 1 : 0;
+    data.showReportImages = m_settings->showReportImages() ? 1 : 0;
+    data.testData.country = m_settings->country();
+
+    ReportVehicleData &vehicle = data.vehicle;
+    if (!HistoryDatabase::loadCarHistory(carHistoryId, vehicle.type, vehicle.maker, vehicle.ccm, vehicle.kw,
+                                         vehicle.year, vehicle.licensePlate, vehicle.vehicleIdNumber,
+                                         vehicle.customer)) {
+        CSysLogger::log("Generate Error: Can't load carhistory from database");
+        return CarHistoryLoadError;
+    }
+    vehicle.operatorName = m_userModel->currentUserName();
+
+    data.company = {m_settings->companyName(),     m_settings->companyStreet(), m_settings->companyZip(),
+                    m_settings->companyLocation(), m_settings->companyPhone(),  m_settings->companyFax(),
+                    m_settings->companyEmail(),    m_settings->companyWebsite()};
+    data.device = {QStringLiteral("Varnel Ostrig Solutions GmbH"), QStringLiteral("VYX-V"),
+                   m_systemControl->DeviceId(), m_systemControl->overallSwVersion()};
+
+    ReportTestData &test = data.testData;
+    if (!HistoryDatabase::loadMeasurement(measurementId, test.vehicleType, test.norm, test.rake, test.fogRake,
+                                          test.drivingDirection, test.distance, data.measurementTime)) {
+        CSysLogger::log("Generate Error: Can't load measurement from database");
+        return MeasurementLoadError;
+    }
+    const QString dateFormat = m_settings->dateFormat();
+    data.printDate = QDateTime::currentDateTime().toString(dateFormat);
+    data.measurementTimeText = data.measurementTime.toString(dateFormat + QLatin1Char(' ') + m_settings->timeFormat());
+
+    data.results = HistoryDatabase::loadMeasurementResults(measurementId);
+    if (data.results.isEmpty()) {
+        CSysLogger::log("Generate Error: measurementList empty");
+        return MeasurementListEmpty;
+    }
+    return m_managerMode;
+}
+
+QString ReportManager::reportFileName(const QString &customer, const QDateTime &measurementTime)
+{
+    static const QString unsafe = QStringLiteral(" /\\:*?\"<>|");
+    QString name = customer;
+    for (QChar &c : name) {
+        if (unsafe.contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return name + QLatin1Char('_') + measurementTime.toString(kFileTimeFormat) + QStringLiteral(".pdf");
+}
+
+ReportManager::ReportErrorCode_t ReportManager::GenerateReport(const Job &job) const
+{
+    // Each report's measurements are freed once it ends, however it ends.
+    const auto freeResults = qScopeGuard([&job] { qDeleteAll(job.record.results); });
+    switch (job.mode) {
+    case Mail:
+        return sendReportByMail(job, vyx::qDevicePath(kMailFolder) + job.fileName);
+    case USB:
+        return writeReportToUsb(job);
+    default:
+        return OtherError;
+    }
+}
+
+ReportManager::ReportErrorCode_t ReportManager::writeReportToUsb(const Job &job) const
+{
+    const QString folder = vyx::qDevicePath(kUsbFolder);
+    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(vyx::qDevicePath(kUsbDevice))) {
+        CSysLogger::log("Failed to create Report %s, usb stick missing.", job.fileName.toUtf8().constData());
+        return UsbStickMissing;
+    }
+    const QString path = folder + job.fileName;
+    // A report is done only once it is on the stick, which may be pulled.
+    if (!createPdf(path, job.record) || !flushToMedium(path) || !flushToMedium(folder))
+        return OtherError;
+    QProcess::startDetached(QStringLiteral("/bin/sync"), {});
+    return NoErrorUsb;
+}
+
+ReportManager::ReportErrorCode_t ReportManager::sendReportByMail(const Job &job, const QString &attachmentPath) const
+{
+    if (!m_settings->isMailAddressValid(job.recipient))
+        return SendMailErrorReceiverInvalid;
+    if (!createPdf(attachmentPath, job.record))
+        return OtherError;
+
+    const Vyx5ReportData &data = job.record;
+    const ReportVehicleData &vehicle = data.vehicle;
+    const QString subject = QStringLiteral("%1 %2 %3")
+                                    .arg(tr("VYX V-Report"), vehicle.customer,
+                                         data.measurementTime.toString(kFileTimeFormat));
+    const std::pair<QString, QString> lines[] = {
+        {tr("Kundenname"), vehicle.customer},
+        {tr("Fahrzeugtyp"), vehicle.maker + QLatin1Char(' ') + vehicle.type},
+        {tr("VIN"), vehicle.vehicleIdNumber},
+        {tr("Baujahr"), vehicle.year},
+        {tr("Kennzeichen"), vehicle.licensePlate},
+    };
+    QString body;
+    for (const auto &[label, value] : lines)
+        body += label + QStringLiteral(": ") + value + QLatin1Char('\n');
+    if (!vehicle.operatorName.isEmpty())
+        body += QLatin1Char('\n') + data.measurementTimeText + QStringLiteral(" / ") + vehicle.operatorName;
+
+    const int result = job.customMail ? m_mailManager->SendCustomMail(subject, body, attachmentPath)
+                                      : m_mailManager->SendDefaultMail(subject, body, attachmentPath);
+    return mailErrorToReportError(result);
+}
+
+bool ReportManager::createPdf(const QString &fullFileName, const Vyx5ReportData &record) const
+{
+    Vyx5ReportCreator creator(m_toleranceChecker);
+    if (creator.createReport(fullFileName, record))
+        return true;
+    // Neither a half-written report on the stick nor one to mail.
+    if (QFileInfo(fullFileName).isFile())
+        QFile::remove(fullFileName);
+    return false;
+}
+
+ReportManager::ReportErrorCode_t ReportManager::mailErrorToReportError(int mailResult)
+{
+    static const ReportErrorCode_t table[] = {
+        NoErrorMail,
+        SendMailErrorCustomGeneric,
+        SendMailErrorDeviceNotRegistered,
+        SendMailErrorDeviceNotAuthorised,
+        SendMailErrorNoReceiverSpecified,
+        SendMailErrorReceiverInvalid,
+        SendMailErrorServiceUnavailable,
+        SendMailErrorAbortedByUser,
+    };
+    if (mailResult < 0 || mailResult >= int(std::size(table)))
+        return OtherError;
+    return table[mailResult];
+}
+
+QString ReportManager::getReportResultMessage(int errorCode) const
+{
+    const QString prefix = tr("Es wurde kein Report generiert.") + QStringLiteral("\n\n");
+    const bool single = m_numReports == 1;
+    const QString i = QString::number(m_currentReportIndex);
+    const QString n = QString::number(m_numReports);
+    switch (errorCode) {
+    case NoErrorUsb:
+        return single ? tr("Report erfolgreich generiert und auf USB-Stick gespeichert.")
+                      : tr("%1 von %2 Reporte erfolgreich generiert und auf USB-Stick gespeichert.").arg(i, n);
+    case NoErrorMail:
+        return single ? tr("Report erfolgreich generiert und per E-Mail gesendet.")
+                      : tr("%1 von %2 Reporte erfolgreich generiert und per E-Mail gesendet.").arg(i, n);
+    case NoErrorDelete:
+        return single ? tr("Report erfolgreich gelöscht.") : tr("Reporte erfolgreich gelöscht.");
+    case UsbStickMissing:
+        return prefix + tr("Zugriff auf USB-Stick nicht möglich.");
+    case MeasurementListEmpty:
+        return prefix + tr("Keine Messung vorhanden.");
+    case SendMailErrorCustomGeneric:
+        return prefix
+             + tr("Fehler beim Versenden der E-Mail. Bitte prüfen Sie die Empfängeradresse und die manuellen "
+                  "Server-Einstellungen.");
+    case SendMailErrorDeviceNotRegistered:
+        return prefix
+             + tr("Das Gerät ist nicht bei Varnel Ostrig registriert. Bitte wenden Sie sich an das Technische "
+                  "Callcenter von Varnel Ostrig.");
+    case SendMailErrorDeviceNotAuthorised:
+        return prefix
+             + tr("Die Anmeldung war nicht erfolgreich. Bitte prüfen Sie die Einstellung des Datums und der "
+                  "Uhrzeit. Wenn das Problem erneut auftritt, wenden Sie sich bitte an das Technische "
+                  "Callcenter.");
+    case SendMailErrorNoReceiverSpecified:
+        return prefix + tr("Bitte geben Sie eine gültige Empfängeradresse an.");
+    case SendMailErrorReceiverInvalid:
+        return prefix + tr("Die angegebene Empfängeradresse ist ungültig.");
+    case SendMailErrorServiceUnavailable:
+        return prefix + tr("Der E-Mail-Service ist momentan nicht verfügbar.");
+    case SendMailErrorAbortedByUser:
+        return single ? prefix + tr("Der Versand per E-Mail wurde abgebrochen.")
+                      : tr("Das Versenden der E-Mail wurde abgebrochen. Es wurden %1 von %2 Reporte gesendet.")
+                                .arg(i, n);
+    default: // 4, 5, 14 and any other number
+        return prefix + tr("Fehler bei Erzeugung des Reports.");
+    }
+}
