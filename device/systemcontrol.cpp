@@ -5,6 +5,7 @@
 #include "quorixcontroller.h"
 #include "settings.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -113,22 +114,19 @@ QByteArray withoutLineEnd(QByteArray line)
     return line;
 }
 
-InclinometerCounts evaluateInclinometerLog(const QString &path)
+InclinometerCounts evaluateInclinometerLog(QIODevice &log)
 {
     InclinometerCounts counts;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return counts;
     // T counts every line, empty ones too; the window is then taken over the
     // numbering of the non-empty lines, as the device has always done.
     int total = 0;
-    while (!file.atEnd()) {
-        file.readLine();
+    while (!log.atEnd()) {
+        log.readLine();
         ++total;
     }
-    file.seek(0);
-    while (!file.atEnd()) {
-        const QByteArray line = withoutLineEnd(file.readLine());
+    log.seek(0);
+    while (!log.atEnd()) {
+        const QByteArray line = withoutLineEnd(log.readLine());
         if (line.isEmpty())
             continue;
         ++counts.lines;
@@ -158,7 +156,18 @@ QString SystemControl::mainSwVersion() const
 
 QString SystemControl::inclinometerStatus() const
 {
-    const InclinometerCounts c = evaluateInclinometerLog(vyx::qDevicePath(QString::fromLatin1(kInclinometerLogFile)));
+    QFile log(vyx::qDevicePath(QString::fromLatin1(kInclinometerLogFile)));
+    if (!log.open(QIODevice::ReadOnly)) {
+        QBuffer none;
+        none.open(QIODevice::ReadOnly);
+        return inclinometerStatusOf(none);
+    }
+    return inclinometerStatusOf(log);
+}
+
+QString SystemControl::inclinometerStatusOf(QIODevice &log)
+{
+    const InclinometerCounts c = evaluateInclinometerLog(log);
     const bool check = c.lz60 != 0 || c.lz > 5 || c.ls10 > 5;
     return QStringLiteral("%1 (%2, %3, %4, %5, %6)")
         .arg(check ? QStringLiteral("Prüfen") : QStringLiteral("OK"))

@@ -349,7 +349,7 @@ void Vyx5ReportCreator::drawJudgements(const Measurement &post, int x, int y, in
 {
     using vyx::report::Verdict;
     const Judgement j = judge(post);
-    const auto word = [this](const ToleranceValue &v) { return v.passed ? tr("i.O.") : tr("n.i.O."); };
+    const auto word = [](const ToleranceValue &v) { return v.passed ? tr("i.O.") : tr("n.i.O."); };
     QStringList texts;
     for (const Verdict verdict : beamLayout(post.beamType()).verdicts) {
         switch (verdict) {
