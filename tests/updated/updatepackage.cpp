@@ -1,0 +1,71 @@
+#include "updatepackage.h"
+
+#include "updateconstants.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace refreshd::test {
+
+namespace {
+
+void write(const fs::path &file, const std::string &content, bool executable = false)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+    if (executable)
+        fs::permissions(file, fs::perms(0755));
+}
+
+void run(const std::string &command)
+{
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("failed: " + command);
+}
+
+std::string shellWord(const fs::path &p)
+{
+    return "'" + p.string() + "'";
+}
+
+} // namespace
+
+void buildPackage(const std::string &archive, const PackageSpec &spec)
+{
+    using namespace UpdateConstants;
+    const fs::path stage = archive + ".stage";
+    fs::remove_all(stage);
+    write(stage / "update/versions/updateSwVersion.txt", spec.version + "\n");
+    if (!spec.installer.empty())
+        write(stage / "update/installer/Installer", spec.installer, true);
+    if (!spec.script.empty())
+        write(stage / "update/scripts/performUpdate.sh", spec.script, true);
+    for (const std::string *image : {&PKG_KERNEL, &PKG_DEVICETREE, &PKG_ROOTFS_UBI, &PKG_UBOOT})
+        write(stage / *image, fs::path(*image).filename().string() + " " + spec.version + "\n");
+    const fs::path rootfs = stage / "rootfs";
+    write(rootfs / "etc/vyx-version.txt", spec.version + "\n");
+    write(rootfs / "bin/busybox", "busybox\n", true);
+    run("tar -cjf " + shellWord(stage / PKG_ROOTFS_ARCHIVE) + " -C " + shellWord(rootfs) + " etc bin");
+    fs::remove_all(rootfs);
+
+    const fs::path tree = stage / "update";
+    if (spec.list == PackageSpec::List::Full)
+        run("cd " + shellWord(tree) + " && find . -type f ! -name md5ChkSum.txt | sed 's|^\\./||' | sort | xargs md5sum > md5ChkSum.txt");
+    else if (spec.list == PackageSpec::List::Empty)
+        write(tree / "md5ChkSum.txt", "");
+    if (!spec.corrupt.empty()) {
+        std::fstream file(tree / spec.corrupt, std::ios::in | std::ios::out | std::ios::binary);
+        const char first = char(file.get());
+        file.seekp(0);
+        file.put(char(first ^ 0x01));
+    }
+    fs::create_directories(fs::path(archive).parent_path());
+    run("tar -cjf " + shellWord(archive) + " -C " + shellWord(stage) + " update");
+    fs::remove_all(stage);
+}
+
+} // namespace refreshd::test
