@@ -1,9 +1,13 @@
 // The update daemon's decoders of outside input. The first byte picks one:
 // 0 a broker payload (second byte: the received pair) of the size that is
 // left, 1 the version file's first line, 2 a hw_version value, 3 a device_id
-// value, 4 the progress file read in pieces of at most 10 bytes.
+// value, 4 the progress file read in pieces of at most 10 bytes, 5 a package
+// version against an installed one from the next 16 bytes, 6 a kernel
+// command line.
+#include "bootdevice.h"
 #include "decoders.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,6 +57,30 @@ void progress(const char *data, size_t size)
     }
 }
 
+void versions(const uint8_t *data, size_t size)
+{
+    unsigned installed[4] = {};
+    const size_t head = size < sizeof installed ? size : sizeof installed;
+    std::memcpy(installed, data, head);
+    const std::string text(reinterpret_cast<const char *>(data + head), size - head);
+    const int result = refreshd::compareVersions(installed, text);
+    if (result != 0 && result != 1 && result != 2 && result != 4)
+        std::abort();
+    // The same version is never newer.
+    char same[64];
+    std::snprintf(same, sizeof same, "%u.%u.%u.%u", installed[0], installed[1], installed[2], installed[3]);
+    if (refreshd::compareVersions(installed, same) != 0)
+        std::abort();
+}
+
+void cmdline(const std::string &text)
+{
+    const std::string device = UpdateConstants::bootDeviceOf(text);
+    if (!device.empty() && device != UpdateConstants::BOOT_DEVICE_NAND
+        && device != UpdateConstants::BOOT_DEVICE_SDCARD)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -60,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
-    switch (data[0] % 5) {
+    switch (data[0] % 7) {
     case 0:
         payload(data + 1, size - 1);
         break;
@@ -77,8 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         refreshd::parseDeviceId(text, id);
         break;
     }
-    default:
+    case 4:
         progress(text.data(), text.size());
+        break;
+    case 5:
+        versions(data + 1, size - 1);
+        break;
+    default:
+        cmdline(text);
     }
     return 0;
 }
