@@ -10,7 +10,7 @@
 #include "tcpcom.h"
 
 #include "netmanpeer.h"
-#include "netns.h"
+#include "namespaces.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace awntest {
 
 // Entered before main, while the process has one thread.
 inline std::string g_isolationError;
-inline const bool g_isolated = enterPrivateNetwork(&g_isolationError);
+inline const bool g_isolated = vyx::test::enterPrivateNetwork(&g_isolationError);
 
 const int kPeerWaitMs = 5000;
 const time_t kNow = 1720000000; // the library's "now" in these tests

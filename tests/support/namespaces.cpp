@@ -1,7 +1,11 @@
 #include "namespaces.h"
 
 #include <fcntl.h>
+#include <net/if.h>
 #include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +38,20 @@ bool enterAsUser(int flags)
     return writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
 }
 
+bool loopbackUp()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ifreq ifr = {};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
+    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    close(fd);
+    return ok;
+}
+
 } // namespace
 
 bool enterNamespaces(int flags, std::string *error)
@@ -42,6 +60,28 @@ bool enterNamespaces(int flags, std::string *error)
         return true;
     *error = std::string("cannot make the namespaces, not even in a user namespace: ") + std::strerror(errno);
     return false;
+}
+
+bool enterPrivateNetwork(std::string *error, int extraFlags)
+{
+    if (!enterNamespaces(CLONE_NEWNET | extraFlags, error))
+        return false;
+    if (!loopbackUp()) {
+        *error = std::string("cannot bring loopback up: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool bindHostsFile(const std::string &hosts, std::string *error)
+{
+    // Private first, so the bind stays in this namespace.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+        *error = std::string("cannot bind the hosts file: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace vyx::test

@@ -12,4 +12,14 @@ namespace vyx::test {
 
 bool enterNamespaces(int flags, std::string *error);
 
+// A network namespace of its own (plus the kinds in `extraFlags`) with only
+// the loopback interface up, so a test can bind fixed ports and broadcast
+// without reaching the machine's network. Same rules as enterNamespaces.
+bool enterPrivateNetwork(std::string *error, int extraFlags = 0);
+
+// In a mount namespace of the caller's own (enterNamespaces with CLONE_NEWNS):
+// binds the file `hosts` over /etc/hosts, so host names resolve as the test
+// says (a pool name to 127.0.0.1). The machine's file is untouched.
+bool bindHostsFile(const std::string &hosts, std::string *error);
+
 } // namespace vyx::test
