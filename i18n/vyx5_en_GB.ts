@@ -106,6 +106,105 @@
     </message>
 </context>
 <context>
+    <name>ReportManager</name>
+    <message>
+        <source>VYX V-Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kundenname</source>
+        <translation type="unfinished">Customer name</translation>
+    </message>
+    <message>
+        <source>Fahrzeugtyp</source>
+        <translation type="unfinished">Vehicle type</translation>
+    </message>
+    <message>
+        <source>VIN</source>
+        <translation type="unfinished">VIN</translation>
+    </message>
+    <message>
+        <source>Baujahr</source>
+        <translation type="unfinished">Year of manufacture</translation>
+    </message>
+    <message>
+        <source>Kennzeichen</source>
+        <translation type="unfinished">Licence plate</translation>
+    </message>
+    <message>
+        <source>Es wurde kein Report generiert.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report erfolgreich generiert und auf USB-Stick gespeichert.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 von %2 Reporte erfolgreich generiert und auf USB-Stick gespeichert.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report erfolgreich generiert und per E-Mail gesendet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 von %2 Reporte erfolgreich generiert und per E-Mail gesendet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report erfolgreich gelöscht.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reporte erfolgreich gelöscht.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zugriff auf USB-Stick nicht möglich.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keine Messung vorhanden.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fehler beim Versenden der E-Mail. Bitte prüfen Sie die Empfängeradresse und die manuellen Server-Einstellungen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Das Gerät ist nicht bei Varnel Ostrig registriert. Bitte wenden Sie sich an das Technische Callcenter von Varnel Ostrig.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Die Anmeldung war nicht erfolgreich. Bitte prüfen Sie die Einstellung des Datums und der Uhrzeit. Wenn das Problem erneut auftritt, wenden Sie sich bitte an das Technische Callcenter.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bitte geben Sie eine gültige Empfängeradresse an.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Die angegebene Empfängeradresse ist ungültig.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Der E-Mail-Service ist momentan nicht verfügbar.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Der Versand per E-Mail wurde abgebrochen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Das Versenden der E-Mail wurde abgebrochen. Es wurden %1 von %2 Reporte gesendet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fehler bei Erzeugung des Reports.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ServicePreferences</name>
     <message>
         <source>Justage-Menü</source>
@@ -142,6 +241,18 @@
     <message>
         <source>Inklinometer-Status zurücksetzen</source>
         <translation>Reset inclinometer status</translation>
+    </message>
+    <message>
+        <source>Aufnahme</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gerätestatus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System-Justage</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -273,11 +384,11 @@
     </message>
     <message>
         <source>Ja</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Yes</translation>
     </message>
     <message>
         <source>Nein</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">No</translation>
     </message>
     <message>
         <source>Inklinometer-Kalibrierung</source>
@@ -399,6 +510,33 @@
     </message>
 </context>
 <context>
+    <name>Vyx5DebugMenu</name>
+    <message>
+        <source>Aufnahme</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verarbeitetes Bild</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kamerabild</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Debug-Modus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aufnahme beenden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aufnahme starten</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Vyx5DeviceIdDialog</name>
     <message>
         <source>Geräte-ID</source>
@@ -452,6 +590,52 @@
     <message>
         <source>Automatisches Ausschalten bei Inaktivität</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5FilterController</name>
+    <message>
+        <source>Benzin</source>
+        <translation>Petrol</translation>
+    </message>
+    <message>
+        <source>Diesel</source>
+        <translation>Diesel</translation>
+    </message>
+    <message>
+        <source>Hybrid</source>
+        <translation>Hybrid</translation>
+    </message>
+    <message>
+        <source>Elektro</source>
+        <translation>Electric</translation>
+    </message>
+    <message>
+        <source>Gas</source>
+        <translation>Gas</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5FuelTypeModel</name>
+    <message>
+        <source>Benzin</source>
+        <translation>Petrol</translation>
+    </message>
+    <message>
+        <source>Diesel</source>
+        <translation>Diesel</translation>
+    </message>
+    <message>
+        <source>Hybrid</source>
+        <translation>Hybrid</translation>
+    </message>
+    <message>
+        <source>Elektro</source>
+        <translation>Electric</translation>
+    </message>
+    <message>
+        <source>Gas</source>
+        <translation>Gas</translation>
     </message>
 </context>
 <context>
@@ -865,7 +1049,7 @@
     </message>
     <message>
         <source>Ausschalten</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Switch off</translation>
     </message>
 </context>
 <context>
