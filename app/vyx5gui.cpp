@@ -13,6 +13,7 @@
 #include "settings.h"
 #include "stringmodel.h"
 #include "tolerancechecker.h"
+#include "vyx5filtercontroller.h"
 #include "vyx5reportdata.h"
 #include "vyx5sessionconfig.h"
 #include "vyx5sqlquerymodel.h"
@@ -199,12 +200,14 @@ void Vyx5Gui::openDatabases()
     HistoryDatabase().init(QString::fromLatin1(HistoryDatabase::kDefaultFile), modelDbFile);
 }
 
-// The users, then the car-history, beam and report lists on their connections, filled once:
+// The users, the vehicle selection, then the car-history, beam and report
+// lists on their connections, filled once:
 // vehicles with a plate, the default beams, and no reports until vehicles
 // are chosen.
 void Vyx5Gui::createListModels()
 {
     m_userModel = new Vyx5UserModel(m_settings, &m_systemControl);
+    m_filterController = new Vyx5FilterController(this);
     m_carHistoryModel = new CarHistoryModel(HistoryDatabase::database(), this);
     m_beamModel = new BeamModel(ModelDatabase::database(), this);
     m_reportModel = new ReportModel(HistoryDatabase::database(), this);
@@ -238,6 +241,15 @@ void Vyx5Gui::publishContextProperties()
         {"WifiLogReader", &m_networkLogger},
         {"userModel", m_userModel},
         {"Settings", m_settings},
+        {"filterController", m_filterController},
+        {"makeModel", m_filterController->makeModel()},
+        {"fuelTypeModel", m_filterController->fuelTypeModel()},
+        {"seriesModel", m_filterController->seriesModel()},
+        {"ccmModel", m_filterController->ccmModel()},
+        {"kwModel", m_filterController->kwModel()},
+        {"engineCodeModel", m_filterController->engineCodeModel()},
+        {"shortNameModel", m_filterController->shortNameModel()},
+        {"carModel", m_filterController->carModel()},
         {"carHistoryModel", m_carHistoryModel},
         {"beamModel", m_beamModel},
         {"reportModel", m_reportModel},

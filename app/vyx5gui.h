@@ -39,6 +39,7 @@ class QTranslator;
 class Settings;
 class StringModel;
 class ToleranceChecker;
+class Vyx5FilterController;
 class Vyx5SessionConfig;
 class Vyx5UserModel;
 
@@ -109,6 +110,7 @@ private:
     Vyx5Loader m_loader;
     // Made in deferredInit(); deleted after the views that bind to them.
     Vyx5UserModel *m_userModel = nullptr;
+    Vyx5FilterController *m_filterController = nullptr;
     Vyx5SessionConfig *m_session = nullptr;
     ModelHelper m_modelHelper;
     StringModel *m_languageModel = nullptr;

@@ -15,6 +15,7 @@ Item {
     // Drops the work in progress and returns to the start page.
     function goHome() {
         Session.reset()
+        filterController.reset()
         SystemControl.stopSensorGrabber()
         InclinometerService.disableInclinometerMessages()
         Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"
