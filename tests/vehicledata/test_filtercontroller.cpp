@@ -3,7 +3,11 @@
 // steps, with the state signal it brings, the lists it refills or empties and
 // what they then show.
 
+#include "beammodel.h"
+#include "carhistorymodel.h"
 #include "filterfixture.h"
+#include "modeldatabase.h"
+#include "reportmodel.h"
 #include "sqltestsupport.h"
 #include "vyx5filtercontroller.h"
 #include "vyx5sqlquerymodel.h"
@@ -358,7 +362,8 @@ void TestFilterController::fuelStepInEnglish()
 }
 
 // Under LeakSanitizer: the controller deletes its lists before QObject would,
-// nothing twice, nothing left; neither database connection is touched.
+// nothing twice, nothing left; neither it nor the history's lists, filled
+// and destroyed, touch a database connection.
 void TestFilterController::teardownLeavesConnectionsOpen()
 {
     const QString history = QStringLiteral("vyx");
@@ -372,6 +377,11 @@ void TestFilterController::teardownLeavesConnectionsOpen()
         auto *controller = new Vyx5FilterController(parent);
         for (const char *step : {"handleMake 0", "handleFuelType 0", "handleSeries 1", "handleKw 1"})
             act(*controller, step);
+        new BeamModel(ModelDatabase::database(), parent);
+        auto *cars = new CarHistoryModel(QSqlDatabase::database(history, false), parent);
+        auto *reports = new ReportModel(QSqlDatabase::database(history, false), parent);
+        cars->update(4, QString());
+        reports->update();
         if (round == 0)
             delete controller;
         delete parent;
