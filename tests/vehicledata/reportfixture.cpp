@@ -12,6 +12,17 @@
 
 namespace vyx::test {
 
+namespace {
+
+const char kParams[] = R"(<?xml version="1.0"?>
+<params><measurement><hysteresis
+  tolerance_outer_low_beam_pc_in_percent_x="1.0"
+  tolerance_outer_low_beam_pc_in_percent_y_top="0.2"
+  tolerance_outer_low_beam_pc_in_percent_y_bottom="0.5"/></measurement></params>
+)";
+
+} // namespace
+
 ReportFixture::ReportFixture(const MailLimits &limits)
 {
     m_root.markMounted("/mnt/sdcard");
@@ -21,11 +32,13 @@ ReportFixture::ReportFixture(const MailLimits &limits)
     settings.setCompanyName("Werkstatt Nord");
     settings.setCountry("DE");
     systemControl.setDeviceId("4711");
+    m_root.write("/vyx/imageprocessing/params.xml", kParams);
+    checker = std::make_unique<ToleranceChecker>();
     m_ok = HistoryDatabase().init(QString::fromLatin1(HistoryDatabase::kDefaultFile), modelDbFixture());
     users = std::make_unique<Vyx5UserModel>(&settings, &systemControl);
     carHistory = std::make_unique<CarHistoryModel>(HistoryDatabase::database());
     mail = std::make_unique<MailManager>(&settings, &systemControl, nullptr, limits);
-    manager = std::make_unique<ReportManager>(&settings, users.get(), carHistory.get(), &systemControl, &checker,
+    manager = std::make_unique<ReportManager>(&settings, users.get(), carHistory.get(), &systemControl, checker.get(),
                                               mail.get());
     m_finished = std::make_unique<QSignalSpy>(manager.get(), &ReportManager::reportGenerationFinished);
     m_progress = std::make_unique<QSignalSpy>(manager.get(), &ReportManager::processReport);

@@ -50,16 +50,21 @@ public:
     QList<int> finished() const;
     QList<int> progress() const;
 
+private:
+    TempRoot m_root; // first: the others live inside it
+
+public:
     Settings settings;
     SystemControl systemControl;
-    ToleranceChecker checker;
+    // Over a parameter file of the fixture: low beam of vehicle type 1 within
+    // 0.2 above and 0.5 below its rake.
+    std::unique_ptr<ToleranceChecker> checker;
     std::unique_ptr<Vyx5UserModel> users;
     std::unique_ptr<CarHistoryModel> carHistory;
     std::unique_ptr<MailManager> mail;
     std::unique_ptr<ReportManager> manager;
 
 private:
-    TempRoot m_root;
     bool m_ok = false;
     std::unique_ptr<QSignalSpy> m_finished;
     std::unique_ptr<QSignalSpy> m_progress;
