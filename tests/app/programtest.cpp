@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -79,6 +80,86 @@ ProgramRoot::ProgramRoot(const QByteArray &settings)
 QString settingsFile()
 {
     return qEnvironmentVariable("VYX_SETTINGS_PATH") + "/Varnel Ostrig Solutions GmbH/VYX-V.ini";
+}
+
+namespace {
+
+// Waits up to 5 s for a socket file to appear.
+void waitForFile(const QString &path)
+{
+    for (int i = 0; i < 500 && !QFile::exists(path); ++i)
+        QThread::msleep(10);
+}
+
+QString devsimProgram()
+{
+    return qEnvironmentVariable("DEVSIM_PROGRAM");
+}
+
+} // namespace
+
+DeviceProcesses::DeviceProcesses(const ProgramRoot &program, const QStringList &devsimArguments)
+{
+    const std::string run = program.root().mkdir("/run");
+    qputenv("QUORIX_SOCKET", QByteArray::fromStdString(run + "/quorix.sock"));
+    qputenv("VYX_DEVSIM_SOCKET", QByteArray::fromStdString(run + "/devsim.sock"));
+    m_broker.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_broker.start(qEnvironmentVariable("BROKER_PROGRAM"), QStringList());
+    waitForFile(qEnvironmentVariable("QUORIX_SOCKET"));
+    m_devsim.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_devsim.start(devsimProgram(), devsimArguments + QStringList{"--event-log", eventLogFile()});
+    waitForFile(qEnvironmentVariable("VYX_DEVSIM_SOCKET"));
+}
+
+DeviceProcesses::~DeviceProcesses()
+{
+    ctl({"quit"});
+    m_devsim.waitForFinished(5000);
+    m_broker.terminate();
+    m_broker.waitForFinished(5000);
+}
+
+bool ctl(const QStringList &words)
+{
+    return QProcess::execute(devsimProgram(), QStringList{"ctl"} + words) == 0;
+}
+
+QString eventLogFile()
+{
+    return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";
+}
+
+QStringList receivedMessages()
+{
+    QFile file(eventLogFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList messages;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int at = line.indexOf(" in ");
+        if (at >= 0)
+            messages << QString::fromLatin1(line.mid(at + 1));
+    }
+    return messages;
+}
+
+namespace {
+bool shutdownPage = false;
+}
+
+void watchForShutdownPage()
+{
+    auto *watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, [] {
+        if (contextObject("Vyx5Loader")->property("source").toString() == "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml")
+            shutdownPage = true;
+    });
+    watch->start(10);
+}
+
+bool shutdownPageShown()
+{
+    return shutdownPage;
 }
 
 void recordMessages()

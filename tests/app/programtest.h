@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,28 @@ private:
 // The program's settings file below VYX_SETTINGS_PATH.
 QString settingsFile();
 
+// The broker (BROKER_PROGRAM) and the device simulator (DEVSIM_PROGRAM) as
+// processes, started in this order, their sockets in the root's "/run", the
+// simulator with `devsimArguments` and its event log. The simulator is told
+// to quit and the broker ended when this goes.
+class DeviceProcesses
+{
+public:
+    DeviceProcesses(const ProgramRoot &program, const QStringList &devsimArguments);
+    ~DeviceProcesses();
+
+private:
+    QProcess m_broker;
+    QProcess m_devsim;
+};
+
+// `vyx-devsim ctl WORDS`; true when the simulator answered OK.
+bool ctl(const QStringList &words);
+// The simulator's event log below VYX_ROOT.
+QString eventLogFile();
+// The messages it received, from "in " on (sequence and time dropped).
+QStringList receivedMessages();
+
 // Records the Qt messages from now on: debug lines to look up, warnings to
 // fail on (echoed to standard error). Any thread.
 void recordMessages();
@@ -67,6 +90,11 @@ bool tap(const QString &name, const QString &scope = {});
 // Before the program starts: Mesa unloads its software rasteriser at exit,
 // leaving LeakSanitizer with leaks it cannot name: keep it loaded.
 void keepRasteriserLoaded();
+// From now on notes whether the shut-down page has shown, for a program
+// that the device ends (switched off, restarted).
+void watchForShutdownPage();
+bool shutdownPageShown();
+
 // Runs `checks` once the program has reached initDone. A program that does
 // not end within `limitMs` leaves with exit code 7: a failure, not a hang.
 void whenStarted(std::function<void()> checks, int limitMs = 60000);

@@ -7,47 +7,11 @@
 #include "programtest.h"
 #include "vyx5main.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QQmlProperty>
-#include <QThread>
-#include <QTimer>
 #include <QtTest>
 
-#include <memory>
 
 namespace {
-
-QString devsimProgram()
-{
-    return qEnvironmentVariable("DEVSIM_PROGRAM");
-}
-
-// Runs `vyx-devsim ctl WORDS`; true when the simulator answered OK.
-bool ctl(const QStringList &words)
-{
-    return QProcess::execute(devsimProgram(), QStringList{"ctl"} + words) == 0;
-}
-
-QString eventLogFile()
-{
-    return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";
-}
-
-// The event log's message texts from "in " on (sequence and time dropped).
-QStringList receivedMessages()
-{
-    QFile file(eventLogFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList messages;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const int at = line.indexOf(" in ");
-        if (at >= 0)
-            messages << QString::fromLatin1(line.mid(at + 1));
-    }
-    return messages;
-}
 
 QString text(const char *objectName, const char *property = "text")
 {
@@ -86,7 +50,7 @@ void TestSystemControlProgram::startUpRequestsInOrder()
 {
     const QStringList expected{"in 49/1 0", "in 32/2 1 64", "in 32/16 0", "in 49/8 0"};
     QStringList first;
-    QTRY_VERIFY_WITH_TIMEOUT((first = receivedMessages().mid(0, 4)).size() == 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((first = programtest::receivedMessages().mid(0, 4)).size() == 4, 10000);
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(first.at(i).startsWith(expected.at(i)), qPrintable(first.join(" | ")));
 }
@@ -105,7 +69,7 @@ void TestSystemControlProgram::versionsAnswered()
 
 void TestSystemControlProgram::criticalErrorPage()
 {
-    QVERIFY(ctl({"critical", "32", "2"}));
+    QVERIFY(programtest::ctl({"critical", "32", "2"}));
     QTRY_COMPARE(page(), QString("/qml/Views/SystemStateInfo/Vyx5SystemError.qml"));
     QTRY_COMPARE(text("systemErrorLine"), QString("Fehlercode: 32.2 - TouchScreen hat Fehlfunktion."));
 }
@@ -114,7 +78,7 @@ void TestSystemControlProgram::criticalErrorPage()
 // shows it, and closing the message leads to the start page.
 void TestSystemControlProgram::updateAlreadyUpToDate()
 {
-    QVERIFY(ctl({"update", "outcome=fail:2", "step=100"}));
+    QVERIFY(programtest::ctl({"update", "outcome=fail:2", "step=100"}));
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
     QVERIFY(programtest::tap("usbUpdateButton"));
     QTRY_COMPARE(page(), QString("/qml/Views/SystemStateInfo/Vyx5UpdateInfo.qml"));
@@ -131,7 +95,7 @@ void TestSystemControlProgram::updateAlreadyUpToDate()
 // program then ends through the shut-down page (checked by main).
 void TestSystemControlProgram::updateRuns()
 {
-    QVERIFY(ctl({"update", "outcome=ok", "step=1000"}));
+    QVERIFY(programtest::ctl({"update", "outcome=ok", "step=1000"}));
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
     QVERIFY(programtest::tap("usbUpdateButton"));
     QTRY_COMPARE_WITH_TIMEOUT(page(), QString("/qml/Views/SystemStateInfo/Vyx5UpdateInfo.qml"), 10000);
@@ -142,19 +106,13 @@ void TestSystemControlProgram::updateRuns()
 namespace {
 
 int checksResult = -1;
-bool shutdownPageShown = false;
 
 void driveProgram()
 {
     programtest::whenStarted([] {
         TestSystemControlProgram checks;
         checksResult = QTest::qExec(&checks);
-        auto *watch = new QTimer(qApp);
-        QObject::connect(watch, &QTimer::timeout, [] {
-            if (page() == "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml")
-                shutdownPageShown = true;
-        });
-        watch->start(10);
+        programtest::watchForShutdownPage();
         // A failed check leaves the program to end at once.
         if (checksResult != 0)
             QCoreApplication::exit(3);
@@ -171,31 +129,17 @@ int main(int argc, char **argv)
     programtest::ProgramRoot program;
     if (!program.ready())
         return 2;
-    const std::string run = program.root().mkdir("/run");
-    qputenv("QUORIX_SOCKET", QByteArray::fromStdString(run + "/quorix.sock"));
-    qputenv("VYX_DEVSIM_SOCKET", QByteArray::fromStdString(run + "/devsim.sock"));
-    QProcess broker;
-    broker.setProcessChannelMode(QProcess::ForwardedChannels);
-    broker.start(qEnvironmentVariable("BROKER_PROGRAM"), QStringList());
-    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("QUORIX_SOCKET")); ++i)
-        QThread::msleep(10);
-    QProcess devsim;
-    devsim.setProcessChannelMode(QProcess::ForwardedChannels);
-    devsim.start(devsimProgram(), {"--update", "--state", "4", "--event-log", eventLogFile()});
-    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("VYX_DEVSIM_SOCKET")); ++i)
-        QThread::msleep(10);
-
-    programtest::recordMessages();
-    const int exitCode = runVyx5Gui(argc, argv);
-    qInstallMessageHandler(nullptr);
-    ctl({"quit"});
-    devsim.waitForFinished(5000);
-    broker.terminate();
-    broker.waitForFinished(5000);
+    int exitCode = -1;
+    {
+        programtest::DeviceProcesses device(program, {"--update", "--state", "4"});
+        programtest::recordMessages();
+        exitCode = runVyx5Gui(argc, argv);
+        qInstallMessageHandler(nullptr);
+    }
 
     return programtest::report({
         {checksResult == 0, "the checks inside the running program pass"},
-        {shutdownPageShown, "the device's restart after the update shows the shut-down page"},
+        {programtest::shutdownPageShown(), "the device's restart after the update shows the shut-down page"},
         {exitCode == 0, "the program ends through the shut-down page"},
         {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
     });

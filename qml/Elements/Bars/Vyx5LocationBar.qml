@@ -47,6 +47,7 @@ Rectangle {
     }
 
     Vyx5HomeButton {
+        objectName: "homeButton"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("Home")
