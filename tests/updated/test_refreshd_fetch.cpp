@@ -17,7 +17,7 @@
 #include <filesystem>
 
 using namespace UpdateConstants;
-using refreshd::test::PackageSpec;
+using board::PackageSpec;
 using refreshd::test::UpdateBoard;
 using vyx::test::LogCapture;
 using Calls = std::vector<std::string>;

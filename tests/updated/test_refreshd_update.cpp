@@ -20,7 +20,7 @@
 
 using namespace UpdateConstants;
 using namespace std::chrono_literals;
-using refreshd::test::PackageSpec;
+using board::PackageSpec;
 using refreshd::test::UpdateBoard;
 using vyx::test::LogCapture;
 using Messages = std::vector<std::string>;

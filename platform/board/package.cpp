@@ -1,4 +1,6 @@
-#include "updatepackage.h"
+#include "package.h"
+
+#include "boardimage.h"
 
 #include "updateconstants.h"
 
@@ -9,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace refreshd::test {
+namespace board {
 
 namespace {
 
@@ -44,11 +46,13 @@ void buildPackage(const std::string &archive, const PackageSpec &spec)
         write(stage / "update/installer/Installer", spec.installer, true);
     if (!spec.script.empty())
         write(stage / "update/scripts/performUpdate.sh", spec.script, true);
-    for (const std::string *image : {&PKG_KERNEL, &PKG_DEVICETREE, &PKG_ROOTFS_UBI, &PKG_UBOOT})
-        write(stage / *image, fs::path(*image).filename().string() + " " + spec.version + "\n");
+    write(stage / PKG_KERNEL, makeImage("kernel", spec.version));
+    write(stage / PKG_DEVICETREE, makeImage("dtb", spec.version));
+    write(stage / PKG_ROOTFS_UBI, makeImage("rootfs", spec.version));
+    write(stage / PKG_UBOOT, makeImage("uboot", spec.ubootText));
     const fs::path rootfs = stage / "rootfs";
     write(rootfs / "etc/vyx-version.txt", spec.version + "\n");
-    write(rootfs / "bin/busybox", "busybox\n", true);
+    write(rootfs / ("." + BUSYBOX_SUBPATH), "busybox\n", true);
     run("tar -cjf " + shellWord(stage / PKG_ROOTFS_ARCHIVE) + " -C " + shellWord(rootfs) + " etc bin");
     fs::remove_all(rootfs);
 
@@ -68,4 +72,4 @@ void buildPackage(const std::string &archive, const PackageSpec &spec)
     fs::remove_all(stage);
 }
 
-} // namespace refreshd::test
+} // namespace board

@@ -1,0 +1,42 @@
+#pragma once
+// The simulated board below a VYX_ROOT: a factory device laid out as files
+// and folders (init) and the simulated U-Boot that decides what boots (boot).
+
+#include "ubootenv.h"
+
+#include <string>
+
+namespace board {
+
+// Partition sizes of the flash files "/dev/mtd0" to "/dev/mtd5".
+constexpr size_t MTD_SIZES[6] = {0x40000, ENV_SIZE, 0x40000, 0x40000, 0x4000, 0x4000};
+
+// The factory environment: no update, boot from NAND, U-Boot `ubootText`,
+// and U-Boot's NAND boot scripts.
+Environment factoryEnvironment(const std::string &ubootText);
+
+// Lays out a factory device below `root`, keeping what exists and adding what
+// is missing: an existing environment keeps its values and gains each
+// factory variable it lacks. `tools` is the folder of the stand-in tools.
+// False, with `error` set, when something could not be made.
+bool init(const std::string &root, const std::string &version, const std::string &ubootText,
+          const std::string &tools, std::string &error);
+
+struct Verdict
+{
+    bool booted = false;
+    std::string device;   // "nand" or "sdcard" when booted
+    std::string version;  // the booted version
+    std::string reason;   // why not, when bricked
+};
+
+// One power-on: clears leftover mounts, reads the environment as U-Boot does
+// (the default one when unreadable), runs bootcmd's branch and checks the
+// images it loads. A boot writes "/proc/cmdline" from the branch's boot
+// arguments and the booted version into "/etc/vyx-version.txt".
+Verdict boot(const std::string &root);
+
+// A root that is not a safe shell word would break the tools' commands.
+bool safeRoot(const std::string &root);
+
+} // namespace board
