@@ -5,10 +5,12 @@
 #include "csyslogger.h"
 #include "historydatabase.h"
 #include "imagestreamitem.h"
+#include "mailmanager.h"
 #include "measurement.h"
 #include "modeldatabase.h"
 #include "quorixcontroller.h"
 #include "quorixwiring.h"
+#include "reportmanager.h"
 #include "reportmodel.h"
 #include "settings.h"
 #include "stringmodel.h"
@@ -23,6 +25,7 @@
 #include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <utility>
@@ -47,6 +50,11 @@ Vyx5Gui::~Vyx5Gui()
 {
     // 1. Keep the settings first: nothing below may lose them.
     m_settings->save();
+    // 1b. A report job reads the managers, the checker and the settings:
+    //     cancel a running mail and let the pool finish before any goes.
+    if (m_reportManager)
+        m_reportManager->cancelReportGeneration();
+    QThreadPool::globalInstance()->waitForDone();
     // 2. Stop the broker link: quit and join the broker thread. The thread's
     //    end stops the controller on that thread, where its notifier lives,
     //    then deletes it. After a failed start the thread has already ended.
@@ -54,6 +62,11 @@ Vyx5Gui::~Vyx5Gui()
     m_quorixThread.wait();
     // 3. The views go before anything they bind to as a context property.
     destroyViews();
+    // 3b. The report manager and its mail sender, no job left to read them.
+    delete m_reportManager;
+    m_reportManager = nullptr;
+    delete m_mailManager;
+    m_mailManager = nullptr;
     // 4. Image-stream backend and session object (frames arrive on the broker
     //    thread by direct connection, so only after step 2); the users.
     delete m_session;
@@ -102,6 +115,9 @@ void Vyx5Gui::deferredInit()
     // destroyed only as the process ends.
     static ToleranceChecker toleranceChecker;
     m_toleranceChecker = &toleranceChecker;
+    m_mailManager = new MailManager(m_settings, &m_systemControl);
+    m_reportManager = new ReportManager(m_settings, m_userModel, m_carHistoryModel, &m_systemControl,
+                                        m_toleranceChecker, m_mailManager);
     startQuorixController();
     m_rootContext = m_engine.rootContext();
     createSession();
@@ -180,6 +196,10 @@ void Vyx5Gui::registerQmlTypes()
                                                   QStringLiteral("SessionType"));
     qmlRegisterUncreatableType<Measurement>("com.pellio_gmbh.vyx5.measurement", 1, 0, "Measurement",
                                             QStringLiteral("Measurement"));
+    qmlRegisterUncreatableType<ReportManager>("com.pellio_gmbh.vyx5.report", 1, 0, "ReportErrorCode",
+                                              QStringLiteral("ReportErrorCode_t"));
+    qmlRegisterUncreatableType<ReportManager>("com.pellio_gmbh.vyx5.report", 1, 0, "ReportManagerModus",
+                                              QStringLiteral("ReportManagerModus"));
 }
 
 void Vyx5Gui::loadFonts()
@@ -235,6 +255,7 @@ void Vyx5Gui::publishContextProperties()
         {"VideoStream", m_imageBackend},
         {"SystemControl", &m_systemControl},
         {"BatteryService", &m_batteryService},
+        {"ReportManager", m_reportManager},
         {"InclinometerService", &m_inclinometerService},
         {"PowerService", &m_powerService},
         {"CalibrationLogReader", &m_calibrationLogReader},

@@ -31,6 +31,7 @@
 
 class BeamModel;
 class CarHistoryModel;
+class MailManager;
 class ImageStreamItemBackend;
 class ReportModel;
 
@@ -38,6 +39,7 @@ class QQmlContext;
 class QTranslator;
 class Settings;
 class StringModel;
+class ReportManager;
 class ToleranceChecker;
 class Vyx5FilterController;
 class Vyx5SessionConfig;
@@ -138,6 +140,10 @@ private:
     CarHistoryModel *m_carHistoryModel = nullptr;
     BeamModel *m_beamModel = nullptr;
     ReportModel *m_reportModel = nullptr;
+    // Made in deferredInit(), without parent; deleted by the destructor once
+    // the report jobs have ended.
+    MailManager *m_mailManager = nullptr;
+    ReportManager *m_reportManager = nullptr;
     bool m_deferredInitDone = false;
     bool m_initDone = false;
 };

@@ -133,6 +133,7 @@ void TestShellStartup::contextProperties_data()
         {"VideoStream", "ImageStreamItemBackend"},
         {"SystemControl", "SystemControl"},
         {"BatteryService", "BatteryService"},
+        {"ReportManager", "ReportManager"},
         {"InclinometerService", "InclinometerService"},
         {"PowerService", "PowerService"},
         {"CalibrationLogReader", "CalibrationLogReader"},
@@ -183,12 +184,16 @@ void TestShellStartup::qmlTypes_data()
                                             << "NiveauCompensationType_t";
     QTest::newRow("Measurement") << "com.pellio_gmbh.vyx5.measurement" << "Measurement.PostMeasurement" << 1
                                  << "Measurement";
+    QTest::newRow("ReportErrorCode") << "com.pellio_gmbh.vyx5.report" << "ReportErrorCode.OtherError" << 14
+                                     << "ReportErrorCode_t";
+    QTest::newRow("ReportManagerModus") << "com.pellio_gmbh.vyx5.report" << "ReportManagerModus.Delete" << 2
+                                        << "ReportManagerModus";
 }
 
 void TestShellStartup::metaTypes_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"Vyx5ReportData", "Vyx5SqlQueryModel*", "QQmlListProperty<Vyx5SqlQueryModel>",
+    for (const char *name : {"Vyx5ReportData", "NtpReply", "Vyx5SqlQueryModel*", "QQmlListProperty<Vyx5SqlQueryModel>",
                              "Msg_IP_Overlay_t", "Msg_IP_MeasurementResult_t", "Msg_IP_CalibStatus_t",
                              "SC_SystemState_t", "SC_CriticalError_t", "SC_SwVersion_t", "SC_HwVersion_t",
                              "SC_DeviceID_t", "SC_UpdateError_t", "SC_UpdateState_t", "SC_UpdateResult_t",
