@@ -91,6 +91,49 @@
     </message>
 </context>
 <context>
+    <name>MailPreferences</name>
+    <message>
+        <source>Empfänger</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Absender</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation type="unfinished">Users</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation type="unfinished">Password</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation type="unfinished">E-mail</translation>
+    </message>
+    <message>
+        <source>Geräte-Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eigener Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RegionPreferences</name>
     <message>
         <source>Land und Sprache</source>
@@ -369,6 +412,85 @@
     </message>
 </context>
 <context>
+    <name>Vyx5AdditionalCarInfo</name>
+    <message>
+        <source>Zusatzdaten</source>
+        <translation>Additional data</translation>
+    </message>
+    <message>
+        <source>Fahrzeugart</source>
+        <translation>Kind of vehicle</translation>
+    </message>
+    <message>
+        <source>Pkw, Radstand unter 2500 mm</source>
+        <translation>Car, wheelbase under 2500 mm</translation>
+    </message>
+    <message>
+        <source>Pkw</source>
+        <translation>Car</translation>
+    </message>
+    <message>
+        <source>Lkw, Bus, Zugmaschine</source>
+        <translation>Truck, bus, tractor unit</translation>
+    </message>
+    <message>
+        <source>Sonstige</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Verkehr</source>
+        <translation>Traffic</translation>
+    </message>
+    <message>
+        <source>Linksverkehr</source>
+        <translation>Left-hand traffic</translation>
+    </message>
+    <message>
+        <source>Rechtsverkehr</source>
+        <translation>Right-hand traffic</translation>
+    </message>
+    <message>
+        <source>AFS</source>
+        <translation>AFS</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation type="unfinished">Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation type="unfinished">No</translation>
+    </message>
+    <message>
+        <source>Neigung in %</source>
+        <translation>Rake in %</translation>
+    </message>
+    <message>
+        <source>Neigung Nebelscheinwerfer in %</source>
+        <translation>Fog lamp rake in %</translation>
+    </message>
+    <message>
+        <source>Abstand zum Boden in cm</source>
+        <translation type="unfinished">Height above ground in cm</translation>
+    </message>
+    <message>
+        <source>Anbauhöhe</source>
+        <translation>Mounting height</translation>
+    </message>
+    <message>
+        <source>Neigung Nebelscheinwerfer in cm</source>
+        <translation>Fog lamp rake in cm</translation>
+    </message>
+    <message>
+        <source>Einstellverfahren</source>
+        <translation>Aiming procedure</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5CalibMenu</name>
     <message>
         <source>System-Justage</source>
@@ -436,6 +558,96 @@
     <message>
         <source>Bis</source>
         <translation>To</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5CarSelection</name>
+    <message>
+        <source>Fahrzeugauswahl</source>
+        <translation>Vehicle selection</translation>
+    </message>
+    <message>
+        <source>Hersteller</source>
+        <translation>Make</translation>
+    </message>
+    <message>
+        <source>Kraftstoff</source>
+        <translation>Fuel</translation>
+    </message>
+    <message>
+        <source>Modell</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Motorcode</source>
+        <translation>Engine code</translation>
+    </message>
+    <message>
+        <source>Leistung (kW)</source>
+        <translation>Power (kW)</translation>
+    </message>
+    <message>
+        <source>Hubraum (ccm)</source>
+        <translation>Displacement (ccm)</translation>
+    </message>
+    <message>
+        <source>Kurzbezeichnung</source>
+        <translation>Short name</translation>
+    </message>
+    <message>
+        <source>AFS</source>
+        <translation>AFS</translation>
+    </message>
+    <message>
+        <source>Alle</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Mit AFS</source>
+        <translation>With AFS</translation>
+    </message>
+    <message>
+        <source>Ohne AFS</source>
+        <translation>Without AFS</translation>
+    </message>
+    <message>
+        <source>Manuelle Eingabe</source>
+        <translation>Manual entry</translation>
+    </message>
+    <message>
+        <source>Fahrzeugtyp</source>
+        <translation type="unfinished">Vehicle type</translation>
+    </message>
+    <message>
+        <source>Baujahr</source>
+        <translation type="unfinished">Year of manufacture</translation>
+    </message>
+    <message>
+        <source>Fahrzeuge: </source>
+        <translation>Vehicles: </translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5CustomerData</name>
+    <message>
+        <source>Kundendaten</source>
+        <translation>Customer data</translation>
+    </message>
+    <message>
+        <source>Kundenname</source>
+        <translation type="unfinished">Customer name</translation>
+    </message>
+    <message>
+        <source>Kennzeichen</source>
+        <translation type="unfinished">Licence plate</translation>
+    </message>
+    <message>
+        <source>FIN</source>
+        <translation type="unfinished">VIN</translation>
     </message>
 </context>
 <context>
@@ -563,6 +775,10 @@
     <message>
         <source>Fahrzeughistorie</source>
         <translation>Vehicle history</translation>
+    </message>
+    <message>
+        <source>Neues Fahrzeug</source>
+        <translation>New vehicle</translation>
     </message>
 </context>
 <context>
@@ -709,6 +925,37 @@
     </message>
 </context>
 <context>
+    <name>Vyx5ManualCarData</name>
+    <message>
+        <source>Manuelle Eingabe</source>
+        <translation>Manual entry</translation>
+    </message>
+    <message>
+        <source>Hersteller</source>
+        <translation>Make</translation>
+    </message>
+    <message>
+        <source>Modell</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Erstzulassung</source>
+        <translation type="unfinished">First registration</translation>
+    </message>
+    <message>
+        <source>Motorcode</source>
+        <translation>Engine code</translation>
+    </message>
+    <message>
+        <source>Leistung (kW)</source>
+        <translation>Power (kW)</translation>
+    </message>
+    <message>
+        <source>Hubraum (ccm)</source>
+        <translation>Displacement (ccm)</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5NiveauLimitsDialog</name>
     <message>
         <source>Niveauausgleich</source>
@@ -791,6 +1038,10 @@
     <message>
         <source>Servicemenü</source>
         <translation>Service menu</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation type="unfinished">E-mail</translation>
     </message>
 </context>
 <context>
@@ -1007,6 +1258,17 @@
     </message>
 </context>
 <context>
+    <name>Vyx5ReportProgressDialog</name>
+    <message>
+        <source>Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report %1 von %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Vyx5ReportSelection</name>
     <message>
         <source>Berichte</source>
@@ -1027,6 +1289,18 @@
     <message>
         <source>Kennzeichen</source>
         <translation>Licence plate</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation type="unfinished">E-mail</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

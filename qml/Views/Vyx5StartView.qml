@@ -277,7 +277,12 @@ Item {
             model: [
                 { "objectName": "documentedTestButton", "text": qsTr("Dokumentierter Test"),
                   "action": function() { startView.checkNiveau(startView.startDocumentedTest) } },
-                { "objectName": "quickTestButton", "text": qsTr("Schnelltest"), "action": null },
+                { "objectName": "quickTestButton", "text": qsTr("Schnelltest"),
+                  "action": function() {
+                      Session.reset()
+                      Session.sessionType = SessionType.QuickSession
+                      Vyx5Loader.source = "/qml/Views/Measurement/Vyx5CarSelection.qml"
+                  } },
                 { "objectName": "calibrationButton", "text": qsTr("Messwert-Kalibrierung"), "action": null },
                 { "objectName": "preferencesButton", "text": qsTr("Einstellungen"),
                   "action": function() { Vyx5Loader.source = "/qml/Views/Preferences/Vyx5Preferences.qml" } }

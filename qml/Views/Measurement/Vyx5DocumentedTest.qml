@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import com.pellio_gmbh.vyx5.session 1.0
 import "qrc:/js/GlobalVars.js" as Config
 import "../../Elements/Buttons"
 
@@ -17,6 +18,15 @@ Item {
         anchors.topMargin: 20
         spacing: 10
 
+        Vyx5ActionButton {
+            objectName: "newVehicleEntry"
+            text: qsTr("Neues Fahrzeug")
+            onClicked: {
+                Session.reset()
+                Session.sessionType = SessionType.DocumentedSession
+                Vyx5Loader.source = "/qml/Views/Measurement/Vyx5CarSelection.qml"
+            }
+        }
         Vyx5ActionButton {
             objectName: "carHistoryEntry"
             text: qsTr("Fahrzeughistorie")

@@ -1,0 +1,263 @@
+// The vehicle selection in the whole program on the generated model database,
+// tried as a new user would: a documented test with a new vehicle chosen by
+// make, fuel type, model and power, the customer form storing it in the
+// history and the additional data's back removing it again; a typed-in
+// vehicle listed in the car history at once; home from the middle of a
+// selection emptying every list.
+
+#include "historydatabase.h"
+#include "programtest.h"
+#include "vyx5main.h"
+
+#include <QModelIndex>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QString page()
+{
+    return programtest::contextObject("Vyx5Loader")->property("source").toString();
+}
+
+QQuickItem *item(const QString &name)
+{
+    return programtest::findItem(programtest::mainWindow()->contentItem(), name);
+}
+
+bool shows(const QString &name)
+{
+    QQuickItem *found = item(name);
+    return found && found->isVisible();
+}
+
+QObject *session()
+{
+    return programtest::contextObject("Session");
+}
+
+// data(row, column) of a published list.
+QVariant cell(const char *list, int row, const QString &column)
+{
+    QVariant value;
+    QMetaObject::invokeMethod(programtest::contextObject(list), "data", Q_RETURN_ARG(QVariant, value),
+                              Q_ARG(int, row), Q_ARG(QString, column));
+    return value;
+}
+
+int rows(const char *list)
+{
+    int count = 0;
+    QMetaObject::invokeMethod(programtest::contextObject(list), "rowCount", Q_RETURN_ARG(int, count),
+                              Q_ARG(QModelIndex, QModelIndex()));
+    return count;
+}
+
+void type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
+}
+
+// Opens picker `name` and taps its entry `row`.
+void pick(const QString &name, int row)
+{
+    QVERIFY(programtest::tap(name + "Box"));
+    QVERIFY(programtest::tap(name + QString::number(row)));
+}
+
+void fill(const QString &field, const QString &text)
+{
+    QVERIFY(programtest::tap(field + "Input"));
+    type(text);
+}
+
+// The stored vehicle as "model|make|series|customer|plate|VIN", "" when gone.
+QString storedCar(qlonglong id)
+{
+    QSqlQuery query(HistoryDatabase::database());
+    query.prepare("SELECT id_model, id_make, id_series, name, licenseplate, vehicleIdNumber FROM carhistory "
+                  "WHERE id = ?");
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return {};
+    QStringList values;
+    for (int i = 0; i < 6; ++i)
+        values << query.value(i).toString();
+    return values.join('|');
+}
+
+void openNewVehicle()
+{
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Measurement/Vyx5DocumentedTest.qml");
+    QVERIFY(programtest::tap("newVehicleEntry"));
+    QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
+    QCOMPARE(session()->property("sessionType").toInt(), 2);
+}
+
+} // namespace
+
+class TestVehicleSelectionProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void catalogueVehicleWithCustomer();
+    void backFromAdditionalDataRemovesIt();
+    void typedInVehicleInCarHistory();
+    void homeResetsEveryList();
+};
+
+void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
+{
+    openNewVehicle();
+    QCOMPARE(programtest::findObject("locationBar")->property("label").toString(), QString("Fahrzeugauswahl"));
+    QVERIFY(!shows("fuelPicker") && !shows("carTable"));
+    pick("makePicker", 0);
+    QTRY_VERIFY(shows("fuelPicker"));
+    QVERIFY(!shows("seriesPicker"));
+    pick("fuelPicker", 0);
+    QTRY_VERIFY(shows("seriesPicker"));
+    pick("seriesPicker", 0);
+    QTRY_VERIFY(shows("carTable"));
+    const int all = rows("carModel");
+    QVERIFY(all > 0);
+    QCOMPARE(item("carCount")->property("text").toString(), QString("Fahrzeuge: %1").arg(all));
+    // The first power value narrows the vehicles to those with it.
+    const QString kw = cell("kwModel", 1, "kw").toString();
+    pick("kwPicker", 1);
+    QTRY_COMPARE(item("carCount")->property("text").toString(), QString("Fahrzeuge: %1").arg(rows("carModel")));
+    for (int row = 0; row < rows("carModel"); ++row)
+        QCOMPARE(cell("carModel", row, "kw").toString(), kw);
+    QCOMPARE(session()->property("kwData").toString(), kw);
+
+    QVERIFY(!shows("navContinue"));
+    QVERIFY(programtest::tap("tableRow0", "carTable"));
+    QTRY_VERIFY(shows("navContinue"));
+    const QString ids = QStringList({cell("carModel", 0, "modelId").toString(), cell("carModel", 0, "makeId").toString(),
+                                     cell("carModel", 0, "seriesId").toString()})
+                                .join('|');
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
+    QCOMPARE(session()->property("carMaker").toString(), cell("makeModel", 0, "name").toString());
+    QCOMPARE(session()->property("carModel").toString(), cell("carModel", 0, "model_type").toString());
+
+    fill("customerName", "Erika Muster");
+    fill("licensePlate", "K-EM 42");
+    fill("vehicleIdNumber", "WVWZZZ1JZ3W386752");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    const qlonglong id = session()->property("carHistoryId").toLongLong();
+    QVERIFY(id > 0);
+    QCOMPARE(storedCar(id), ids + "|Erika Muster|K-EM 42|WVWZZZ1JZ3W386752");
+    // Until the headlamp selection is there, the page ends here.
+    QVERIFY(!shows("navContinue"));
+    QVERIFY(shows("distance"));
+}
+
+void TestVehicleSelectionProgram::backFromAdditionalDataRemovesIt()
+{
+    const qlonglong id = session()->property("carHistoryId").toLongLong();
+    QVERIFY(!storedCar(id).isEmpty());
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
+    QCOMPARE(storedCar(id), QString());
+    // The pickers show what was chosen when the user goes back once more.
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
+    QTRY_VERIFY(shows("carTable"));
+    QCOMPARE(item("makePickerBox")->property("displayText").toString(), cell("makeModel", 0, "name").toString());
+    QCOMPARE(item("kwPickerBox")->property("displayText").toString(), session()->property("kwData").toString());
+}
+
+void TestVehicleSelectionProgram::typedInVehicleInCarHistory()
+{
+    openNewVehicle();
+    QVERIFY(programtest::tap("manualEntry"));
+    QTRY_VERIFY(page().endsWith("Vyx5ManualCarData.qml"));
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(item("manualMaker")->property("marked").toBool());
+    QVERIFY(item("manualModel")->property("marked").toBool());
+    QVERIFY(page().endsWith("Vyx5ManualCarData.qml"));
+    fill("manualMaker", "Nordwerk");
+    fill("manualModel", "Roadster");
+    fill("manualKw", "11a0");
+    QCOMPARE(item("manualKwInput")->property("text").toString(), QString("110"));
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
+    QVERIFY(session()->property("manualData").toBool());
+    fill("customerName", "Tom Typed");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/History/Vyx5CarHistory.qml");
+    QTRY_VERIFY(shows("carHistoryTable"));
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = programtest::findItem(item("carHistoryTable"), "tableRow0")));
+    QStringList cells;
+    for (int i = 0; i < 3; ++i)
+        cells << programtest::findItem(first, QString("tableCell%1").arg(i))->property("text").toString();
+    QCOMPARE(cells.at(0), QString("Tom Typed"));
+    QVERIFY2(cells.at(2).contains("Nordwerk"), qPrintable(cells.join('|')));
+}
+
+void TestVehicleSelectionProgram::homeResetsEveryList()
+{
+    openNewVehicle();
+    pick("makePicker", 1);
+    QTRY_VERIFY(shows("fuelPicker"));
+    pick("fuelPicker", 0);
+    QTRY_VERIFY(shows("seriesPicker"));
+    pick("seriesPicker", 0);
+    QTRY_VERIFY(shows("carTable"));
+    QVERIFY(programtest::tap("homeButton"));
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
+    for (const char *list : {"fuelTypeModel", "seriesModel", "carModel"})
+        QCOMPARE(rows(list), 0);
+    for (const char *list : {"engineCodeModel", "kwModel", "ccmModel", "shortNameModel"})
+        QCOMPARE(rows(list), 1);
+    QVERIFY(rows("makeModel") > 1);
+    QVERIFY(!session()->property("makeModelIndex").toModelIndex().isValid());
+    QVERIFY(!programtest::contextObject("filterController")->property("carModelAvailable").toBool());
+}
+
+namespace {
+
+int checksResult = -1;
+
+void driveProgram()
+{
+    programtest::whenStarted([] {
+        TestVehicleSelectionProgram checks;
+        checksResult = QTest::qExec(&checks);
+        programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    programtest::keepRasteriserLoaded();
+    programtest::ProgramRoot program;
+    if (!program.ready())
+        return 2;
+    qunsetenv("QUORIX_SOCKET");
+
+    programtest::recordMessages();
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+
+    return programtest::report({
+        {checksResult == 0, "the checks inside the running program pass"},
+        {exitCode == 0, "the program ends through the shut-down page"},
+        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
+    });
+}
+
+#include "test_vehicleselection_program.moc"
