@@ -84,6 +84,14 @@ Item {
         Vyx5Loader.source = "/qml/Views/History/Vyx5ReportSelection.qml"
     }
 
+    // Deletes the chosen vehicles with all their measurements.
+    function deleteChosen() {
+        for (var i = 0; i < Search.selectedIds.length; ++i)
+            ReportManager.deleteCarOwner(Search.selectedIds[i])
+        Search.selectedIds = []
+        refresh()
+    }
+
     function localTime(stored) {
         var time = new Date(String(stored).replace(" ", "T") + "Z")
         return Qt.formatDateTime(time, Settings.dateFormat + " " + Settings.timeFormat)
@@ -162,6 +170,20 @@ Item {
                 }
             }
         }
+    }
+
+    Button {
+        objectName: "deleteVehicles"
+        anchors.right: parent.right
+        anchors.rightMargin: Config.contentAreaMargin
+        y: Config.contentAreaMargin
+        width: 150
+        height: 47
+        enabled: table.selectedRows.length > 0
+        text: qsTr("Löschen")
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeLarge
+        onClicked: page.deleteChosen()
     }
 
     function searchFor(text) {

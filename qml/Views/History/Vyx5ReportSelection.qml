@@ -1,9 +1,13 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import com.pellio_gmbh.vyx5.report 1.0
 import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Dialogs"
 import "../../Elements/Lists"
 
 // The stored measurements of the vehicles chosen in the car history, one
-// row per report; several can be chosen.
+// row per report; several can be chosen and written to the USB stick,
+// mailed or deleted.
 Item {
     id: page
 
@@ -21,6 +25,22 @@ Item {
         table.clearSelection()
     }
 
+    // The chosen rows' reports through the report manager, then the list anew.
+    function process(mode) {
+        var pairs = []
+        for (var i = 0; i < table.selectedRows.length; ++i) {
+            var row = table.selectedRows[i]
+            pairs.push({ "carHistoryId": reportModel.data(row, "carHistoryId"),
+                         "measurementId": reportModel.data(row, "measurementId") })
+        }
+        progress.run(mode, pairs)
+    }
+
+    Vyx5ReportProgressDialog {
+        id: progress
+        onFinished: page.refresh()
+    }
+
     Text {
         id: selectedCount
         objectName: "selectedCount"
@@ -31,6 +51,32 @@ Item {
         font.family: Config.fontFamily
         font.pointSize: Config.textSizeLarge
         color: Config.Gray6
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: Config.contentAreaMargin
+        height: selectedCount.height
+        spacing: 8
+
+        Repeater {
+            model: [
+                { "name": "reportUsb", "text": qsTr("USB"), "mode": ReportManagerModus.USB },
+                { "name": "reportMail", "text": qsTr("E-Mail"), "mode": ReportManagerModus.Mail },
+                { "name": "reportDelete", "text": qsTr("Löschen"), "mode": ReportManagerModus.Delete }
+            ]
+            Button {
+                objectName: modelData.name
+                width: 120
+                height: 44
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: table.selectedRows.length > 0
+                text: modelData.text
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeLarge
+                onClicked: page.process(modelData.mode)
+            }
+        }
     }
 
     Vyx5Table {

@@ -10,11 +10,11 @@ Item {
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
     }
 
-    Column {
-        anchors.left: parent.left
-        anchors.leftMargin: 20
-        anchors.top: parent.top
-        anchors.topMargin: 20
+    // Top to bottom, then a second column when the page is full.
+    Flow {
+        anchors.fill: parent
+        anchors.margins: 20
+        flow: Flow.TopToBottom
         spacing: 10
 
         Repeater {
@@ -31,6 +31,8 @@ Item {
                   "page": "/qml/Views/Preferences/Vyx5NiveauPreferences.qml" },
                 { "objectName": "updatePreferencesEntry", "text": qsTr("Update"),
                   "page": "/qml/Views/Preferences/Vyx5UpdatePreferences.qml" },
+                { "objectName": "mailPreferencesEntry", "text": qsTr("E-Mail"),
+                  "page": "/qml/Views/Preferences/MailPreferences.qml" },
                 // Every visit of the service menu starts logged out.
                 { "objectName": "servicePreferencesEntry", "text": qsTr("Servicemenü"),
                   "page": "/qml/Views/Preferences/ServicePreferences.qml", "logOut": true }

@@ -1,0 +1,218 @@
+// The report actions of the whole program on a prepared history: a report
+// written to the USB stick and one deleted through the report selection with
+// the progress dialog and its result, a vehicle deleted from the car
+// history, and the mail page keeping what is typed.
+
+#include "camerapicture.h"
+#include "historydatabase.h"
+#include "measurement.h"
+#include "programtest.h"
+#include "vyx5main.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+const vyx::test::TempRoot *g_root = nullptr;
+
+// Two vehicles typed in by hand, each with one measurement of low beam left
+// and right, pre and post.
+bool prepareHistory()
+{
+    if (!HistoryDatabase().init(QString::fromLatin1(HistoryDatabase::kDefaultFile), "qxd_mdb.sqlite"))
+        return false;
+    quint32 seed = 1;
+    for (const char *customer : {"Mara Mohn", "Nils Nord"}) {
+        const qlonglong car = HistoryDatabase::storeManualCarInHistory("Volkswagen", "Golf", "2019", "CJZ", "81",
+                                                                       "1395", customer, "K-MM 1", "VIN");
+        const qlonglong id = HistoryDatabase::storeMeasurement(int(car), 0, 1, 1.2, 1.0, 0, 60);
+        if (id < 0)
+            return false;
+        for (int location : {Measurement::LeftBeam, Measurement::RightBeam}) {
+            for (int type : {Measurement::PreMeasurement, Measurement::PostMeasurement}) {
+                Measurement beam(Measurement::LowBeam, location);
+                beam.setPitch(-1.2);
+                beam.setIsValid(true);
+                beam.setTime(QDateTime::currentDateTime());
+                beam.setImage(vyx::test::cameraPicture(64, 48, seed++));
+                if (!HistoryDatabase::storeMeasurementResult(id, type, &beam))
+                    return false;
+            }
+        }
+    }
+    HistoryDatabase::database().close();
+    return true;
+}
+
+QQuickItem *item(const QString &name)
+{
+    return programtest::findItem(programtest::mainWindow()->contentItem(), name);
+}
+
+void tapShown(const QString &name, const QString &scope = {})
+{
+    QTRY_VERIFY(item(name) && item(name)->isVisible());
+    QVERIFY(programtest::tap(name, scope));
+}
+
+void type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
+}
+
+QString dialogText()
+{
+    QObject *dialog = programtest::findObject("reportProgressDialog");
+    return dialog ? dialog->property("text").toString() : QString();
+}
+
+void openReports()
+{
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/History/Vyx5CarHistory.qml");
+    QTRY_VERIFY(item("carHistoryTable"));
+    QTRY_COMPARE(item("carHistoryTable")->property("count").toInt(), 2);
+}
+
+} // namespace
+
+class TestReportProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void reportToStick();
+    void reportDeleted();
+    void vehicleDeleted();
+    void mailPageKeepsValues();
+};
+
+void TestReportProgram::reportToStick()
+{
+    openReports();
+    tapShown("tableRow0", "carHistoryTable");
+    tapShown("navContinue");
+    QTRY_VERIFY(item("reportTable"));
+    QTRY_COMPARE(item("reportTable")->property("count").toInt(), 1);
+    QVERIFY(!item("reportUsb")->isEnabled());
+    tapShown("tableRow0", "reportTable");
+    QTRY_VERIFY(item("reportUsb")->isEnabled());
+    QVERIFY(programtest::tap("reportUsb"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogText(), QString("Report erfolgreich generiert und auf USB-Stick gespeichert."),
+                              60000);
+    QVERIFY(!item("dialogCancelButton")->isVisible());
+    tapShown("dialogAcceptButton", "reportProgressDialog");
+    QTRY_VERIFY(!programtest::findObject("reportProgressDialog")->property("visible").toBool());
+    const QStringList files = QDir(QString::fromStdString(g_root->file("/mnt/usb")))
+                                      .entryList({"Nils_Nord_*.pdf"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    // The list anew, nothing chosen.
+    QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("0 von 1 Berichten ausgewählt"));
+}
+
+void TestReportProgram::reportDeleted()
+{
+    tapShown("tableRow0", "reportTable");
+    QVERIFY(programtest::tap("reportDelete"));
+    QTRY_COMPARE(dialogText(), QString("Report erfolgreich gelöscht."));
+    tapShown("dialogAcceptButton", "reportProgressDialog");
+    QTRY_COMPARE(item("reportTable")->property("count").toInt(), 0);
+    QCOMPARE(HistoryDatabase::countMeasurements(), 1);
+    QVERIFY(programtest::tap("navCancel"));
+}
+
+void TestReportProgram::vehicleDeleted()
+{
+    openReports();
+    // The vehicle chosen before stays chosen: unchoose it, choose the other.
+    QTRY_VERIFY(item("deleteVehicles")->isEnabled());
+    tapShown("tableRow0", "carHistoryTable");
+    QTRY_VERIFY(!item("deleteVehicles")->isEnabled());
+    tapShown("tableRow1", "carHistoryTable");
+    QVERIFY(programtest::tap("deleteVehicles"));
+    QTRY_COMPARE(item("carHistoryTable")->property("count").toInt(), 1);
+    QCOMPARE(HistoryDatabase::countCarHistory(), 1);
+    QCOMPARE(HistoryDatabase::countMeasurements(), 0);
+}
+
+void TestReportProgram::mailPageKeepsValues()
+{
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
+    tapShown("mailPreferencesEntry");
+    tapShown("mailOwnServer");
+    const std::pair<const char *, const char *> typed[] = {
+        {"mailRecipientInput", "kunde@example.org"}, {"mailHostInput", "127.0.0.1"}, {"mailPortInput", "2525"},
+        {"mailFromInput", "geraet@example.org"},     {"mailUserInput", "werkstatt"}, {"mailPWInput", "geheim"},
+    };
+    for (const auto &[field, text] : typed) {
+        tapShown(field);
+        item(field)->setProperty("text", QString());
+        type(text);
+    }
+    QVERIFY(programtest::tap("navAccept"));
+    QObject *settings = programtest::contextObject("Settings");
+    QTRY_COMPARE(settings->property("mailRecipient").toString(), QString("kunde@example.org"));
+    QCOMPARE(settings->property("mailUseCustomSettings").toInt(), 1);
+    QCOMPARE(settings->property("mailHost").toString(), QString("127.0.0.1"));
+    QCOMPARE(settings->property("mailPort").toInt(), 2525);
+    QCOMPARE(settings->property("mailFrom").toString(), QString("geraet@example.org"));
+    QCOMPARE(settings->property("mailUser").toString(), QString("werkstatt"));
+    QCOMPARE(settings->property("mailPW").toString(), QString("geheim"));
+    QFile file(programtest::settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("mailPort=2525"));
+
+    // Shown again as stored; "Löschen" back to the defaults.
+    tapShown("mailPreferencesEntry");
+    QTRY_COMPARE(item("mailHostInput")->property("text").toString(), QString("127.0.0.1"));
+    QVERIFY(item("mailOwnServer")->property("checked").toBool());
+    QVERIFY(programtest::tap("mailClear"));
+    QTRY_COMPARE(item("mailHostInput")->property("text").toString(), QString("smtp."));
+    QVERIFY(item("mailDeviceService")->property("checked").toBool());
+    QVERIFY(!item("mailHostInput")->isEnabled());
+}
+
+namespace {
+
+int checksResult = -1;
+
+void driveProgram()
+{
+    programtest::whenStarted([] {
+        TestReportProgram checks;
+        checksResult = QTest::qExec(&checks);
+        programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    programtest::keepRasteriserLoaded();
+    programtest::ProgramRoot program;
+    if (!program.ready() || !prepareHistory())
+        return 2;
+    g_root = &program.root();
+    program.root().mkdir("/mnt/usb");
+    program.root().write("/dev/sda1", "");
+    qunsetenv("QUORIX_SOCKET");
+
+    programtest::recordMessages();
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+
+    return programtest::report({
+        {checksResult == 0, "the checks inside the running program pass"},
+        {exitCode == 0, "the program ends through the shut-down page"},
+        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
+    });
+}
+
+#include "test_report_program.moc"
