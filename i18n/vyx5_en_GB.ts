@@ -67,27 +67,27 @@
     <name>InclinometerService</name>
     <message>
         <source>Fehlerhafter Niveausensor</source>
-        <translation type="unfinished"></translation>
+        <translation>Faulty level sensor</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished">Information</translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Der Niveausensor hat eine Fehlfunktion. Messungen können nicht durchgeführt werden. Wenn das Problem nach einem Neustart des Geräts erneut auftritt, wenden Sie sich bitte an das Technische Callcenter.</source>
-        <translation type="unfinished"></translation>
+        <translation>The level sensor is malfunctioning. Measurements cannot be carried out. If the problem occurs again after restarting the device, please contact the technical call centre.</translation>
     </message>
     <message>
         <source>Fehlercode:</source>
-        <translation type="unfinished"></translation>
+        <translation>Error code:</translation>
     </message>
     <message>
         <source>Kalibrierung des Geräts wird durchgeführt. Das Gerät während dieser Meldung nicht bewegen und wenn möglich nicht berühren. Sie können die Messung in Kürze starten.</source>
-        <translation type="unfinished"></translation>
+        <translation>The device is being calibrated. Do not move the device while this message is shown and do not touch it if possible. You can start the measurement shortly.</translation>
     </message>
     <message>
         <source>Statuscode:</source>
-        <translation type="unfinished"></translation>
+        <translation>Status code:</translation>
     </message>
 </context>
 <context>
@@ -291,11 +291,11 @@
     </message>
     <message>
         <source>Gerätestatus</source>
-        <translation type="unfinished"></translation>
+        <translation>Device status</translation>
     </message>
     <message>
         <source>System-Justage</source>
-        <translation type="unfinished"></translation>
+        <translation>System adjustment</translation>
     </message>
 </context>
 <context>
@@ -494,31 +494,31 @@
     <name>Vyx5CalibMenu</name>
     <message>
         <source>System-Justage</source>
-        <translation type="unfinished"></translation>
+        <translation>System adjustment</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished">Information</translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Alle Benutzer zurücksetzen?</source>
-        <translation type="unfinished"></translation>
+        <translation>Reset all users?</translation>
     </message>
     <message>
         <source>Ja</source>
-        <translation type="unfinished">Yes</translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>Nein</source>
-        <translation type="unfinished">No</translation>
+        <translation>No</translation>
     </message>
     <message>
         <source>Inklinometer-Kalibrierung</source>
-        <translation type="unfinished"></translation>
+        <translation>Inclinometer calibration</translation>
     </message>
     <message>
         <source>Benutzer zurücksetzen</source>
-        <translation type="unfinished"></translation>
+        <translation>Reset users</translation>
     </message>
 </context>
 <context>
@@ -654,71 +654,71 @@
     <name>Vyx5DebugDeviceData</name>
     <message>
         <source>Gerätestatus</source>
-        <translation type="unfinished"></translation>
+        <translation>Device status</translation>
     </message>
     <message>
         <source>active</source>
-        <translation type="unfinished"></translation>
+        <translation>active</translation>
     </message>
     <message>
         <source>not active</source>
-        <translation type="unfinished"></translation>
+        <translation>not active</translation>
     </message>
     <message>
         <source>Akku-Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery status</translation>
     </message>
     <message>
         <source>Ladezustand</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge level</translation>
     </message>
     <message>
         <source>undefined</source>
-        <translation type="unfinished"></translation>
+        <translation>undefined</translation>
     </message>
     <message>
         <source>Laden</source>
-        <translation type="unfinished"></translation>
+        <translation>Charging</translation>
     </message>
     <message>
         <source>Fehler</source>
-        <translation type="unfinished">Error</translation>
+        <translation>Fault</translation>
     </message>
     <message>
         <source>Alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm</translation>
     </message>
     <message>
         <source>Temperatur</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature</translation>
     </message>
     <message>
         <source>Strom</source>
-        <translation type="unfinished"></translation>
+        <translation>Current</translation>
     </message>
     <message>
         <source>Spannung</source>
-        <translation type="unfinished"></translation>
+        <translation>Voltage</translation>
     </message>
     <message>
         <source>Ladung</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge</translation>
     </message>
     <message>
         <source>Software-Version</source>
-        <translation type="unfinished">Software version</translation>
+        <translation>Software version</translation>
     </message>
     <message>
         <source>IP-Version</source>
-        <translation type="unfinished"></translation>
+        <translation>IP version</translation>
     </message>
     <message>
         <source>Hardware-Version</source>
-        <translation type="unfinished">Hardware version</translation>
+        <translation>Hardware version</translation>
     </message>
     <message>
         <source>Inklinometer-Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Inclinometer status</translation>
     </message>
 </context>
 <context>
@@ -785,27 +785,27 @@
     <name>Vyx5EnergyPreferences</name>
     <message>
         <source>Energie sparen</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy saving</translation>
     </message>
     <message>
         <source>Aus</source>
-        <translation type="unfinished"></translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>Ein</source>
-        <translation type="unfinished"></translation>
+        <translation>On</translation>
     </message>
     <message>
         <source>Display-Helligkeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Display brightness</translation>
     </message>
     <message>
         <source>Automatisches Abdunkeln des Displays</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatic display dimming</translation>
     </message>
     <message>
         <source>Automatisches Ausschalten bei Inaktivität</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatic switch-off when inactive</translation>
     </message>
 </context>
 <context>
@@ -873,23 +873,23 @@
     <name>Vyx5InclinometerCalibration</name>
     <message>
         <source>Inklinometer-Kalibrierung</source>
-        <translation type="unfinished"></translation>
+        <translation>Inclinometer calibration</translation>
     </message>
     <message>
         <source>Kalibrieren</source>
-        <translation type="unfinished"></translation>
+        <translation>Calibrate</translation>
     </message>
     <message>
         <source>i.O.</source>
-        <translation type="unfinished">OK</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>n.i.O.</source>
-        <translation type="unfinished">Not OK</translation>
+        <translation>Not OK</translation>
     </message>
     <message>
         <source>Kalibrierung fehlt</source>
-        <translation type="unfinished"></translation>
+        <translation>Calibration missing</translation>
     </message>
 </context>
 <context>
@@ -959,50 +959,50 @@
     <name>Vyx5NiveauLimitsDialog</name>
     <message>
         <source>Niveauausgleich</source>
-        <translation type="unfinished"></translation>
+        <translation>Level compensation</translation>
     </message>
     <message>
         <source>Nickwinkel in %</source>
-        <translation type="unfinished"></translation>
+        <translation>Pitch angle in %</translation>
     </message>
     <message>
         <source>Rollwinkel in %</source>
-        <translation type="unfinished"></translation>
+        <translation>Roll angle in %</translation>
     </message>
 </context>
 <context>
     <name>Vyx5NiveauPreferences</name>
     <message>
         <source>Niveauausgleich</source>
-        <translation type="unfinished"></translation>
+        <translation>Level compensation</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished">Information</translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Wert ungültig. Der Wert muss innerhalb -2.0...+2.0 % liegen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid value. The value must lie within -2.0...+2.0 %.</translation>
     </message>
     <message>
         <source>Aus</source>
-        <translation type="unfinished"></translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>Automatisch</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>Manuell</source>
-        <translation type="unfinished">Manual</translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>Nickwinkel in %</source>
-        <translation type="unfinished"></translation>
+        <translation>Pitch angle in %</translation>
     </message>
     <message>
         <source>Rollwinkel in %</source>
-        <translation type="unfinished"></translation>
+        <translation>Roll angle in %</translation>
     </message>
 </context>
 <context>
@@ -1029,11 +1029,11 @@
     </message>
     <message>
         <source>Energie sparen</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy saving</translation>
     </message>
     <message>
         <source>Niveauausgleich</source>
-        <translation type="unfinished"></translation>
+        <translation>Level compensation</translation>
     </message>
     <message>
         <source>Servicemenü</source>
@@ -1307,23 +1307,23 @@
     <name>Vyx5ShutDownTimerDialog</name>
     <message>
         <source>Information</source>
-        <translation type="unfinished">Information</translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>WICHTIG: Niedrige Akkuspannung. Gerät wird in %1 Minuten heruntergefahren. Gerät an Stromquelle anschließen.</source>
-        <translation type="unfinished"></translation>
+        <translation>IMPORTANT: Low battery voltage. The device will shut down in %1 minutes. Connect the device to a power source.</translation>
     </message>
     <message>
         <source>Gerät wird in %1 Minuten heruntergefahren. Bitte Touchscreen betätigen, um Vorgang abzubrechen.</source>
-        <translation type="unfinished"></translation>
+        <translation>The device will shut down in %1 minutes. Please touch the screen to cancel.</translation>
     </message>
     <message>
         <source>Das Gerät wird nach längerer Inaktivität heruntergefahren. Diese Funktion kann in den Einstellungen deaktiviert werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>The device shuts down after a longer period of inactivity. This function can be switched off in the settings.</translation>
     </message>
     <message>
         <source>Ausschalten</source>
-        <translation type="unfinished">Switch off</translation>
+        <translation>Switch off</translation>
     </message>
 </context>
 <context>
@@ -1492,11 +1492,11 @@
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished">Information</translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Der Akku-Ladezustand beträgt weniger als 50 %. Bitte das Gerät zum Laden an das Stromnetz anschließen und erneut versuchen.</source>
-        <translation type="unfinished"></translation>
+        <translation>The battery charge is below 50 %. Please connect the device to the mains to charge it and try again.</translation>
     </message>
 </context>
 <context>

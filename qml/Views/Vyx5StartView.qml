@@ -17,10 +17,14 @@ Item {
     property var pendingDialogs: []
     property var openDialog: null
     property int startTries: 0
+    // The last status the inclinometer answered. Each poll resets the
+    // service's status to 0 without a signal; that reset is not an answer.
+    property bool inclinometerOK: false
     // The region was chosen: the device restarts, the chain goes no further.
     property bool restarting: false
 
     Component.onCompleted: {
+        InclinometerService.requestInclinometerStatus()
         navigationBar.init()
         locationBar.init()
         locationBar.disableHomeButton()
@@ -32,6 +36,17 @@ Item {
             startDialogs()
         else
             startTimer.start()
+    }
+
+    Timer {
+        interval: 1000
+        running: true
+        repeat: true
+        onTriggered: InclinometerService.requestInclinometerStatus()
+    }
+    Connections {
+        target: InclinometerService
+        function onStatusOKChanged() { startView.inclinometerOK = InclinometerService.statusOK }
     }
 
     // Waits for the device id and the update result, 3 s at most.
@@ -218,6 +233,19 @@ Item {
         show(niveauWarning).accepted.connect(test)
     }
 
+    Component {
+        id: inclinometerError
+        Vyx5InclinometerErrorDialog {}
+    }
+
+    // Runs `test` at once while the inclinometer is OK, else once the error
+    // dialog sees it OK.
+    function checkInclinometer(test) {
+        if (inclinometerOK)
+            return test()
+        show(inclinometerError).accepted.connect(test)
+    }
+
     // The documented test needs the contract and the company data.
     function startDocumentedTest() {
         closeDialog()
@@ -273,10 +301,15 @@ Item {
         anchors.topMargin: 30
         spacing: 10
 
+        // A repeater's copy of a model row drops its functions: the rows are
+        // read from the array itself.
         Repeater {
-            model: [
+            id: menuEntries
+            readonly property var rows: [
                 { "objectName": "documentedTestButton", "text": qsTr("Dokumentierter Test"),
-                  "action": function() { startView.checkNiveau(startView.startDocumentedTest) } },
+                  "action": function() {
+                      startView.checkNiveau(function() { startView.checkInclinometer(startView.startDocumentedTest) })
+                  } },
                 { "objectName": "quickTestButton", "text": qsTr("Schnelltest"),
                   "action": function() {
                       Session.reset()
@@ -287,11 +320,13 @@ Item {
                 { "objectName": "preferencesButton", "text": qsTr("Einstellungen"),
                   "action": function() { Vyx5Loader.source = "/qml/Views/Preferences/Vyx5Preferences.qml" } }
             ]
+            model: rows.length
             Vyx5ActionButton {
-                objectName: modelData.objectName
-                text: modelData.text
-                enabled: modelData.action !== null
-                onClicked: if (Settings.settingsCheckedAtStartup) modelData.action()
+                readonly property var row: menuEntries.rows[index]
+                objectName: row.objectName
+                text: row.text
+                enabled: row.action !== null
+                onClicked: if (Settings.settingsCheckedAtStartup) row.action()
             }
         }
     }

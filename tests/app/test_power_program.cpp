@@ -72,6 +72,11 @@ void open(const char *page)
     programtest::contextObject("Vyx5Loader")->setProperty("source", page);
 }
 
+QString page()
+{
+    return programtest::contextObject("Vyx5Loader")->property("source").toString();
+}
+
 QObject *settings()
 {
     return programtest::contextObject("Settings");
@@ -91,6 +96,8 @@ private slots:
     void niveauOffsetsOutsideTheLimits();
     void niveauLimitsDuringATilt();
     void lowVoltageCountDown();
+    void documentedTestWaitsForTheInclinometer();
+    void inclinometerCalibrationFromTheServiceMenu();
 };
 
 // The level with "%" below 100, without it at 100, nothing while unknown;
@@ -131,7 +138,7 @@ void TestPowerProgram::deviceStatus()
 void TestPowerProgram::energyPreferences()
 {
     open("/qml/Views/Preferences/Vyx5EnergyPreferences.qml");
-    QTRY_VERIFY(programtest::tap("brightnessChoice_2"));
+    QVERIFY(programtest::tap("brightnessChoice_2"));
     QTRY_VERIFY(simulatorReceived("in 32/2 1 1e"));
     QCOMPARE(settings()->property("displayBrightness").toInt(), 30);
     QVERIFY(programtest::tap("displayTimeoutChoice_0"));
@@ -150,7 +157,7 @@ void TestPowerProgram::energyPreferences()
 void TestPowerProgram::niveauOffsetsOutsideTheLimits()
 {
     open("/qml/Views/Preferences/Vyx5NiveauPreferences.qml");
-    QTRY_VERIFY(programtest::tap("niveauModeChoice_2"));
+    QVERIFY(programtest::tap("niveauModeChoice_2"));
     QCOMPARE(settings()->property("niveauCompensation").toInt(), 2);
     QTRY_VERIFY(isShown("pitchOffsetSpinBox"));
     programtest::findObject("pitchOffsetSpinBox")->setProperty("value", 21);
@@ -207,6 +214,58 @@ void TestPowerProgram::lowVoltageCountDown()
     QTRY_VERIFY(!programtest::findObject("shutDownTimerDialog"));
     QTRY_VERIFY(isShown("chargingMark"));
     QVERIFY(!isShown("batteryLevelText"));
+}
+
+// With contract and company data in order, a faulty inclinometer holds the
+// documented test in its error dialog until the sensor answers OK.
+void TestPowerProgram::documentedTestWaitsForTheInclinometer()
+{
+    QObject *store = settings();
+    for (const char *name : {"companyName", "companyStreet", "companyZip", "companyLocation", "companyPhone"})
+        store->setProperty(name, "x");
+    store->setProperty("orderProcessingContractAgreed", true);
+    store->setProperty("niveauCompensation", 1);
+    store->setProperty("settingsCheckedAtStartup", true);
+    QVERIFY(ctl("incl status=3"));
+    open("/qml/Views/Vyx5StartView.qml");
+    QTest::qWait(1500);   // the start page's polls have been answered
+    QVERIFY(programtest::tap("documentedTestButton"));
+    QTRY_VERIFY(programtest::findObject("inclinometerErrorDialog"));
+    QObject *dialog = programtest::findObject("inclinometerErrorDialog");
+    QCOMPARE(dialog->property("title").toString(), QString("Fehlerhafter Niveausensor"));
+    QVERIFY(dialog->property("text").toString().endsWith("(Fehlercode: 3)"));
+    QCOMPARE(page(), QString("/qml/Views/Vyx5StartView.qml"));
+    QVERIFY(ctl("incl status=1"));
+    QTRY_COMPARE_WITH_TIMEOUT(page(), QString("/qml/Views/Measurement/Vyx5DocumentedTest.qml"), 5000);
+}
+
+// Adjustment level: the service menu leads to the calibration menu and its
+// inclinometer calibration, which writes the offsets and the log line and
+// turns "not calibrated" into OK.
+void TestPowerProgram::inclinometerCalibrationFromTheServiceMenu()
+{
+    QVERIFY(ctl("incl status=9 pitch=0.5 roll=0.25"));
+    programtest::contextObject("Vyx5Loader")->setProperty("serviceMenuLogInLevel", 2);
+    open("/qml/Views/Preferences/ServicePreferences.qml");
+    QVERIFY(programtest::tap("deviceStatusEntry"));
+    QTRY_COMPARE(page(), QString("/qml/Views/ServiceMenu/Vyx5DebugDeviceData.qml"));
+    open("/qml/Views/Preferences/ServicePreferences.qml");
+    QVERIFY(programtest::tap("systemAdjustmentEntry"));
+    QVERIFY(programtest::tap("inclinometerCalibrationEntry"));
+    QTRY_VERIFY(isShown("calibrationMissingText"));
+    QCOMPARE(text("inclinometerVerdictText"), QString("i.O."));
+    QObject *reader = programtest::contextObject("CalibrationLogReader");
+    QVERIFY(!reader->property("inclinometerCalibrated").toBool());
+    QVERIFY(programtest::tap("calibrateInclinometerButton"));
+    QTRY_VERIFY(simulatorReceived("in 36/4 0"));
+    QTRY_VERIFY(!isShown("calibrationMissingText"));
+    QCOMPARE(text("inclinometerVerdictText"), QString("i.O."));
+    QVERIFY(reader->property("inclinometerCalibrated").toBool());
+    QFile log(qEnvironmentVariable("VYX_ROOT") + "/mnt/sdcard/.vyx5/log/calibrations.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains(",IS,0.500,0.250"));
+    open("/qml/Views/Preferences/Vyx5Preferences.qml");
+    QTRY_VERIFY(simulatorReceived("in 36/3 0"));
 }
 
 namespace {

@@ -90,8 +90,11 @@ Item {
         anchors.topMargin: 20
         spacing: 10
 
+        // A repeater's copy of a model row drops its functions: the rows are
+        // read from the array itself.
         Repeater {
-            model: [
+            id: entries
+            readonly property var rows: [
                 { "objectName": "serviceUpdateEntry", "text": qsTr("Update"), "levels": [2],
                   "action": function() { Vyx5Loader.source = "/qml/Views/Preferences/DebugUpdatePreferences.qml" } },
                 { "objectName": "resetTermsEntry", "text": qsTr("AGB zurücksetzen"), "levels": [1, 2],
@@ -100,13 +103,19 @@ Item {
                       Settings.saveRegionSettings()
                   } },
                 { "objectName": "resetInclinometerEntry", "text": qsTr("Inklinometer-Status zurücksetzen"),
-                  "levels": [2], "action": function() { SystemControl.resetInclinometerStatus() } }
+                  "levels": [2], "action": function() { SystemControl.resetInclinometerStatus() } },
+                { "objectName": "deviceStatusEntry", "text": qsTr("Gerätestatus"), "levels": [1, 2],
+                  "action": function() { Vyx5Loader.source = "/qml/Views/ServiceMenu/Vyx5DebugDeviceData.qml" } },
+                { "objectName": "systemAdjustmentEntry", "text": qsTr("System-Justage"), "levels": [2],
+                  "action": function() { Vyx5Loader.source = "/qml/Views/ServiceMenu/Vyx5CalibMenu.qml" } }
             ]
+            model: rows.length
             Vyx5ActionButton {
-                objectName: modelData.objectName
-                text: modelData.text
-                visible: modelData.levels.indexOf(serviceView.level) >= 0
-                onClicked: modelData.action()
+                readonly property var row: entries.rows[index]
+                objectName: row.objectName
+                text: row.text
+                visible: row.levels.indexOf(serviceView.level) >= 0
+                onClicked: row.action()
             }
         }
     }
