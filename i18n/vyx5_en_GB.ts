@@ -94,43 +94,43 @@
     <name>MailPreferences</name>
     <message>
         <source>Empfänger</source>
-        <translation type="unfinished"></translation>
+        <translation>Recipient</translation>
     </message>
     <message>
         <source>Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Server</translation>
     </message>
     <message>
         <source>Port</source>
-        <translation type="unfinished"></translation>
+        <translation>Port</translation>
     </message>
     <message>
         <source>Absender</source>
-        <translation type="unfinished"></translation>
+        <translation>Sender</translation>
     </message>
     <message>
         <source>Benutzer</source>
-        <translation type="unfinished">Users</translation>
+        <translation>User</translation>
     </message>
     <message>
         <source>Passwort</source>
-        <translation type="unfinished">Password</translation>
+        <translation>Password</translation>
     </message>
     <message>
         <source>E-Mail</source>
-        <translation type="unfinished">E-mail</translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>Geräte-Service</source>
-        <translation type="unfinished"></translation>
+        <translation>Device service</translation>
     </message>
     <message>
         <source>Eigener Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Own server</translation>
     </message>
     <message>
         <source>Löschen</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear</translation>
     </message>
 </context>
 <context>
@@ -152,99 +152,99 @@
     <name>ReportManager</name>
     <message>
         <source>VYX V-Report</source>
-        <translation type="unfinished"></translation>
+        <translation>VYX V report</translation>
     </message>
     <message>
         <source>Kundenname</source>
-        <translation type="unfinished">Customer name</translation>
+        <translation>Customer name</translation>
     </message>
     <message>
         <source>Fahrzeugtyp</source>
-        <translation type="unfinished">Vehicle type</translation>
+        <translation>Vehicle type</translation>
     </message>
     <message>
         <source>VIN</source>
-        <translation type="unfinished">VIN</translation>
+        <translation>VIN</translation>
     </message>
     <message>
         <source>Baujahr</source>
-        <translation type="unfinished">Year of manufacture</translation>
+        <translation>Year of manufacture</translation>
     </message>
     <message>
         <source>Kennzeichen</source>
-        <translation type="unfinished">Licence plate</translation>
+        <translation>Licence plate</translation>
     </message>
     <message>
         <source>Es wurde kein Report generiert.</source>
-        <translation type="unfinished"></translation>
+        <translation>No report was generated.</translation>
     </message>
     <message>
         <source>Report erfolgreich generiert und auf USB-Stick gespeichert.</source>
-        <translation type="unfinished"></translation>
+        <translation>Report generated and saved to the USB stick.</translation>
     </message>
     <message>
         <source>%1 von %2 Reporte erfolgreich generiert und auf USB-Stick gespeichert.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 of %2 reports generated and saved to the USB stick.</translation>
     </message>
     <message>
         <source>Report erfolgreich generiert und per E-Mail gesendet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Report generated and sent by e-mail.</translation>
     </message>
     <message>
         <source>%1 von %2 Reporte erfolgreich generiert und per E-Mail gesendet.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 of %2 reports generated and sent by e-mail.</translation>
     </message>
     <message>
         <source>Report erfolgreich gelöscht.</source>
-        <translation type="unfinished"></translation>
+        <translation>Report deleted.</translation>
     </message>
     <message>
         <source>Reporte erfolgreich gelöscht.</source>
-        <translation type="unfinished"></translation>
+        <translation>Reports deleted.</translation>
     </message>
     <message>
         <source>Zugriff auf USB-Stick nicht möglich.</source>
-        <translation type="unfinished"></translation>
+        <translation>The USB stick cannot be accessed.</translation>
     </message>
     <message>
         <source>Keine Messung vorhanden.</source>
-        <translation type="unfinished"></translation>
+        <translation>No measurement available.</translation>
     </message>
     <message>
         <source>Fehler beim Versenden der E-Mail. Bitte prüfen Sie die Empfängeradresse und die manuellen Server-Einstellungen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error sending the e-mail. Please check the recipient address and the manual server settings.</translation>
     </message>
     <message>
         <source>Das Gerät ist nicht bei Varnel Ostrig registriert. Bitte wenden Sie sich an das Technische Callcenter von Varnel Ostrig.</source>
-        <translation type="unfinished"></translation>
+        <translation>The device is not registered with Varnel Ostrig. Please contact the Varnel Ostrig technical call centre.</translation>
     </message>
     <message>
         <source>Die Anmeldung war nicht erfolgreich. Bitte prüfen Sie die Einstellung des Datums und der Uhrzeit. Wenn das Problem erneut auftritt, wenden Sie sich bitte an das Technische Callcenter.</source>
-        <translation type="unfinished"></translation>
+        <translation>The login failed. Please check the date and time settings. If the problem occurs again, please contact the technical call centre.</translation>
     </message>
     <message>
         <source>Bitte geben Sie eine gültige Empfängeradresse an.</source>
-        <translation type="unfinished"></translation>
+        <translation>Please enter a valid recipient address.</translation>
     </message>
     <message>
         <source>Die angegebene Empfängeradresse ist ungültig.</source>
-        <translation type="unfinished"></translation>
+        <translation>The recipient address is invalid.</translation>
     </message>
     <message>
         <source>Der E-Mail-Service ist momentan nicht verfügbar.</source>
-        <translation type="unfinished"></translation>
+        <translation>The e-mail service is currently unavailable.</translation>
     </message>
     <message>
         <source>Der Versand per E-Mail wurde abgebrochen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending by e-mail was cancelled.</translation>
     </message>
     <message>
         <source>Das Versenden der E-Mail wurde abgebrochen. Es wurden %1 von %2 Reporte gesendet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending the e-mail was cancelled. %1 of %2 reports were sent.</translation>
     </message>
     <message>
         <source>Fehler bei Erzeugung des Reports.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error generating the report.</translation>
     </message>
 </context>
 <context>
@@ -561,7 +561,7 @@
     </message>
     <message>
         <source>Löschen</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -1041,7 +1041,7 @@
     </message>
     <message>
         <source>E-Mail</source>
-        <translation type="unfinished">E-mail</translation>
+        <translation>E-mail</translation>
     </message>
 </context>
 <context>
@@ -1261,11 +1261,11 @@
     <name>Vyx5ReportProgressDialog</name>
     <message>
         <source>Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Report</translation>
     </message>
     <message>
         <source>Report %1 von %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Report %1 of %2</translation>
     </message>
 </context>
 <context>
@@ -1292,15 +1292,15 @@
     </message>
     <message>
         <source>USB</source>
-        <translation type="unfinished"></translation>
+        <translation>USB</translation>
     </message>
     <message>
         <source>E-Mail</source>
-        <translation type="unfinished">E-mail</translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>Löschen</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
