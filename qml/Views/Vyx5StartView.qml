@@ -100,7 +100,9 @@ Item {
         var flag = pendingDialogs.shift()
         SystemControl.log("StartView: continueStartUpDialogs: " + flag)
         var dialog = show(startUpDialogs[flag])
-        dialog.accepted.connect(continueStartUpDialogs)
+        // A wrong password keeps the login open: it goes on once logged in.
+        var done = flag === "userLoginDialog" ? dialog.loggedIn : dialog.accepted
+        done.connect(continueStartUpDialogs)
         dialog.rejected.connect(rejectActions[flag] || continueStartUpDialogs)
     }
 
