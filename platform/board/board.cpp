@@ -15,7 +15,7 @@ namespace board {
 
 namespace {
 
-const std::string DEFAULT_ENV = "/.board/uboot-default.env";
+
 
 std::string readText(const fs::path &file)
 {
@@ -128,11 +128,11 @@ bool init(const std::string &root, const std::string &version, const std::string
     Environment env = readEnvironment(envFile).value_or(Environment{});
     for (const auto &[name, value] : factory)
         env.emplace(name, value); // keeps an existing value
-    fs::create_directories(fs::path(root + DEFAULT_ENV).parent_path());
-    if (!writeEnvironment(envFile, env) || !writeEnvironment(root + DEFAULT_ENV, factory)) {
+    if (!writeEnvironment(envFile, env)) {
         error = "cannot write the U-Boot environment";
         return false;
     }
+    writeText(root + DEFAULT_ENVIRONMENT, environmentText(factory));
     for (const std::string &part : {SD_PART_LINUX, SD_PART_UPDATE})
         fs::create_directories(root + part);
     const fs::path busybox = root + SD_PART_ROOTFS + BUSYBOX_SUBPATH;
@@ -152,7 +152,7 @@ Verdict boot(const std::string &root)
     Verdict verdict;
     keepOnlyDataPartitionMounted(root);
     const Environment env = readEnvironment(root + MTD_UBOOT_ENV)
-                                .value_or(readEnvironment(root + DEFAULT_ENV).value_or(Environment{}));
+                                .value_or(parseEnvironmentText(readText(root + DEFAULT_ENVIRONMENT)));
     const std::optional<ImageInfo> uboot = readImage(root + MTD_UBOOT);
     if (!uboot || uboot->kind != "uboot") {
         verdict.reason = "no U-Boot in mtd0";

@@ -8,6 +8,9 @@
 
 namespace board {
 
+// The board's default environment ("name=value" lines), below the root.
+inline const std::string DEFAULT_ENVIRONMENT = "/.board/uboot-default.txt";
+
 // Partition sizes of the flash files "/dev/mtd0" to "/dev/mtd5".
 constexpr size_t MTD_SIZES[6] = {0x40000, ENV_SIZE, 0x40000, 0x40000, 0x4000, 0x4000};
 

@@ -1,10 +1,12 @@
 // vyx-board: the simulated board below a VYX_ROOT.
 //   vyx-board init ROOT [--version V] [--uboot TEXT]
 //   vyx-board boot ROOT
+//   vyx-board run ROOT [--boots N] -- COMMAND...
 //   vyx-board package OUT --version V (--installer FILE | --no-installer) [--script FILE]
 //                     [--uboot TEXT] [--corrupt PATH] [--no-list | --empty-list]
 #include "board.h"
 #include "package.h"
+#include "supervisor.h"
 
 #include <cstring>
 #include <exception>
@@ -20,6 +22,7 @@ int usage()
 {
     std::cerr << "usage: vyx-board init ROOT [--version V] [--uboot TEXT]\n"
                  "       vyx-board boot ROOT\n"
+                 "       vyx-board run ROOT [--boots N] -- COMMAND...\n"
                  "       vyx-board package OUT --version V (--installer FILE | --no-installer) [--script FILE]\n"
                  "                 [--uboot TEXT] [--corrupt PATH] [--no-list | --empty-list]\n";
     return 2;
@@ -82,8 +85,31 @@ int package(const std::string &out, const std::map<std::string, std::string> &op
 
 } // namespace
 
+// "run ROOT [--boots N] -- COMMAND...".
+int runCommand(int argc, char **argv)
+{
+    board::RunOptions options;
+    options.root = argv[2];
+    options.tools = VYX_TOOLS_DIR;
+    int at = 3;
+    if (at + 1 < argc && std::strcmp(argv[at], "--boots") == 0) {
+        options.maxBoots = std::atoi(argv[at + 1]);
+        at += 2;
+    }
+    if (at >= argc || std::strcmp(argv[at], "--") != 0 || at + 1 >= argc)
+        return usage();
+    options.command.assign(argv + at + 1, argv + argc);
+    if (!board::safeRoot(options.root)) {
+        std::cerr << "vyx-board: root \"" << options.root << "\" is not a safe shell word\n";
+        return 1;
+    }
+    return board::run(options, std::cout);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0)
+        return runCommand(argc, argv);
     std::map<std::string, std::string> options;
     if (argc < 3 || !parseOptions(argc, argv, 3, options))
         return usage();

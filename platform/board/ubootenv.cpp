@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace board {
 
@@ -61,6 +62,26 @@ bool writeEnvironment(const std::string &file, const Environment &env)
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << data;
     return bool(out.flush());
+}
+
+std::string environmentText(const Environment &env)
+{
+    std::string text;
+    for (const auto &[name, value] : env)
+        text += name + "=" + value + "\n";
+    return text;
+}
+
+Environment parseEnvironmentText(const std::string &text)
+{
+    Environment env;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            env[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return env;
 }
 
 } // namespace board

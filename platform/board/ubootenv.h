@@ -18,4 +18,9 @@ std::optional<Environment> readEnvironment(const std::string &file);
 // Writes `env` as a whole image; false when it does not fit or cannot be written.
 bool writeEnvironment(const std::string &file, const Environment &env);
 
+// The environment as "name=value" lines, the form of a default environment
+// that fw_printenv -f reads, and back.
+std::string environmentText(const Environment &env);
+Environment parseEnvironmentText(const std::string &text);
+
 } // namespace board

@@ -29,8 +29,12 @@ standin_begin() {
         exec 9>&-
     fi
     if [ -n "${VYX_TOOL_FAULTS:-}" ] && [ -f "$VYX_TOOL_FAULTS" ]; then
-        standin_status=$(awk -v t="$standin_tool" -v n="$standin_nth" \
-            '$1 == t && ($2 == n || $2 == "*") { print $3; exit }' "$VYX_TOOL_FAULTS")
+        # A text after the status must occur in the call's arguments.
+        standin_status=$(awk -v t="$standin_tool" -v n="$standin_nth" -v a="$*" \
+            '$1 == t && ($2 == n || $2 == "*") {
+                 text = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ */, "", text)
+                 if (text == "" || index(a, text)) { print $3; exit }
+             }' "$VYX_TOOL_FAULTS")
         if [ -n "$standin_status" ]; then
             echo "$standin_tool: call $standin_nth fails as the fault table says" >&2
             exit "$standin_status"
@@ -90,10 +94,16 @@ standin_listed() {
 }
 
 # Runs Debian's tool of this script's name on the file-backed environment
-# $VYX_UBOOT_ENV (16 KiB) with the arguments given; returns its status.
+# $VYX_UBOOT_ENV (16 KiB) with the arguments given; returns its status. With
+# $VYX_UBOOT_DEFAULT_ENV (name=value lines) an unreadable environment reads
+# as that default one, as the device's tools do with an erased partition.
 standin_ubootenv() {
     [ -n "${VYX_UBOOT_ENV:-}" ] || standin_fail "VYX_UBOOT_ENV is not set"
     standin_env_tool=$(standin_real "$standin_tool") || standin_fail "libubootenv-tool is not installed"
     echo "$VYX_UBOOT_ENV 0x0 0x4000" >"$VYX_UBOOT_ENV.config"
-    "$standin_env_tool" -c "$VYX_UBOOT_ENV.config" "$@"
+    if [ -n "${VYX_UBOOT_DEFAULT_ENV:-}" ]; then
+        "$standin_env_tool" -c "$VYX_UBOOT_ENV.config" -f "$VYX_UBOOT_DEFAULT_ENV" "$@"
+    else
+        "$standin_env_tool" -c "$VYX_UBOOT_ENV.config" "$@"
+    fi
 }

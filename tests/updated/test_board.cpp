@@ -2,6 +2,7 @@
 // verdict for each board state an update can leave behind.
 #include "board.h"
 #include "boardimage.h"
+#include "supervisor.h"
 #include "temproot.h"
 #include "updateconstants.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 using namespace UpdateConstants;
 using vyx::test::TempRoot;
@@ -165,4 +167,60 @@ TEST(Board, InitKeepsWhatExistsAndAddsWhatIsMissing)
 
     EXPECT_FALSE(board::init(r + "/a b", "1.0.0.0", "x", TOOLS, error));
     EXPECT_NE(error.find("not a safe shell word"), std::string::npos);
+}
+
+// Runs `script` by sh on a fresh board under the supervisor; its output and result.
+std::pair<std::string, int> runBoard(const TempRoot &root, const std::string &script, int maxBoots = 0)
+{
+    initBoard(root);
+    board::RunOptions options;
+    options.root = root.path();
+    options.tools = TOOLS;
+    options.command = {"sh", "-c", script};
+    options.maxBoots = maxBoots;
+    std::ostringstream out;
+    const int result = board::run(options, out);
+    return {out.str(), result};
+}
+
+TEST(BoardRun, RebootEndsTheProgramsAndBootsAgain)
+{
+    TempRoot root;
+    const auto [out, result] =
+        runBoard(root, "cut -c1-12 \"$VYX_ROOT/proc/cmdline\" >>\"$VYX_ROOT/boots\"\nreboot -f\nsleep 10\n", 3);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(out, "booted nand 1.0.0.0\nbooted nand 1.0.0.0\nbooted nand 1.0.0.0\n");
+    EXPECT_EQ(vyx::test::readFile(root.file("/boots")), "noinitrd ubi\nnoinitrd ubi\nnoinitrd ubi\n");
+    EXPECT_EQ(vyx::test::readFile(root.file("/.board/calls.log")), "1 reboot -f\n2 reboot -f\n3 reboot -f\n");
+}
+
+TEST(BoardRun, StopsWhenTheProgramsEndOrTheBoardBricks)
+{
+    const struct
+    {
+        const char *name;
+        std::string script;
+        int result;
+        std::string out;
+    } cases[] = {
+        {"ends by itself", "[ -e \"$VYX_ROOT/again\" ] && exit 7\ntouch \"$VYX_ROOT/again\"\nreboot -f\n", 7,
+         "booted nand 1.0.0.0\nbooted nand 1.0.0.0\n"},
+        {"bricked", "fw_setenv bootFrom usb\nreboot -f\n", 1, "booted nand 1.0.0.0\nbricked: no bootcmd_usb\n"},
+        // An erased environment reads as the default one, for U-Boot and the tools alike.
+        {"erased environment",
+         "[ -e \"$VYX_ROOT/again\" ] && { [ \"$(fw_printenv bootFrom)\" = bootFrom=nand ] && exit 3; exit 9; }\ntouch \"$VYX_ROOT/again\"\n"
+         "flash_eraseall \"$VYX_UBOOT_ENV\"\nreboot -f\n",
+         3, "booted nand 1.0.0.0\nbooted nand 1.0.0.0\n"},
+        // A fault with a text holds across boots for the calls that name it.
+        {"fault with a text",
+         "echo 'nandwrite * 1 firmware/uImage' >\"$VYX_TOOL_FAULTS\"\n"
+         "nandwrite \"$VYX_ROOT/dev/mtd4\" /x/firmware/uImage || exit 4\n", 4, "booted nand 1.0.0.0\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        const auto [out, result] = runBoard(root, c.script);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(out, c.out);
+    }
 }
