@@ -287,7 +287,7 @@
     </message>
     <message>
         <source>Aufnahme</source>
-        <translation type="unfinished"></translation>
+        <translation>Recording</translation>
     </message>
     <message>
         <source>Gerätestatus</source>
@@ -725,27 +725,27 @@
     <name>Vyx5DebugMenu</name>
     <message>
         <source>Aufnahme</source>
-        <translation type="unfinished"></translation>
+        <translation>Recording</translation>
     </message>
     <message>
         <source>Verarbeitetes Bild</source>
-        <translation type="unfinished"></translation>
+        <translation>Processed picture</translation>
     </message>
     <message>
         <source>Kamerabild</source>
-        <translation type="unfinished"></translation>
+        <translation>Camera picture</translation>
     </message>
     <message>
         <source>Debug-Modus</source>
-        <translation type="unfinished"></translation>
+        <translation>Debug mode</translation>
     </message>
     <message>
         <source>Aufnahme beenden</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop recording</translation>
     </message>
     <message>
         <source>Aufnahme starten</source>
-        <translation type="unfinished"></translation>
+        <translation>Start recording</translation>
     </message>
 </context>
 <context>

@@ -95,6 +95,8 @@ Item {
         Repeater {
             id: entries
             readonly property var rows: [
+                { "objectName": "serviceRecordingEntry", "text": qsTr("Aufnahme"), "levels": [2],
+                  "action": function() { Vyx5Loader.source = "/qml/Views/ServiceMenu/Vyx5DebugMenu.qml" } },
                 { "objectName": "serviceUpdateEntry", "text": qsTr("Update"), "levels": [2],
                   "action": function() { Vyx5Loader.source = "/qml/Views/Preferences/DebugUpdatePreferences.qml" } },
                 { "objectName": "resetTermsEntry", "text": qsTr("AGB zurücksetzen"), "levels": [1, 2],

@@ -1,0 +1,72 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Buttons"
+import "../../Elements/Camera"
+
+// Service entry "Aufnahme": the live picture, raw or processed, recordings
+// by the video writer, and the debug mode of the measurement views.
+Item {
+    id: debugView
+    property bool recording: false
+
+    // The grabber runs while the page shows: opened from the calibration
+    // stick (once per run, the flag is then cleared) or from the service menu.
+    Component.onCompleted: {
+        navigationBar.init()
+        locationBar.init(qsTr("Aufnahme"))
+        navigationBar.cancelAction = leave
+        SystemControl.startSensorGrabber()
+        if (Vyx5Loader.usbKamKalActive)
+            Vyx5Loader.setUsbKamKalInactive(true)
+    }
+
+    function leave() {
+        if (recording)
+            SystemControl.stopVideoWriter()
+        SystemControl.stopSensorGrabber()
+        Vyx5Loader.back()
+    }
+
+    Vyx5CameraPicture {
+        anchors.centerIn: parent
+        scale: debugView.height / height
+    }
+
+    Column {
+        anchors.left: parent.left
+        anchors.leftMargin: Config.contentAreaMargin
+        anchors.top: parent.top
+        anchors.topMargin: Config.contentAreaMargin
+        spacing: 6
+
+        Switch {
+            id: providerSwitch
+            objectName: "imageProviderSwitch"
+            checked: Vyx5App.getImageProviderToggleState()
+            text: checked ? qsTr("Verarbeitetes Bild") : qsTr("Kamerabild")
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            onToggled: Vyx5App.toggleImageProvider(checked)
+        }
+        Switch {
+            objectName: "debugModeSwitch"
+            checked: Vyx5App.getDebugMode()
+            text: qsTr("Debug-Modus")
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            onToggled: Vyx5App.toggleDebugMode()
+        }
+        Vyx5ActionButton {
+            objectName: "recordButton"
+            text: debugView.recording ? qsTr("Aufnahme beenden") : qsTr("Aufnahme starten")
+            onClicked: {
+                if (debugView.recording)
+                    SystemControl.stopVideoWriter()
+                else
+                    SystemControl.startVideoWriter()
+                debugView.recording = !debugView.recording
+            }
+        }
+    }
+}

@@ -1,0 +1,188 @@
+// The debug view in the running program against the broker and the device
+// simulator as processes: the service menu's "Aufnahme" starts the grabber,
+// the picture shows the simulator's low beam with the cut-off line drawn over
+// it, the switch asks for raw frames and the marks go, the record button
+// commands the video writer, and back stops what the view started.
+
+#include "imagestreamitembackend.h"
+#include "programtest.h"
+#include "vyx5main.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QString eventLogFile()
+{
+    return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";
+}
+
+// True once the simulator's event log has a line with `text` after its
+// sequence number and time.
+bool logged(const QString &text)
+{
+    QFile file(eventLogFile());
+    return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(" " + text);
+}
+
+QQuickItem *picture()
+{
+    return qobject_cast<QQuickItem *>(programtest::findObject("cameraPicture"));
+}
+
+// The pixel the window shows at picture point `at` (the view scales it).
+QRgb shown(const QImage &window, QPointF at)
+{
+    return window.pixel(picture()->mapToScene(at).toPoint());
+}
+
+// Yellow within two lines of picture point `at` on screen.
+bool yellowNear(const QImage &window, QPointF at)
+{
+    for (int dy = -2; dy <= 2; ++dy) {
+        const QRgb c = shown(window, at + QPointF(0, dy));
+        if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 90)
+            return true;
+    }
+    return false;
+}
+
+ImageStreamItemBackend *backend()
+{
+    return qobject_cast<ImageStreamItemBackend *>(programtest::contextObject("VideoStream"));
+}
+
+// The stream mark of the latest frame: 1 raw, 2 processed.
+int streamMark()
+{
+    return qRed(backend()->grabImage(QRect(0, 0, 640, 480), false).pixel(4, 0));
+}
+
+} // namespace
+
+class TestCameraProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void openedFromTheServiceMenu();
+    void beamAndCutOffShown();
+    void rawFramesWithoutMarks();
+    void recording();
+    void backStopsTheGrabber();
+};
+
+void TestCameraProgram::openedFromTheServiceMenu()
+{
+    QObject *loader = programtest::contextObject("Vyx5Loader");
+    loader->setProperty("serviceMenuLogInLevel", 2);
+    loader->setProperty("source", "/qml/Views/Preferences/ServicePreferences.qml");
+    QVERIFY(programtest::tap("serviceRecordingEntry"));
+    QTRY_COMPARE(loader->property("source").toString(), QString("/qml/Views/ServiceMenu/Vyx5DebugMenu.qml"));
+    QTRY_VERIFY_WITH_TIMEOUT(logged("in 33/3 0"), 10000);
+    QVERIFY(picture());
+    QCOMPARE(picture()->height() * picture()->scale(), 437.0);
+}
+
+// The simulator's elbow lies at (320, 280): bright below it, dark above the
+// boundary, the yellow line along the boundary's horizontal part.
+void TestCameraProgram::beamAndCutOffShown()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(streamMark(), 2, 10000);
+    QImage window;
+    QTRY_VERIFY_WITH_TIMEOUT(yellowNear(window = programtest::mainWindow()->grabWindow(), {200, 280}), 10000);
+    QVERIFY(qRed(shown(window, {350, 310})) > 200);
+    QVERIFY(qRed(shown(window, {260, 268})) < 60);
+    QVERIFY(!yellowNear(window, {200, 320}));
+}
+
+void TestCameraProgram::rawFramesWithoutMarks()
+{
+    QVERIFY(programtest::tap("imageProviderSwitch"));
+    QTRY_VERIFY(logged("in 49/5 4 01000000"));
+    QTRY_COMPARE_WITH_TIMEOUT(streamMark(), 1, 10000);
+    QTRY_VERIFY(!yellowNear(programtest::mainWindow()->grabWindow(), {200, 280}));
+    QCOMPARE(qRed(backend()->grabImage(QRect(0, 0, 640, 480), true).pixel(200, 280)),
+             qRed(backend()->grabImage(QRect(0, 0, 640, 480), false).pixel(200, 280)));
+    QVERIFY(qRed(shown(programtest::mainWindow()->grabWindow(), {350, 310})) > 200);
+}
+
+void TestCameraProgram::recording()
+{
+    QVERIFY(programtest::tap("recordButton"));
+    QTRY_VERIFY(logged("in 64/2 4 00000000"));
+    QCOMPARE(programtest::findObject("recordButton")->property("text").toString(), QString("Aufnahme beenden"));
+}
+
+// A running recording stops first, then the grabber, which says so.
+void TestCameraProgram::backStopsTheGrabber()
+{
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(logged("in 64/2 4 01000000"));
+    QTRY_VERIFY(logged("in 33/4 0"));
+    QTRY_VERIFY(logged("out 33/5 0"));
+    QTRY_COMPARE(programtest::contextObject("Vyx5Loader")->property("source").toString(),
+                 QString("/qml/Views/Preferences/ServicePreferences.qml"));
+}
+
+namespace {
+
+int checksResult = -1;
+
+void driveProgram()
+{
+    programtest::whenStarted([] {
+        TestCameraProgram checks;
+        checksResult = QTest::qExec(&checks);
+        QCoreApplication::exit(checksResult == 0 ? 0 : 3);
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    programtest::keepRasteriserLoaded();
+    programtest::ProgramRoot program;
+    if (!program.ready())
+        return 2;
+    const std::string run = program.root().mkdir("/run");
+    qputenv("QUORIX_SOCKET", QByteArray::fromStdString(run + "/quorix.sock"));
+    qputenv("VYX_DEVSIM_SOCKET", QByteArray::fromStdString(run + "/devsim.sock"));
+    QProcess broker;
+    broker.setProcessChannelMode(QProcess::ForwardedChannels);
+    broker.start(qEnvironmentVariable("BROKER_PROGRAM"), QStringList());
+    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("QUORIX_SOCKET")); ++i)
+        QThread::msleep(10);
+    QProcess devsim;
+    devsim.setProcessChannelMode(QProcess::ForwardedChannels);
+    devsim.start(qEnvironmentVariable("DEVSIM_PROGRAM"), {"--state", "4", "--event-log", eventLogFile()});
+    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("VYX_DEVSIM_SOCKET")); ++i)
+        QThread::msleep(10);
+
+    programtest::recordMessages();
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+    QProcess::execute(qEnvironmentVariable("DEVSIM_PROGRAM"), {"ctl", "quit"});
+    devsim.waitForFinished(5000);
+    broker.terminate();
+    broker.waitForFinished(5000);
+
+    // Painted before the first frame, the item says that it has none.
+    const QStringList warnings = programtest::warnings().filter(QRegularExpression("^(?!No Image available!$)"));
+    return programtest::report({
+        {checksResult == 0, "the checks inside the running program pass"},
+        {exitCode == 0, "the program ends"},
+        {warnings.isEmpty(), "no warning from QML or Qt"},
+    });
+}
+
+#include "test_camera_program.moc"
