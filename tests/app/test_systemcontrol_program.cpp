@@ -45,12 +45,15 @@ private slots:
     void updateRuns();
 };
 
-// The GUI's first messages to system control and to itself.
+// The GUI's first messages to system control and to itself (the start
+// view's inclinometer poll runs alongside).
 void TestSystemControlProgram::startUpRequestsInOrder()
 {
     const QStringList expected{"in 49/1 0", "in 32/2 1 64", "in 32/16 0", "in 49/8 0"};
+    const QRegularExpression systemControl("^in (32|49)/");
     QStringList first;
-    QTRY_VERIFY_WITH_TIMEOUT((first = programtest::receivedMessages().mid(0, 4)).size() == 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((first = programtest::receivedMessages().filter(systemControl).mid(0, 4)).size() == 4,
+                             10000);
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(first.at(i).startsWith(expected.at(i)), qPrintable(first.join(" | ")));
 }
