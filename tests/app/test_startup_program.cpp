@@ -1,0 +1,583 @@
+// The start view's dialog chain in the whole program against the broker and
+// the device simulator. Each case prepares the simulator, then runs the
+// program once or more (this binary again, VYX_STARTUP_STAGE naming the
+// run) on the same device root, as a device that restarts:
+//   states   the dialogs due for a table of settings, the menu inert until
+//            the end, a password user, service login, the home button
+//   silent   nobody answers the start-up requests: the chain starts after
+//            about 3 s
+//   update   after an update the legal texts are due again; refusing the
+//            terms switches the device off
+//   fresh    a new device as a new user meets it: id, hardware version and
+//            region, the restart, then the rest of the chain, the company
+//            page and the documented test up to the car history
+// With VYX_STARTUP_SCREENSHOTS set, the screens along the way are saved as
+// /tmp/startup-*.png, to look at them.
+
+#include "logcapture.h"
+#include "programtest.h"
+#include "pwhashcalculator.h"
+#include "vyx5main.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+const QString kStartPage = "/qml/Views/Vyx5StartView.qml";
+const QString kChainLine = "StartView: continueStartUpDialogs: ";
+
+QString stage()
+{
+    return qEnvironmentVariable("VYX_STARTUP_STAGE");
+}
+
+// Whether the simulator received `pair` ("49/3").
+bool received(const QString &pair)
+{
+    const QStringList messages = programtest::receivedMessages();
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const QString &message) { return message.startsWith("in " + pair + " "); });
+}
+
+// The dialog flags the chain logged, in order.
+QStringList chainLog()
+{
+    QStringList flags;
+    for (const std::string &line : vyx::test::LogCapture::lines()) {
+        const QString text = QString::fromStdString(line);
+        const int at = text.indexOf(kChainLine);
+        if (at >= 0)
+            flags << text.mid(at + kChainLine.size());
+    }
+    return flags;
+}
+
+QObject *loader()
+{
+    return programtest::contextObject("Vyx5Loader");
+}
+
+QString page()
+{
+    return loader()->property("source").toString();
+}
+
+QObject *settings()
+{
+    return programtest::contextObject("Settings");
+}
+
+QObject *users()
+{
+    return programtest::contextObject("userModel");
+}
+
+bool checked()
+{
+    return settings()->property("settingsCheckedAtStartup").toBool();
+}
+
+bool isOpen(const QString &objectName)
+{
+    QObject *object = programtest::findObject(objectName);
+    return object && object->property("visible").toBool();
+}
+
+// Shown on the page: list delegates are items of the scene, not children.
+bool isShown(const QString &objectName)
+{
+    QQuickItem *item = programtest::findItem(programtest::mainWindow()->contentItem(), objectName);
+    return item && item->isVisible();
+}
+
+// Taps the field, types `text` into it and ends with the keyboard's enter,
+// which hides the keyboard (it covers the navigation bar).
+bool type(const QString &field, const QString &text)
+{
+    if (!programtest::tap(field))
+        return false;
+    for (const QChar c : text)
+        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
+    QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+    return true;
+}
+
+void setCompany(bool valid)
+{
+    for (const char *key : {"companyName", "companyStreet", "companyZip", "companyLocation", "companyPhone"})
+        settings()->setProperty(key, valid ? "Werkstatt" : "");
+}
+
+// The start view opened again as on a new run with these settings: the
+// chain decides anew.
+void startAgain(bool region, bool terms, bool stay, bool company)
+{
+    settings()->setProperty("regionDataSetByUser", region);
+    settings()->setProperty("termsAndConditionsAgreed", terms);
+    users()->setProperty("StayLoggedIn", stay);
+    setCompany(company);
+    settings()->setProperty("settingsCheckedAtStartup", false);
+    loader()->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
+    vyx::test::LogCapture::clear();
+    loader()->setProperty("source", kStartPage);
+}
+
+void screenshot(const QString &name)
+{
+    if (qEnvironmentVariableIsSet("VYX_STARTUP_SCREENSHOTS"))
+        programtest::mainWindow()->grabWindow().save("/tmp/startup-" + name + ".png");
+}
+
+// One step of a walk through the chain: the dialog that must be open and
+// the button of it to tap.
+struct Step
+{
+    QString dialog;
+    QString button;
+};
+
+const QString accept = "dialogAcceptButton";
+const QString reject = "dialogCancelButton";
+
+// Taps through `steps`; the chain's log names each dialog as it opens.
+void walk(const QList<Step> &steps)
+{
+    for (const Step &step : steps) {
+        QTRY_VERIFY2(isOpen(step.dialog), qPrintable(step.dialog));
+        screenshot(stage() + "-" + step.dialog);
+        QVERIFY2(!checked(), qPrintable(step.dialog));
+        QVERIFY(programtest::tap(step.button, step.dialog));
+    }
+}
+
+class TestStartupStates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void chainPerState_data();
+    void chainPerState();
+    void menuInertUntilDone();
+    void passwordLogin();
+    void userFromInformationBar();
+    void serviceLogin_data();
+    void serviceLogin();
+    void homeButton();
+};
+
+void TestStartupStates::chainPerState_data()
+{
+    QTest::addColumn<bool>("region");
+    QTest::addColumn<bool>("terms");
+    QTest::addColumn<bool>("stay");
+    QTest::addColumn<bool>("company");
+    QTest::addColumn<QStringList>("dialogs");
+
+    const QStringList all{"regionDialog", "termsAndConditionsDialog", "orderProcessingContractDialog",
+                          "userLoginDialog", "companyDataDialog"};
+    QTest::newRow("new settings") << false << false << false << false << all;
+    QTest::newRow("region set") << true << false << false << false << QStringList(all.mid(1));
+    QTest::newRow("terms agreed") << true << true << false << false
+                                  << QStringList{"userLoginDialog", "companyDataDialog"};
+    QTest::newRow("logged in") << true << true << true << false << QStringList{"companyDataDialog"};
+    QTest::newRow("company data") << true << true << true << true << QStringList();
+    QTest::newRow("only the region") << false << true << true << true << QStringList{"regionDialog"};
+}
+
+// Each dialog accepted (the region refused, which continues; the company
+// notice put off): the chain logs the due dialogs in order and ends checked.
+void TestStartupStates::chainPerState()
+{
+    QFETCH(bool, region);
+    QFETCH(bool, terms);
+    QFETCH(bool, stay);
+    QFETCH(bool, company);
+    QFETCH(QStringList, dialogs);
+
+    startAgain(region, terms, stay, company);
+    QList<Step> steps;
+    for (const QString &dialog : dialogs) {
+        const QString objectName = dialog == "termsAndConditionsDialog"        ? "termsDialog"
+                                   : dialog == "orderProcessingContractDialog" ? "contractDialog"
+                                   : dialog == "companyDataDialog"             ? "companyNotice"
+                                                                               : dialog;
+        const bool refuse = dialog == "regionDialog" || dialog == "companyDataDialog";
+        steps << Step{objectName, refuse ? reject : accept};
+    }
+    walk(steps);
+    QTRY_VERIFY(checked());
+    QCOMPARE(chainLog(), dialogs);
+    QCOMPARE(page(), kStartPage);
+    QCOMPARE(settings()->property("regionDataSetByUser").toBool(), region);
+    QVERIFY(settings()->property("termsAndConditionsAgreed").toBool());
+}
+
+// Neither menu nor bar buttons act while a start-up dialog is due.
+void TestStartupStates::menuInertUntilDone()
+{
+    startAgain(true, true, true, false);
+    QTRY_VERIFY(isOpen("companyNotice"));
+    // The modal dialog takes the touch.
+    QVERIFY(programtest::tap("preferencesButton"));
+    QVERIFY(programtest::tap("navInfo"));
+    QTest::qWait(200);
+    QVERIFY(!isOpen("menuHelp"));
+    QCOMPARE(page(), kStartPage);
+    QVERIFY(programtest::tap(reject, "companyNotice"));
+    QTRY_VERIFY(checked());
+    QVERIFY(programtest::tap("preferencesButton"));
+    QTRY_COMPARE(page(), QString("/qml/Views/Preferences/Vyx5Preferences.qml"));
+    loader()->setProperty("source", kStartPage);
+    QVERIFY(programtest::tap("navInfo"));
+    QTRY_VERIFY(isOpen("menuHelp"));
+    screenshot("menuHelp");
+    QVERIFY(programtest::tap(accept, "menuHelp"));
+}
+
+// A user with a password: a wrong one keeps the login open, the right one
+// logs the user in.
+void TestStartupStates::passwordLogin()
+{
+    bool ok = false;
+    QMetaObject::invokeMethod(users(), "alterUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, 1), Q_ARG(QString, "Meister"));
+    QVERIFY(ok);
+    QMetaObject::invokeMethod(users(), "setUserPassword", Q_RETURN_ARG(bool, ok), Q_ARG(int, 1),
+                              Q_ARG(QString, "geheim"), Q_ARG(QString, "geheim"));
+    QVERIFY(ok);
+    users()->setProperty("SelectedUserId", 1);
+    startAgain(true, true, false, true);
+    QTRY_VERIFY(isOpen("userLoginDialog"));
+    QTRY_VERIFY(isOpen("passwordField"));
+    QVERIFY(!isOpen("stayLoggedInBox"));
+    QVERIFY(type("passwordField", "falsch"));
+    QVERIFY(programtest::tap(accept, "userLoginDialog"));
+    QTRY_VERIFY(isOpen("userLoginDialog"));
+    screenshot("wrong-password");
+    QVERIFY(!checked());
+    QObject *field = programtest::findObject("passwordField");
+    field->setProperty("text", "");
+    QVERIFY(type("passwordField", "geheim"));
+    QVERIFY(programtest::tap(accept, "userLoginDialog"));
+    QTRY_VERIFY(checked());
+    QCOMPARE(users()->property("CurrentUserName").toString(), QString("Meister"));
+    QTRY_COMPARE(QQmlProperty::read(programtest::findObject("currentUserText"), "text").toString(),
+                 QString("Meister"));
+    QCOMPARE(chainLog(), QStringList{"userLoginDialog"});
+}
+
+// After the checks the user's name in the bar offers the login, with cancel.
+void TestStartupStates::userFromInformationBar()
+{
+    QVERIFY(checked());
+    QVERIFY(programtest::tap("currentUserText"));
+    QTRY_VERIFY(isOpen("userLoginDialog"));
+    screenshot("userFromBar");
+    QVERIFY(programtest::tap(reject, "userLoginDialog"));
+    QTRY_VERIFY(!isOpen("userLoginDialog"));
+    QCOMPARE(users()->property("CurrentUserName").toString(), QString("Meister"));
+}
+
+void TestStartupStates::serviceLogin_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("level");
+
+    const QString today = PwHashCalculator::dailyServiceCode("1234");
+    QTest::newRow("service password") << "kre7" << QString() << 1;
+    QTest::newRow("code of the day") << today << QString() << 2;
+    QTest::newRow("code of another device") << PwHashCalculator::dailyServiceCode("1235") << QString() << 0;
+    QTest::newRow("wrong text") << "kre8" << QString() << 0;
+    QTest::newRow("service stick") << QString() << "VYXV_LOGIN_SERVICE_MENU" << 1;
+    QTest::newRow("adjustment stick") << QString() << "VYXV_LOGIN_JUSTAGE_MENU" << 2;
+}
+
+// Preferences, "Servicemenü": a marker on the stick logs in at once, else
+// the password decides; the level names the menu and its entries.
+void TestStartupStates::serviceLogin()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, marker);
+    QFETCH(int, level);
+
+    const QString markerFile = qEnvironmentVariable("VYX_ROOT") + "/mnt/usb/" + marker;
+    if (!marker.isEmpty()) {
+        QVERIFY(QDir().mkpath(qEnvironmentVariable("VYX_ROOT") + "/mnt/usb"));
+        QFile file(markerFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    loader()->setProperty("serviceMenuLogInLevel", 0);
+    loader()->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
+    QVERIFY(programtest::tap("servicePreferencesEntry"));
+    QTRY_COMPARE(page(), QString("/qml/Views/Preferences/ServicePreferences.qml"));
+    if (marker.isEmpty()) {
+        QVERIFY(type("servicePasswordField", password));
+        QVERIFY(programtest::tap("navContinue"));
+    }
+    screenshot("service-" + QString::number(level) + (marker.isEmpty() ? "" : "-stick"));
+    if (level == 0) {
+        QTRY_VERIFY(isOpen("invalidPasswordDialog"));
+        QCOMPARE(QQmlProperty::read(programtest::findObject("invalidPasswordDialog"), "text").toString(),
+                 QString("Ungültiges Passwort eingegeben."));
+        QVERIFY(programtest::tap(accept, "invalidPasswordDialog"));
+    }
+    QTRY_COMPARE(loader()->property("serviceMenuLogInLevel").toInt(), level);
+    QCOMPARE(isShown("resetTermsEntry"), level > 0);
+    QCOMPARE(isShown("serviceUpdateEntry"), level == 2);
+    QCOMPARE(QQmlProperty::read(programtest::findObject("locationBar"), "label").toString(),
+             level == 2 ? QString("Justage-Menü") : QString("Servicemenü"));
+    QFile::remove(markerFile);
+}
+
+// Home from a documented test: the session is reset, the camera stopped,
+// the start view shown.
+void TestStartupStates::homeButton()
+{
+    QObject *session = programtest::contextObject("Session");
+    loader()->setProperty("source", kStartPage);
+    QVERIFY(programtest::tap("documentedTestButton"));
+    QVERIFY(programtest::tap(accept, "niveauWarning"));
+    QTRY_COMPARE(page(), QString("/qml/Views/Measurement/Vyx5DocumentedTest.qml"));
+    session->setProperty("carMaker", "Testmarke");
+    QVERIFY(programtest::tap("homeButton"));
+    QTRY_COMPARE(page(), kStartPage);
+    QCOMPARE(session->property("carMaker").toString(), QString());
+    QTRY_VERIFY(received("33/4"));
+}
+
+class TestSilentStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void chainAfterThreeSeconds();
+};
+
+// Without answers the start view waits 3 s, then goes on with what it has:
+// the id reads "0" until reported, so the first dialog due is the region.
+void TestSilentStart::chainAfterThreeSeconds()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(1500);
+    QVERIFY(chainLog().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!chainLog().isEmpty(), 8000);
+    QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(chainLog(), QStringList{"regionDialog"});
+    QTRY_VERIFY(isOpen("regionDialog"));
+}
+
+class TestUpdateTerms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void termsAgainAfterUpdate();
+};
+
+// Agreed terms are due again after an update; refusing them switches off.
+void TestUpdateTerms::termsAgainAfterUpdate()
+{
+    startAgain(true, true, true, true);
+    walk({{"updateResultDialog", accept}, {"termsDialog", reject}});
+    QTest::qWait(300);
+    QCOMPARE(chainLog(), (QStringList{"updateResultDialog", "termsAndConditionsDialog"}));
+    QVERIFY(!checked());
+}
+
+class TestFreshRegion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void idHardwareAndRegion();
+};
+
+// A new device: its id and hardware version, then the region, which
+// restarts the device and ends the chain.
+void TestFreshRegion::idHardwareAndRegion()
+{
+    QTRY_VERIFY(isOpen("deviceIdDialog"));
+    screenshot("fresh-deviceId");
+    QVERIFY(type("deviceIdField", "4711"));
+    QVERIFY(programtest::tap(accept, "deviceIdDialog"));
+    QTRY_VERIFY(isOpen("hardwareVersionDialog"));
+    QVERIFY(type("hardwareMajorField", "2"));
+    QVERIFY(type("hardwareMinorField", "5"));
+    screenshot("fresh-hardwareVersion");
+    QVERIFY(programtest::tap(accept, "hardwareVersionDialog"));
+    QTRY_VERIFY(isOpen("regionDialog"));
+    screenshot("fresh-region");
+    QVERIFY(programtest::tap(accept, "regionDialog"));
+    QTRY_VERIFY(received("32/6"));
+    QCOMPARE(chainLog(), (QStringList{"deviceIdDialog", "hardwareVersionDialog", "regionDialog"}));
+}
+
+class TestFreshRestart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void restOfTheChain();
+    void documentedTest();
+};
+
+// After the restart the id is known and the region set: the legal texts,
+// the login and the company notice, which leads to the company page.
+void TestFreshRestart::restOfTheChain()
+{
+    walk({{"termsDialog", accept}, {"contractDialog", accept}, {"userLoginDialog", accept}});
+    QTRY_VERIFY(isOpen("companyNotice"));
+    screenshot("fresh-companyNotice");
+    QVERIFY(programtest::tap(accept, "companyNotice"));
+    QTRY_COMPARE(page(), QString("/qml/Views/Preferences/CompanyPreferences.qml"));
+    QVERIFY(checked());
+    QCOMPARE(chainLog(), (QStringList{"termsAndConditionsDialog", "orderProcessingContractDialog",
+                                      "userLoginDialog", "companyDataDialog"}));
+    QCOMPARE(programtest::contextObject("SystemControl")->property("DeviceId").toString(), QString("4711"));
+    for (const char *field : {"companyName", "companyStreet", "companyZip", "companyLocation", "companyPhone"})
+        QVERIFY(type(QString(field) + "Field", "W1"));
+    screenshot("fresh-company");
+    QVERIFY(programtest::tap("navAccept"));
+    QTRY_COMPARE(page(), kStartPage);
+}
+
+void TestFreshRestart::documentedTest()
+{
+    screenshot("fresh-start");
+    QVERIFY(programtest::tap("documentedTestButton"));
+    QTRY_VERIFY(isOpen("niveauWarning"));
+    screenshot("fresh-niveauWarning");
+    QVERIFY(programtest::tap(accept, "niveauWarning"));
+    // A new device's inclinometer is not calibrated yet: the test waits.
+    QTRY_VERIFY(isOpen("inclinometerErrorDialog"));
+    screenshot("fresh-inclinometer");
+    QVERIFY(programtest::ctl({"incl", "status=1"}));
+    QTRY_COMPARE(page(), QString("/qml/Views/Measurement/Vyx5DocumentedTest.qml"));
+    QCOMPARE(programtest::contextObject("Session")->property("sessionType").toInt(), 2); // DocumentedSession
+    screenshot("fresh-documented");
+    QVERIFY(programtest::tap("carHistoryEntry"));
+    QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5CarHistory.qml"));
+    screenshot("fresh-carHistory");
+}
+
+int checksResult = -1;
+
+// Runs the stage's checks; a stage that ends through the device (switched
+// off or restarted) waits for the shut-down page, the others open it.
+template<typename Checks>
+void drive(bool endsThroughDevice)
+{
+    programtest::whenStarted([endsThroughDevice] {
+        Checks checks;
+        checksResult = QTest::qExec(&checks);
+        programtest::watchForShutdownPage();
+        if (checksResult != 0)
+            QCoreApplication::exit(3);
+        else if (!endsThroughDevice)
+            loader()->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
+    });
+}
+
+void driveProgram()
+{
+    const QString name = stage();
+    if (name == "states")
+        drive<TestStartupStates>(false);
+    else if (name == "silent")
+        drive<TestSilentStart>(false);
+    else if (name == "update")
+        drive<TestUpdateTerms>(true);
+    else if (name == "fresh-region")
+        drive<TestFreshRegion>(true);
+    else if (name == "fresh-restart")
+        drive<TestFreshRestart>(false);
+}
+
+// One run of the program inside the prepared device.
+int runStage(int argc, char **argv)
+{
+    programtest::keepRasteriserLoaded();
+    programtest::recordMessages();
+    const int exitCode = runVyx5Gui(argc, argv);
+    qInstallMessageHandler(nullptr);
+    return programtest::report({
+        {checksResult == 0, "the checks inside the running program pass"},
+        {programtest::shutdownPageShown(), "the program ends through the shut-down page"},
+        {exitCode == 0, "the program ends normally"},
+        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
+    });
+}
+
+struct Case
+{
+    QStringList devsimArguments;
+    QList<QStringList> setup; // ctl commands before the first run
+    QStringList stages;
+};
+
+Case caseNamed(const QString &name)
+{
+    const QStringList withUpdate{"--update", "--state", "4"};
+    if (name == "silent")
+        return {{"--state", "4"}, {}, {"silent"}};
+    if (name == "update")
+        return {withUpdate, {{"update", "result", "1"}}, {"update"}};
+    if (name == "fresh")
+        return {withUpdate, {{"update", "versions", "sw=1.0.0.0", "hw=0.0", "id=-1"}}, {"fresh-region", "fresh-restart"}};
+    return {withUpdate, {{"incl", "status=1"}}, {"states"}};
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveProgram)
+
+int main(int argc, char **argv)
+{
+    if (!stage().isEmpty())
+        return runStage(argc, argv);
+
+    programtest::ProgramRoot program;
+    if (!program.ready())
+        return 2;
+    const QString caseName = qEnvironmentVariable("VYX_STARTUP_CASE");
+    const Case startCase = caseNamed(caseName);
+    bool stagesPass = true;
+    {
+        programtest::DeviceProcesses device(program, startCase.devsimArguments);
+        for (const QStringList &words : startCase.setup)
+            stagesPass = programtest::ctl(words) && stagesPass;
+        for (const QString &name : startCase.stages) {
+            qputenv("VYX_STARTUP_STAGE", name.toLatin1());
+            QProcess programRun;
+            programRun.setProcessChannelMode(QProcess::ForwardedChannels);
+            programRun.start(QString::fromLocal8Bit(argv[0]), QStringList());
+            stagesPass = programRun.waitForFinished(120000) && programRun.exitStatus() == QProcess::NormalExit &&
+                         programRun.exitCode() == 0 && stagesPass;
+        }
+    }
+
+    QSettings stored(programtest::settingsFile(), QSettings::IniFormat);
+    const bool regionStored = stored.value("region/regionDataSetByUser").toBool();
+    return programtest::report({
+        {stagesPass, "every run of the program passes"},
+        {caseName != "update" || received("49/3"), "refusing the terms switches the device off (49,3)"},
+        {caseName != "fresh" || received("32/6"), "the chosen region restarts the device (32,6)"},
+        {caseName != "fresh" || regionStored, "the chosen region is stored in its group"},
+    });
+}
+
+#include "test_startup_program.moc"
