@@ -9,15 +9,12 @@ namespace ntp {
 
 QByteArray requestPacket(qint64 msecsSinceEpoch)
 {
-    QByteArray packet(kHeaderSize, '\0');
-    packet[0] = char(0x23); // leap 0, version 4, mode 3
+    uchar packet[kHeaderSize] = {};
+    packet[0] = 0x23; // leap 0, version 4, mode 3
     const qint64 t = msecsSinceEpoch + kEpochOffsetMs;
-    const quint32 seconds = quint32(t / 1000);
-    const quint32 fraction = quint32(((t % 1000) << 32) / 1000);
-    auto *transmit = reinterpret_cast<uchar *>(packet.data()) + 40;
-    qToBigEndian(seconds, transmit);
-    qToBigEndian(fraction, transmit + 4);
-    return packet;
+    qToBigEndian(quint32(t / 1000), packet + 40);
+    qToBigEndian(quint32(((t % 1000) << 32) / 1000), packet + 44);
+    return QByteArray(reinterpret_cast<const char *>(packet), kHeaderSize);
 }
 
 qint64 stampToMSecs(const uchar *stamp)

@@ -28,10 +28,10 @@ const QHostAddress kLoopback(QHostAddress::LocalHost);
 
 QByteArray stamp(quint32 seconds, quint32 fraction)
 {
-    QByteArray bytes(8, '\0');
-    qToBigEndian(seconds, bytes.data());
-    qToBigEndian(fraction, bytes.data() + 4);
-    return bytes;
+    uchar bytes[8];
+    qToBigEndian(seconds, bytes);
+    qToBigEndian(fraction, bytes + 4);
+    return QByteArray(reinterpret_cast<const char *>(bytes), 8);
 }
 
 // A packet whose four stamps read as the given milliseconds since 1970 (the

@@ -56,6 +56,7 @@ private slots:
     void deleteRun();
     void cancelOnlyInMailMode();
     void runWhileJobRunsIsIgnored();
+    void destroyedWhileJobRuns();
     void fileName_data();
     void fileName();
     void unsafeCustomerStaysInStickFolder();
@@ -206,6 +207,22 @@ void TestReportManager::runWhileJobRunsIsIgnored()
     QCOMPARE(f.finished(), QList<int>{0});
     QCOMPARE(f.progress(), (QList<int>{0, 1}));
     QCOMPARE(f.manager->numReports(), 1u);
+}
+
+// The job reads the manager and what it borrows: the manager waits for it.
+void TestReportManager::destroyedWhileJobRuns()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    const qlonglong car = f.storeCar("Ina");
+    const qlonglong measurement = f.storeMeasurement(car);
+    f.manager->setManagerMode(ReportManager::USB);
+    f.manager->addMeasurement(car, measurement);
+    f.manager->processMeasurements();
+    f.manager.reset();
+    QCOMPARE(f.files("/mnt/usb").size(), 1);
+    QVERIFY(f.finished().isEmpty());
 }
 
 void TestReportManager::fileName_data()

@@ -7,8 +7,9 @@ stand-ins beside it (which exec it, so it keeps their process id, written to
           a user is given); silent on success, the reason on stderr otherwise.
   default RECIPIENT DEVICE_ID SUBJECT BODY ATTACHMENT TOKEN
           plays the maker's mail service as mailservice.conf beside it
-          describes (relay, service sender, registered device ids, optional
-          fixed service date) and prints its answer word.
+          describes (relay with optional user and password, service sender,
+          registered device ids or "*" for any, optional fixed service date)
+          and prints its answer word.
 """
 
 import atexit
@@ -71,7 +72,7 @@ def default(recipient, device_id, subject, body, attachment, given_token):
     config.read(os.path.join(HERE, "mailservice.conf"))
     service = config["service"]
     devices = [d.strip() for d in service.get("devices", "").split(",") if d.strip()]
-    if device_id not in devices:
+    if device_id not in devices and "*" not in devices:
         print("DEVICE_IS_NOT_REGISTERED")
         return 0
     fixed = service.get("date", "").strip()
@@ -86,7 +87,8 @@ def default(recipient, device_id, subject, body, attachment, given_token):
     try:
         sender = service.get("sender", "service@vyx.invalid")
         deliver(service.get("relay_host", "127.0.0.1"), service.get("relay_port", "25"), sender, recipient,
-                build(sender, recipient, subject, body, attachment))
+                build(sender, recipient, subject, body, attachment), service.get("relay_user", ""),
+                service.get("relay_password", ""))
     except Exception as error:
         print("relay: %s" % error, file=sys.stderr)
         print("SERVICE_UNAVAILABLE")
