@@ -4,6 +4,7 @@
 // request restarts the board, and the next boot settles the interrupted
 // update as rolled back.
 #include "board.h"
+#include "eventually.h"
 #include "msgcatalogue.h"
 #include "package.h"
 #include "quorixpeer.h"
@@ -32,13 +33,7 @@ namespace {
 
 bool eventually(const std::function<bool()> &done, std::chrono::milliseconds timeout = 20s)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return refreshd::test::eventually(done, timeout, 20ms);
 }
 
 std::string word(const quorixtest::Frame &f)

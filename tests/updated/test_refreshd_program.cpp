@@ -2,6 +2,7 @@
 // playing the GUI and the stand-in tools on a file-backed U-Boot environment:
 // what it answers, and when; what it writes to the environment; its command
 // line; its end without a broker; and its quiet life once the broker is gone.
+#include "eventually.h"
 #include "msgcatalogue.h"
 #include "quorixpeer.h"
 #include "standintools.h"
@@ -57,13 +58,7 @@ struct Versions
 
 bool eventually(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return refreshd::test::eventually(done, timeout, 10ms);
 }
 
 // CPU seconds the process `pid` itself has used so far.

@@ -3,6 +3,7 @@
 // the messages of each state change, the send templates, and the progress
 // file read by the state step while a writer plays the installer.
 #include "devicepath.h"
+#include "eventually.h"
 #include "logcapture.h"
 #include "messageif.h"
 #include "quorixfake.h"
@@ -82,13 +83,7 @@ std::vector<Sent> stateMessages()
 
 bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return refreshd::test::eventually(done, timeout);
 }
 
 Calls subscriptionCalls()

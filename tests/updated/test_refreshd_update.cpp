@@ -3,6 +3,7 @@
 // a board in a private root whose packages carry shell-script installers.
 // A "boot" starts the daemon afresh on the board as it was left.
 #include "devicepath.h"
+#include "eventually.h"
 #include "logcapture.h"
 #include "messageif.h"
 #include "quorixfake.h"
@@ -32,13 +33,7 @@ const std::string PROGRESS = "\"$VYX_ROOT" + PROGRESS_FILE + "\"";
 
 bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 30s)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return refreshd::test::eventually(done, timeout);
 }
 
 PackageSpec withInstaller(const std::string &body)
