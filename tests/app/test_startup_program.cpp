@@ -363,13 +363,19 @@ private slots:
     void chainAfterThreeSeconds();
 };
 
-// Without answers the start view waits 3 s, then goes on with what it has:
-// the id reads "0" until reported, so the first dialog due is the region.
+// Without answers the start view waits 3 s, its menu and quit button inert,
+// then goes on with what it has: the id reads "0" until reported, so the
+// first dialog due is the region.
 void TestSilentStart::chainAfterThreeSeconds()
 {
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(1500);
+    // No dialog covers the menu yet: the page itself keeps it inert.
+    QVERIFY(programtest::tap("preferencesButton"));
+    QVERIFY(programtest::tap("navQuit"));
+    QTest::qWait(1000);
+    QCOMPARE(page(), kStartPage);
+    QVERIFY(!isOpen("quitQuestion"));
     QVERIFY(chainLog().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!chainLog().isEmpty(), 8000);
     QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
