@@ -2,7 +2,7 @@
 #
 #   vyx_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [THREADS])
 #   vyx_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [THREADS])
-#   vyx_add_benchmark(<name> SOURCES ... [LIBS ...])
+#   vyx_add_benchmark(<name> SOURCES ... [LIBS ...] [XVFB])
 #   vyx_add_fuzzer(<name> SOURCES ... [LIBS ...] [SECONDS n])
 #
 # Labels: "unit" (fast, default), "integration" (real processes, sockets,
@@ -84,10 +84,15 @@ function(vyx_add_qtest name)
     endif()
 endfunction()
 
+# XVFB: the benchmark needs a display; a file <name>.display beside it tells
+# scripts/bench to run it under xvfb-run.
 function(vyx_add_benchmark name)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "XVFB" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+    if(A_XVFB)
+        file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.display CONTENT "")
+    endif()
 endfunction()
 
 if(NOT TARGET fuzzers)

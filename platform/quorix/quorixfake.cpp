@@ -20,6 +20,8 @@ struct Pending
     sMsgHeader_t header;
     std::vector<uint8_t> payload;
     bool buffer;
+    // A pool buffer the caller keeps; set, the payload stays empty.
+    const void *slot = nullptr;
 };
 
 struct State
@@ -79,7 +81,9 @@ void deliver(Pending p)
         std::lock_guard<std::mutex> lock(s.mutex);
         onMessage = s.messageCallback;
         onBuffer = s.bufferCallback;
-        if (p.buffer && !p.payload.empty()) {
+        if (p.slot) {
+            buffer = p.slot;
+        } else if (p.buffer && !p.payload.empty()) {
             s.buffers.push_back(p.payload);
             if (s.buffers.size() > KEPT_BUFFERS)
                 s.buffers.pop_front();
@@ -166,6 +170,14 @@ void injectMessage(uint32_t appId, uint32_t msgId, const void *payload, uint32_t
 void injectBuffer(uint32_t appId, uint32_t msgId, const void *buffer, uint32_t size)
 {
     deliver(makePending(appId, msgId, buffer, size, true));
+}
+
+void injectSlot(uint32_t appId, uint32_t msgId, const void *slot, uint32_t size)
+{
+    Pending p = makePending(appId, msgId, nullptr, 0, true);
+    p.header.payloadSize = size;
+    p.slot = slot;
+    deliver(std::move(p));
 }
 
 void queueMessage(uint32_t appId, uint32_t msgId, const void *payload, uint32_t size)

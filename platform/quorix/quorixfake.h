@@ -59,6 +59,10 @@ void injectMessage(uint32_t appId, uint32_t msgId, const void *payload, uint32_t
 // Delivers a buffer-pool message now through the stored buffer callback. The
 // last eight delivered buffers stay valid, older ones are freed.
 void injectBuffer(uint32_t appId, uint32_t msgId, const void *buffer, uint32_t size);
+// The same without copying: `slot` is the pool buffer itself, which the
+// caller keeps valid while the receiver may read it, as the library's ring
+// does (benchmarks: the copy into the pool is the broker's work).
+void injectSlot(uint32_t appId, uint32_t msgId, const void *slot, uint32_t size);
 
 // Queues a message for the next Quorix_HandleIncomingData and makes the
 // descriptor readable, so a socket notifier delivers it on its own thread.

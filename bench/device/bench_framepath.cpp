@@ -1,0 +1,156 @@
+// A camera frame's way from the broker's buffer pool onto the camera
+// picture's texture, on one thread: the real controller's buffer handler
+// (QuorixFake delivers a pool slot as it stands) hands the wrapped frame to
+// the image backend, then the item's painter path (the backend's paintInto
+// with the item's FrameTexture) refreshes the kept texture and issues its
+// quad, the GL context current on an offscreen surface. Drawing the quad is GPU work on
+// the device: the GL implementation finishes it outside the timing.
+//
+// Reference in the same run: memcpy of the frame's pixels from the same ring
+// of three pool slots into a kept buffer. Targets: CPU time of the thread per
+// frame at most 3 times the reference; at most 2 copies from the slot to the
+// texture (the counter: texture uploads per frame, the only place the GUI
+// copies the pixels on this path).
+//
+// Needs a display with OpenGL: scripts/bench runs it under xvfb-run, with
+// Mesa's software renderer.
+
+#include "frametexture.h"
+#include "imagestreamitembackend.h"
+#include "msgcatalogue.h"
+#include "quorixcontroller.h"
+#include "quorixfake.h"
+#include "quorixwiring.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLPaintDevice>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+template<typename Work>
+double cpuSecondsOf(Work work)
+{
+    const double start = threadSeconds();
+    work();
+    return threadSeconds() - start;
+}
+
+// Three pool slots, each with its own picture, so no upload repeats the last.
+std::array<std::vector<uint8_t>, 3> makeRing()
+{
+    std::array<std::vector<uint8_t>, 3> ring;
+    for (size_t s = 0; s < ring.size(); ++s) {
+        ring[s].resize(CAMERA_FRAME_SIZE);
+        for (size_t i = CAMERA_FRAME_HEADER_SIZE; i < CAMERA_FRAME_SIZE; ++i)
+            ring[s][i] = uint8_t(i * 7 + s * 50);
+    }
+    return ring;
+}
+
+void BM_FramePath(benchmark::State &state)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    QOpenGLFramebufferObject fbo(CAMERA_FRAME_WIDTH, CAMERA_FRAME_HEIGHT);
+    fbo.bind();
+    QOpenGLPaintDevice device(CAMERA_FRAME_WIDTH, CAMERA_FRAME_HEIGHT);
+
+    quorixfake::reset();
+    ImageStreamItemBackend backend;
+    QuorixReceivers receivers;
+    receivers.imageBackend = &backend;
+    QuorixController controller;
+    connectQuorixReceivers(&controller, receivers);
+    controller.start();
+
+    const auto ring = makeRing();
+    std::vector<uint8_t> kept(CAMERA_FRAME_SIZE - CAMERA_FRAME_HEADER_SIZE);
+    FrameTexture texture;
+    QPainter painter(&device);
+    QOpenGLFunctions *gl = context.functions();
+
+    double delivery = 0;
+    double refresh = 0;
+    double reference = 0;
+    size_t n = 0;
+    const quint64 uploadsBefore = FrameTexture::uploads();
+    for (auto _ : state) {
+        const std::vector<uint8_t> &slot = ring[n % ring.size()];
+        const auto frame = [&] {
+            delivery += cpuSecondsOf([&] {
+                quorixfake::injectSlot(APP_ID_IMAGE_PROCESSING, MSG_ID_IP_PROCESSED_FRAME, slot.data(),
+                                       CAMERA_FRAME_SIZE);
+            });
+            refresh += cpuSecondsOf([&] { backend.paintInto(&painter, QRect(), false, &texture); });
+            gl->glFinish();
+        };
+        const auto copy = [&] {
+            reference += cpuSecondsOf([&] {
+                std::memcpy(kept.data(), slot.data() + CAMERA_FRAME_HEADER_SIZE, kept.size());
+                benchmark::ClobberMemory();
+            });
+        };
+        // Whichever reads the slot second finds it in the cache: take turns.
+        if (n++ % 2) {
+            frame();
+            copy();
+        } else {
+            copy();
+            frame();
+        }
+    }
+    painter.end();
+    const quint64 uploads = FrameTexture::uploads() - uploadsBefore;
+
+    // The measured path is the texture's: the last frame's first pixel on screen.
+    const QImage shown = fbo.toImage();
+    const uint8_t *last = ring[(n - 1) % ring.size()].data() + CAMERA_FRAME_HEADER_SIZE;
+    if (shown.pixel(0, 0) != qRgb(last[0], last[1], last[2]))
+        state.SkipWithError("the frame did not reach the texture");
+
+    const auto frames = double(state.iterations());
+    const double path = delivery + refresh;
+    state.counters["path_ms"] = 1000 * path / frames;
+    state.counters["delivery_ms"] = 1000 * delivery / frames;
+    state.counters["refresh_ms"] = 1000 * refresh / frames;
+    state.counters["memcpy_ms"] = 1000 * reference / frames;
+    state.counters["ratio"] = path / reference;
+    state.counters["copies"] = double(uploads) / frames;
+    controller.stop();
+    texture.releaseGl();
+}
+BENCHMARK(BM_FramePath)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
