@@ -9,24 +9,17 @@
 #include "vyx5main.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
 #include <QtTest>
 
 namespace {
-
-QString eventLogFile()
-{
-    return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";
-}
 
 // True once the simulator's event log has a line with `text` after its
 // sequence number and time.
 bool logged(const QString &text)
 {
-    QFile file(eventLogFile());
+    QFile file(programtest::eventLogFile());
     return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(" " + text);
 }
 
@@ -154,27 +147,13 @@ int main(int argc, char **argv)
     programtest::ProgramRoot program;
     if (!program.ready())
         return 2;
-    const std::string run = program.root().mkdir("/run");
-    qputenv("QUORIX_SOCKET", QByteArray::fromStdString(run + "/quorix.sock"));
-    qputenv("VYX_DEVSIM_SOCKET", QByteArray::fromStdString(run + "/devsim.sock"));
-    QProcess broker;
-    broker.setProcessChannelMode(QProcess::ForwardedChannels);
-    broker.start(qEnvironmentVariable("BROKER_PROGRAM"), QStringList());
-    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("QUORIX_SOCKET")); ++i)
-        QThread::msleep(10);
-    QProcess devsim;
-    devsim.setProcessChannelMode(QProcess::ForwardedChannels);
-    devsim.start(qEnvironmentVariable("DEVSIM_PROGRAM"), {"--state", "4", "--event-log", eventLogFile()});
-    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("VYX_DEVSIM_SOCKET")); ++i)
-        QThread::msleep(10);
-
-    programtest::recordMessages();
-    const int exitCode = runVyx5Gui(argc, argv);
-    qInstallMessageHandler(nullptr);
-    QProcess::execute(qEnvironmentVariable("DEVSIM_PROGRAM"), {"ctl", "quit"});
-    devsim.waitForFinished(5000);
-    broker.terminate();
-    broker.waitForFinished(5000);
+    int exitCode = -1;
+    {
+        programtest::DeviceProcesses device(program, {"--state", "4"});
+        programtest::recordMessages();
+        exitCode = runVyx5Gui(argc, argv);
+        qInstallMessageHandler(nullptr);
+    }
 
     // Painted before the first frame, the item says that it has none.
     const QStringList warnings = programtest::warnings().filter(QRegularExpression("^(?!No Image available!$)"));

@@ -7,39 +7,27 @@
 #include "vyx5main.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-QString devsimProgram()
-{
-    return qEnvironmentVariable("DEVSIM_PROGRAM");
-}
-
 // Runs `vyx-devsim ctl WORDS`; true when the simulator answered OK.
 bool ctl(const QString &line)
 {
-    return QProcess::execute(devsimProgram(), QStringList{"ctl"} + line.split(' ')) == 0;
-}
-
-QString eventLogFile()
-{
-    return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";
+    return programtest::ctl(line.split(' '));
 }
 
 bool simulatorReceived(const QString &message)
 {
-    QFile file(eventLogFile());
+    QFile file(programtest::eventLogFile());
     return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(" " + message + "\n");
 }
 
@@ -291,28 +279,14 @@ int main(int argc, char **argv)
     programtest::ProgramRoot program;
     if (!program.ready())
         return 2;
-    const std::string run = program.root().mkdir("/run");
-    qputenv("QUORIX_SOCKET", QByteArray::fromStdString(run + "/quorix.sock"));
-    qputenv("VYX_DEVSIM_SOCKET", QByteArray::fromStdString(run + "/devsim.sock"));
-    QProcess broker;
-    broker.setProcessChannelMode(QProcess::ForwardedChannels);
-    broker.start(qEnvironmentVariable("BROKER_PROGRAM"), QStringList());
-    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("QUORIX_SOCKET")); ++i)
-        QThread::msleep(10);
-    QProcess devsim;
-    devsim.setProcessChannelMode(QProcess::ForwardedChannels);
-    // The user is active: no dimming or inactivity countdown during the checks.
-    devsim.start(devsimProgram(), {"--update", "--state", "4", "--event-log", eventLogFile()});
-    for (int i = 0; i < 500 && !QFile::exists(qEnvironmentVariable("VYX_DEVSIM_SOCKET")); ++i)
-        QThread::msleep(10);
-
-    programtest::recordMessages();
-    const int exitCode = runVyx5Gui(argc, argv);
-    qInstallMessageHandler(nullptr);
-    ctl("quit");
-    devsim.waitForFinished(5000);
-    broker.terminate();
-    broker.waitForFinished(5000);
+    int exitCode = -1;
+    {
+        // The user is active: no dimming or inactivity countdown during the checks.
+        programtest::DeviceProcesses device(program, {"--update", "--state", "4"});
+        programtest::recordMessages();
+        exitCode = runVyx5Gui(argc, argv);
+        qInstallMessageHandler(nullptr);
+    }
 
     return programtest::report({
         {checksResult == 0, "the checks inside the running program pass"},
