@@ -563,6 +563,10 @@
         <source>Löschen</source>
         <translation>Delete</translation>
     </message>
+    <message>
+        <source>Erneut messen</source>
+        <translation>Measure again</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5CarSelection</name>

@@ -108,6 +108,7 @@ private slots:
     void catalogueVehicleWithCustomer();
     void backFromAdditionalDataRemovesIt();
     void typedInVehicleInCarHistory();
+    void measureAgainFromCarHistory();
     void homeResetsEveryList();
 };
 
@@ -202,6 +203,39 @@ void TestVehicleSelectionProgram::typedInVehicleInCarHistory()
         cells << programtest::findItem(first, QString("tableCell%1").arg(i))->property("text").toString();
     QCOMPARE(cells.at(0), QString("Tom Typed"));
     QVERIFY2(cells.at(2).contains("Nordwerk"), qPrintable(cells.join('|')));
+}
+
+// The typed-in vehicle, measured once, measured again from the car history:
+// the additional data start from that measurement; back leads to the car
+// history and from there to the documented-test start page.
+void TestVehicleSelectionProgram::measureAgainFromCarHistory()
+{
+    const qlonglong car = session()->property("carHistoryId").toLongLong();
+    QVERIFY(HistoryDatabase::storeMeasurement(int(car), 1, 2, 1.5, 2.5, 0, 75) > 0);
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Measurement/Vyx5DocumentedTest.qml");
+    QTRY_VERIFY(shows("carHistoryEntry"));
+    session()->setProperty("vehicleType", -1);
+    QVERIFY(programtest::tap("carHistoryEntry"));
+    QTRY_VERIFY(shows("carHistoryTable"));
+    QVERIFY(!item("measureAgain")->isEnabled());
+    QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
+    QTRY_VERIFY(item("measureAgain")->isEnabled());
+    QVERIFY(programtest::tap("measureAgain"));
+    QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    QCOMPARE(session()->property("sessionType").toInt(), 3);
+    QCOMPARE(session()->property("carHistoryId").toLongLong(), car);
+    QCOMPARE(session()->property("vehicleType").toInt(), 2);
+    QCOMPARE(session()->property("norm").toInt(), 1);
+    QCOMPARE(item("distanceInput")->property("text").toString(), QString("75"));
+    QCOMPARE(item("rakeInput")->property("text").toString(), QString("1.5"));
+    QCOMPARE(item("fogRakeInput")->property("text").toString(), QString("2.5"));
+    QVERIFY(shows("mountHeight"));
+
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5CarHistory.qml"));
+    QCOMPARE(storedCar(car).section('|', 3, 3), QString("Tom Typed"));
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
 }
 
 void TestVehicleSelectionProgram::homeResetsEveryList()

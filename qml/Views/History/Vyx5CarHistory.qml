@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import com.pellio_gmbh.vyx5.session 1.0
 import "qrc:/js/GlobalVars.js" as Config
 import "qrc:/js/HistorySearch.js" as Search
 import "../../Elements/Lists"
@@ -90,6 +91,19 @@ Item {
             ReportManager.deleteCarOwner(Search.selectedIds[i])
         Search.selectedIds = []
         refresh()
+    }
+
+    // A new measurement of the chosen vehicle, starting from the data of its
+    // last one.
+    function measureAgain() {
+        var row = table.selectedRows[0]
+        var id = carHistoryModel.data(row, "carhistoryId")
+        Session.reuseCarFromHistory(id)
+        Session.sessionType = SessionType.DocumentedHistorySession
+        Session.tryLoadMeasurementData(id)
+        beamModel.update(carHistoryModel.data(row, "modelId"), carHistoryModel.data(row, "makeId"),
+                         carHistoryModel.data(row, "hasAFS") === 1, false, false)
+        Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AdditionalCarInfo.qml"
     }
 
     function localTime(stored) {
@@ -186,6 +200,21 @@ Item {
         onClicked: page.deleteChosen()
     }
 
+    Button {
+        id: measureAgainButton
+        objectName: "measureAgain"
+        anchors.right: parent.right
+        anchors.rightMargin: Config.contentAreaMargin
+        anchors.bottom: parent.bottom
+        width: 200
+        height: 47
+        enabled: table.selectedRows.length === 1
+        text: qsTr("Erneut messen")
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeLarge
+        onClicked: page.measureAgain()
+    }
+
     function searchFor(text) {
         Search.text = text
         Search.selectedIds = []
@@ -203,7 +232,8 @@ Item {
         objectName: "carHistoryTable"
         anchors.top: searchRow.bottom
         anchors.topMargin: Config.contentAreaMargin
-        anchors.bottom: parent.bottom
+        anchors.bottom: measureAgainButton.top
+        anchors.bottomMargin: Config.contentAreaMargin
         width: parent.width
         model: carHistoryModel
         multiSelection: true
