@@ -361,6 +361,7 @@ class TestSilentStart : public QObject
 private slots:
     void initTestCase() { programtest::recordMessagesDuringChecks(); }
     void chainAfterThreeSeconds();
+    void noCodeBeforeTheDeviceId();
 };
 
 // Without answers the start view waits 3 s, its menu and quit button inert,
@@ -381,6 +382,20 @@ void TestSilentStart::chainAfterThreeSeconds()
     QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(chainLog(), QStringList{"regionDialog"});
     QTRY_VERIFY(isOpen("regionDialog"));
+}
+
+// The id reads "0" while none was reported: the day's code for device 0
+// opens nothing.
+void TestSilentStart::noCodeBeforeTheDeviceId()
+{
+    walk({{"regionDialog", reject}, {"termsDialog", accept}, {"contractDialog", accept},
+          {"userLoginDialog", accept}, {"companyNotice", reject}});
+    QTRY_VERIFY(checked());
+    loader()->setProperty("source", "/qml/Views/Preferences/ServicePreferences.qml");
+    QVERIFY(type("servicePasswordField", PwHashCalculator::dailyServiceCode("0")));
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(isOpen("invalidPasswordDialog"));
+    QCOMPARE(loader()->property("serviceMenuLogInLevel").toInt(), 0);
 }
 
 class TestUpdateTerms : public QObject
