@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -27,7 +28,9 @@ namespace {
 QMutex lock;
 QStringList warningLines;
 QStringList debugLines;
-QtMessageHandler testHandler = nullptr;
+// QTest's handler; set just after ours is installed, and the broker thread
+// may log in between.
+std::atomic<QtMessageHandler> testHandler{nullptr};
 
 // Keeps a message; true when it is a warning.
 bool keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -54,7 +57,8 @@ void recordAndEcho(QtMsgType type, const QMessageLogContext &context, const QStr
 void recordAndShow(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     keepMessage(type, context, text);
-    testHandler(type, context, text);
+    if (const QtMessageHandler show = testHandler.load())
+        show(type, context, text);
 }
 
 } // namespace

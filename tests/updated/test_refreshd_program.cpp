@@ -45,7 +45,9 @@ Bytes bytesOf(const T &value)
 Bytes frame(uint32_t appId, uint32_t msgId, const Bytes &payload = {})
 {
     Bytes out = bytesOf(quorix::makeHeader(QUORIX_SYNC_WORD, appId, msgId, uint32_t(payload.size())));
-    out.insert(out.end(), payload.begin(), payload.end());
+    // Guarded: GCC warns about the zero-byte copy of an empty payload.
+    if (!payload.empty())
+        out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
 

@@ -183,9 +183,12 @@ private:
             for (int c = 0; c < 3; ++c)
                 out[3 * i + c] = uint8_t(std::clamp(in[3 * i + c] + n, 0, 255));
         }
+        // Through the array, not `out`: GCC cannot see the allocation behind
+        // data() and takes constant offsets for writes past its header.
+        const int line0 = int(CAMERA_FRAME_HEADER_SIZE);
         for (int b = 0; b < 4; ++b)
-            out[3 * b] = uint8_t(m_number >> (8 * b));
-        out[3 * 4] = STREAM_RAW;
+            frame[line0 + 3 * b] = char(uint8_t(m_number >> (8 * b)));
+        frame[line0 + 3 * 4] = char(STREAM_RAW);
         m_host.send(*this, APP_ID_SENSOR_GRABBER, MSG_ID_SG_RAW_FRAME, frame);
         ++m_number;
     }
