@@ -98,7 +98,8 @@ void TestSystemControlProgram::updateAlreadyUpToDate()
 // program then ends through the shut-down page (checked by main).
 void TestSystemControlProgram::updateRuns()
 {
-    QVERIFY(programtest::ctl({"update", "outcome=ok", "step=1000"}));
+    // Steps long enough that a loaded machine still shows the unpacking state.
+    QVERIFY(programtest::ctl({"update", "outcome=ok", "step=2500"}));
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
     QVERIFY(programtest::tap("usbUpdateButton"));
     QTRY_COMPARE_WITH_TIMEOUT(page(), QString("/qml/Views/SystemStateInfo/Vyx5UpdateInfo.qml"), 10000);
