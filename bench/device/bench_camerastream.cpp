@@ -11,7 +11,7 @@
 // Mesa's software renderer.
 
 #include "broker.h"
-#include "devsim.h"
+#include "devsimthread.h"
 #include "frametexture.h"
 #include "imagestreamitem.h"
 #include "msgcatalogue.h"
@@ -84,41 +84,16 @@ private:
     std::thread m_thread;
 };
 
-// The simulator's camera and image processing on a thread of their own.
-class SimulatorThread
-{
-public:
-    explicit SimulatorThread(const QString &socket)
-    {
-        devsim::DevSimOptions options;
-        options.roles = QStringList{"cam", "ip"};
-        options.brokerSocket = socket;
-        m_sim = new devsim::DevSim(options);
-        m_sim->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(m_sim, [this] { m_started = m_sim->start(); }, Qt::BlockingQueuedConnection);
-    }
-    ~SimulatorThread()
-    {
-        QMetaObject::invokeMethod(m_sim, [this] { delete m_sim; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool started() const { return m_started; }
-    devsim::DevSim &sim() { return *m_sim; }
-
-private:
-    QThread m_thread;
-    devsim::DevSim *m_sim;
-    bool m_started = false;
-};
-
 void BM_LiveCameraPicture(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString socket = dir.path() + "/quorix.sock";
     BrokerThread broker(socket.toStdString());
-    SimulatorThread simulator(socket);
+    // The simulator's camera and image processing.
+    devsim::DevSimOptions options;
+    options.roles = QStringList{"cam", "ip"};
+    options.brokerSocket = socket;
+    devsim::DevSimThread simulator(options);
     if (!simulator.started() || !simulator.sim().command("camera fps=25").startsWith("OK")) {
         state.SkipWithError("simulator not started");
         return;

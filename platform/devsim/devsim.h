@@ -4,8 +4,8 @@
 // update, battery, incl, vw, cam, ip), the fault table, the scenario player
 // and the event log.
 //
-// Threads: a DevSim lives on the thread that owns it (tests move it to a
-// thread of its own, see tests/platform/devsim/devsimfixture.h) and needs
+// Threads: a DevSim lives on the thread that owns it (in-process users move
+// it to a thread of its own, see devsimthread.h) and needs
 // that thread's event loop; start() must run there. command(), events(),
 // nextSequence() and waitFor() may be called from any thread.
 //

@@ -4,21 +4,6 @@
 
 namespace devsimtest {
 
-DevSimThread::DevSimThread(devsim::DevSimOptions options) : m_sim(new devsim::DevSim(std::move(options)))
-{
-    m_thread.setObjectName("DevSimThread");
-    m_sim->moveToThread(&m_thread);
-    m_thread.start();
-    QMetaObject::invokeMethod(m_sim, [this] { m_started = m_sim->start(); }, Qt::BlockingQueuedConnection);
-}
-
-DevSimThread::~DevSimThread()
-{
-    QMetaObject::invokeMethod(m_sim, [this] { delete m_sim; }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-}
-
 DevSimBench::DevSimBench(devsim::DevSimOptions options)
 {
     m_socket = m_root.mkdir("/run") + "/quorix.sock";
@@ -27,7 +12,7 @@ DevSimBench::DevSimBench(devsim::DevSimOptions options)
     brokerOptions.socketPath = m_socket;
     m_broker = std::make_unique<quorixtest::BrokerRunner>(brokerOptions);
     if (m_broker->listening())
-        m_sim = std::make_unique<DevSimThread>(std::move(options));
+        m_sim = std::make_unique<devsim::DevSimThread>(std::move(options));
 }
 
 DevSimBench::~DevSimBench()

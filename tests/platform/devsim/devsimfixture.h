@@ -5,36 +5,14 @@
 // and the simulator. Tests drive the simulator through DevSim::command() and
 // watch it through DevSim::waitFor() from their own thread.
 
-#include "devsim.h"
+#include "devsimthread.h"
 #include "quorixpeer.h"
 #include "temproot.h"
-
-#include <QThread>
 
 #include <memory>
 #include <string>
 
 namespace devsimtest {
-
-// A DevSim started on its own thread; deleted on that thread, then the
-// thread ends.
-class DevSimThread
-{
-public:
-    explicit DevSimThread(devsim::DevSimOptions options);
-    ~DevSimThread();
-    DevSimThread(const DevSimThread &) = delete;
-    DevSimThread &operator=(const DevSimThread &) = delete;
-
-    // False when start() failed (no broker).
-    bool started() const { return m_started; }
-    devsim::DevSim &sim() { return *m_sim; }
-
-private:
-    QThread m_thread;
-    devsim::DevSim *m_sim;
-    bool m_started = false;
-};
 
 class DevSimBench
 {
@@ -51,7 +29,7 @@ private:
     vyx::test::TempRoot m_root;
     std::string m_socket;
     std::unique_ptr<quorixtest::BrokerRunner> m_broker;
-    std::unique_ptr<DevSimThread> m_sim;
+    std::unique_ptr<devsim::DevSimThread> m_sim;
 };
 
 } // namespace devsimtest
