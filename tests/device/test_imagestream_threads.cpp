@@ -63,6 +63,12 @@ void TestImageStreamThreads::framesAndOverlaysMeanwhile()
     QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
     sender.join();
     overlayTimer.stop();
+    // A clear overlay last, painted anew (an overlay alone does not repaint),
+    // so the frame's own colour shows through.
+    auto *clear = new QImage(640, 480, QImage::Format_ARGB32_Premultiplied);
+    clear->fill(Qt::transparent);
+    backend.receiveOverlay(clear);
+    item.update();
 
     // The picture follows: the texture was refreshed, up to the last frame.
     QVERIFY(FrameTexture::uploads() > uploads);
