@@ -89,6 +89,17 @@ QString storedCar(qlonglong id)
     return values.join('|');
 }
 
+// The navigation bar's right-hand row moves its buttons when one of them
+// hides; taps the one named once it lies inside the window again.
+bool tapNavigation(const QString &name)
+{
+    QQuickItem *button = item(name);
+    const auto inside = [button] {
+        return button && button->mapToScene(QPointF(button->width(), 0)).x() <= programtest::mainWindow()->width();
+    };
+    return QTest::qWaitFor(inside, 5000) && programtest::tap(name);
+}
+
 void openNewVehicle()
 {
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Measurement/Vyx5DocumentedTest.qml");
@@ -110,6 +121,7 @@ private slots:
     void typedInVehicleInCarHistory();
     void measureAgainFromCarHistory();
     void homeResetsEveryList();
+    void quickTestWithoutCustomer();
 };
 
 void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
@@ -256,6 +268,38 @@ void TestVehicleSelectionProgram::homeResetsEveryList()
     QVERIFY(rows("makeModel") > 1);
     QVERIFY(!session()->property("makeModelIndex").toModelIndex().isValid());
     QVERIFY(!programtest::contextObject("filterController")->property("carModelAvailable").toBool());
+}
+
+// The quick test from the start view: no customer form, nothing stored;
+// cancel keeps the session's kind and drops the vehicle.
+void TestVehicleSelectionProgram::quickTestWithoutCustomer()
+{
+    // As the start-up dialogs leave it.
+    programtest::contextObject("Settings")->setProperty("settingsCheckedAtStartup", true);
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
+    QVERIFY(programtest::tap("quickTestButton"));
+    QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
+    QCOMPARE(session()->property("sessionType").toInt(), 1);
+    pick("makePicker", 0);
+    QTRY_VERIFY(shows("fuelPicker"));
+    pick("fuelPicker", 0);
+    QTRY_VERIFY(shows("seriesPicker"));
+    pick("seriesPicker", 0);
+    QTRY_VERIFY(shows("carTable"));
+    QVERIFY(programtest::tap("tableRow0", "carTable"));
+    QTRY_VERIFY(shows("navContinue"));
+    QVERIFY(tapNavigation("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    QCOMPARE(session()->property("carHistoryId").toLongLong(), -1);
+    QVERIFY(!session()->property("carMaker").toString().isEmpty());
+
+    QVERIFY(tapNavigation("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
+    QVERIFY(tapNavigation("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
+    QCOMPARE(session()->property("sessionType").toInt(), 1);
+    QCOMPARE(session()->property("carMaker").toString(), QString());
+    QCOMPARE(rows("carModel"), 0);
 }
 
 namespace {
