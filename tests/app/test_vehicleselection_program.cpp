@@ -153,7 +153,7 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
     const QString ids = QStringList({cell("carModel", 0, "modelId").toString(), cell("carModel", 0, "makeId").toString(),
                                      cell("carModel", 0, "seriesId").toString()})
                                 .join('|');
-    QVERIFY(programtest::tap("navContinue"));
+    QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
     QCOMPARE(session()->property("carMaker").toString(), cell("makeModel", 0, "name").toString());
     QCOMPARE(session()->property("carModel").toString(), cell("carModel", 0, "model_type").toString());
@@ -161,7 +161,7 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
     fill("customerName", "Erika Muster");
     fill("licensePlate", "K-EM 42");
     fill("vehicleIdNumber", "WVWZZZ1JZ3W386752");
-    QVERIFY(programtest::tap("navContinue"));
+    QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
     const qlonglong id = session()->property("carHistoryId").toLongLong();
     QVERIFY(id > 0);
@@ -175,11 +175,11 @@ void TestVehicleSelectionProgram::backFromAdditionalDataRemovesIt()
 {
     const qlonglong id = session()->property("carHistoryId").toLongLong();
     QVERIFY(!storedCar(id).isEmpty());
-    QVERIFY(programtest::tap("navCancel"));
+    QVERIFY(tapNavigation("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
     QCOMPARE(storedCar(id), QString());
     // The pickers show what was chosen when the user goes back once more.
-    QVERIFY(programtest::tap("navCancel"));
+    QVERIFY(tapNavigation("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
     QTRY_VERIFY(shows("carTable"));
     QCOMPARE(item("makePickerBox")->property("displayText").toString(), cell("makeModel", 0, "name").toString());
@@ -191,7 +191,7 @@ void TestVehicleSelectionProgram::typedInVehicleInCarHistory()
     openNewVehicle();
     QVERIFY(programtest::tap("manualEntry"));
     QTRY_VERIFY(page().endsWith("Vyx5ManualCarData.qml"));
-    QVERIFY(programtest::tap("navContinue"));
+    QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(item("manualMaker")->property("marked").toBool());
     QVERIFY(item("manualModel")->property("marked").toBool());
     QVERIFY(page().endsWith("Vyx5ManualCarData.qml"));
@@ -199,11 +199,11 @@ void TestVehicleSelectionProgram::typedInVehicleInCarHistory()
     fill("manualModel", "Roadster");
     fill("manualKw", "11a0");
     QCOMPARE(item("manualKwInput")->property("text").toString(), QString("110"));
-    QVERIFY(programtest::tap("navContinue"));
+    QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
     QVERIFY(session()->property("manualData").toBool());
     fill("customerName", "Tom Typed");
-    QVERIFY(programtest::tap("navContinue"));
+    QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
 
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/History/Vyx5CarHistory.qml");
@@ -243,10 +243,10 @@ void TestVehicleSelectionProgram::measureAgainFromCarHistory()
     QCOMPARE(item("fogRakeInput")->property("text").toString(), QString("2.5"));
     QVERIFY(shows("mountHeight"));
 
-    QVERIFY(programtest::tap("navCancel"));
+    QVERIFY(tapNavigation("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5CarHistory.qml"));
     QCOMPARE(storedCar(car).section('|', 3, 3), QString("Tom Typed"));
-    QVERIFY(programtest::tap("navCancel"));
+    QVERIFY(tapNavigation("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
 }
 

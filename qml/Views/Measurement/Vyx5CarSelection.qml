@@ -112,6 +112,14 @@ Item {
             page.clearOptional()
         }
     }
+    // The table lets go of the list while it is refilled or emptied: rows the
+    // view still makes in the background would otherwise be cancelled on a
+    // list that no longer has them, with a warning.
+    Connections {
+        target: carModel
+        function onModelAboutToBeReset() { table.model = null }
+        function onModelReset() { table.model = carModel }
+    }
     Connections {
         target: carModel
         function onAllDataAvailable() {
@@ -246,10 +254,10 @@ Item {
         Vyx5Table {
             id: table
             objectName: "carTable"
+            Component.onCompleted: model = carModel
             visible: page.step >= 3
             width: parent.width
             height: parent.height - y - countText.height - 6
-            model: carModel
             columns: [{ "title": qsTr("Fahrzeugtyp"), "role": "model_type", "share": 0.3 },
                       { "title": qsTr("Motorcode"), "role": "engine_code", "share": 0.2 },
                       { "title": qsTr("Baujahr"), "role": "year", "share": 0.15 },
