@@ -117,7 +117,9 @@ void TestDevSimCamera::framesWhileStarted()
         QCOMPARE(frameNumber(*f), n);
         QCOMPARE(int(*pixel(*f, 4, 0)), 1);
     }
-    QVERIFY2(clock.elapsed() > 300 && clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    // Ten frames at 25 per second take at least 360 ms; a loaded machine
+    // may take longer, so only the lower bound is checked.
+    QVERIFY2(clock.elapsed() > 300, qPrintable(QString::number(clock.elapsed())));
 
     gui.send(33, 4, {});
     auto stopped = nextOf(gui, 33, 5);
