@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QString>
 
-class QIODevice;
 class Settings;
 
 class SystemControl : public QObject
@@ -84,8 +83,6 @@ public:
     // Evaluates the inclinometer log on every read: "OK" or "Prüfen",
     // followed by the counts "(N, Ls, Ls10, Lz, Lz60)".
     QString inclinometerStatus() const;
-    // The same evaluation of a log opened for reading (seekable).
-    static QString inclinometerStatusOf(QIODevice &log);
 
     // True when the device id is not empty.
     Q_INVOKABLE bool hasDeviceId() const;

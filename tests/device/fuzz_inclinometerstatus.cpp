@@ -1,7 +1,7 @@
 // Evaluates arbitrary bytes as an inclinometer log: whatever the service or a
 // damaged card left there, the status is one word and five counts, and the
 // counts agree with each other.
-#include "systemcontrol.h"
+#include "inclinometerlog.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     QBuffer log(&bytes);
     log.open(QIODevice::ReadOnly);
-    const QString status = SystemControl::inclinometerStatusOf(log);
+    const QString status = inclinometerLogStatus(log);
     static const QRegularExpression form(QStringLiteral("^(OK|Prüfen) \\((\\d+), (\\d+), (\\d+), (\\d+), (\\d+)\\)$"));
     const QRegularExpressionMatch match = form.match(status);
     if (!match.hasMatch())
