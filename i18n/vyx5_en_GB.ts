@@ -459,11 +459,11 @@
     </message>
     <message>
         <source>Ja</source>
-        <translation type="unfinished">Yes</translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>Nein</source>
-        <translation type="unfinished">No</translation>
+        <translation>No</translation>
     </message>
     <message>
         <source>Neigung in %</source>
@@ -475,7 +475,7 @@
     </message>
     <message>
         <source>Abstand zum Boden in cm</source>
-        <translation type="unfinished">Height above ground in cm</translation>
+        <translation>Height above ground in cm</translation>
     </message>
     <message>
         <source>Anbauhöhe</source>
@@ -624,11 +624,11 @@
     </message>
     <message>
         <source>Fahrzeugtyp</source>
-        <translation type="unfinished">Vehicle type</translation>
+        <translation>Vehicle type</translation>
     </message>
     <message>
         <source>Baujahr</source>
-        <translation type="unfinished">Year of manufacture</translation>
+        <translation>Year of manufacture</translation>
     </message>
     <message>
         <source>Fahrzeuge: </source>
@@ -643,15 +643,15 @@
     </message>
     <message>
         <source>Kundenname</source>
-        <translation type="unfinished">Customer name</translation>
+        <translation>Customer name</translation>
     </message>
     <message>
         <source>Kennzeichen</source>
-        <translation type="unfinished">Licence plate</translation>
+        <translation>Licence plate</translation>
     </message>
     <message>
         <source>FIN</source>
-        <translation type="unfinished">VIN</translation>
+        <translation>VIN</translation>
     </message>
 </context>
 <context>
@@ -944,7 +944,7 @@
     </message>
     <message>
         <source>Erstzulassung</source>
-        <translation type="unfinished">First registration</translation>
+        <translation>First registration</translation>
     </message>
     <message>
         <source>Motorcode</source>
