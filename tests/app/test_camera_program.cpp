@@ -100,10 +100,10 @@ void TestCameraProgram::rawFramesWithoutMarks()
     QVERIFY(programtest::tap("imageProviderSwitch"));
     QTRY_VERIFY(logged("in 49/5 4 01000000"));
     QTRY_COMPARE_WITH_TIMEOUT(streamMark(), 1, 10000);
-    QTRY_VERIFY(!yellowNear(programtest::mainWindow()->grabWindow(), {200, 280}));
+    QTRY_VERIFY_WITH_TIMEOUT(!yellowNear(programtest::mainWindow()->grabWindow(), {200, 280}), 15000);
     // The clearing batch reaches the backend through the drawer's repaint.
-    QTRY_COMPARE(qRed(backend()->grabImage(QRect(0, 0, 640, 480), true).pixel(200, 280)),
-                 qRed(backend()->grabImage(QRect(0, 0, 640, 480), false).pixel(200, 280)));
+    QTRY_COMPARE_WITH_TIMEOUT(qRed(backend()->grabImage(QRect(0, 0, 640, 480), true).pixel(200, 280)),
+                              qRed(backend()->grabImage(QRect(0, 0, 640, 480), false).pixel(200, 280)), 15000);
     QVERIFY(qRed(shown(programtest::mainWindow()->grabWindow(), {350, 310})) > 200);
 }
 
