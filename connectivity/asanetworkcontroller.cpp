@@ -1,0 +1,530 @@
+#include "asanetworkcontroller.h"
+
+#include "awnorder.h"
+#include "csyslogger.h"
+#include "icardbwrapper.h"
+#include "inetworkmanagerapiwrapper.h"
+#include "isettingswrapper.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const int kLostConnection = -19;
+const auto kVehicleReplyWait = std::chrono::seconds(60);
+
+template <size_t N>
+void copyText(char (&dst)[N], const char *src)
+{
+    std::strncpy(dst, src, N - 1);
+    dst[N - 1] = '\0';
+}
+
+// The local date and time in `format` (Qt's date-time format), as UTF-8 cut
+// to 29 bytes without splitting a character.
+template <size_t N>
+void writeNow(char (&field)[N], const std::string &format)
+{
+    static_assert(N == 30, "the test time fields hold 29 bytes");
+    std::memset(field, 0, N);
+    QByteArray text = QDateTime::currentDateTime().toString(QString::fromStdString(format)).toUtf8();
+    int length = std::min(text.size(), int(N) - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(field, text.constData(), static_cast<size_t>(length));
+}
+
+// A year as the workshop sends it: negative (a blank or "****" field) is 0;
+// a year followed by its month (six digits) keeps the year.
+uint32_t productionYear(int value)
+{
+    if (value < 0)
+        return 0;
+    const auto year = static_cast<uint32_t>(value);
+    return year > 100000 ? year / 100 : year;
+}
+
+// The decimal number of a whole text; 0 for anything else.
+int32_t decimalNumber(const char *text)
+{
+    if (!*text)
+        return 0;
+    long value = 0;
+    for (const char *c = text; *c; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c)) || value > 99999999)
+            return 0;
+        value = value * 10 + (*c - '0');
+    }
+    return static_cast<int32_t>(value);
+}
+
+bool startsWith(const std::string &text, const char *prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+} // namespace
+
+// Stops a running receiver for the length of an operation on the service and
+// starts a new one on the way out when the controller is meant to receive.
+class ReceiverPause
+{
+public:
+    explicit ReceiverPause(AsanetworkController *controller)
+        : m_controller(controller)
+        , m_wasReceiving(controller->m_receiving)
+    {
+        m_controller->StopReceiveOrderThread();
+    }
+    ~ReceiverPause()
+    {
+        if (m_wasReceiving && m_controller->m_started && !m_controller->m_receiving)
+            m_controller->SendOrderQuery(false);
+    }
+    ReceiverPause(const ReceiverPause &) = delete;
+    ReceiverPause &operator=(const ReceiverPause &) = delete;
+
+private:
+    AsanetworkController *m_controller;
+    bool m_wasReceiving;
+};
+
+// Closes the network at the end of an operation that met a lost connection,
+// after any ReceiverPause declared later has ended.
+class LostConnectionGuard
+{
+public:
+    explicit LostConnectionGuard(AsanetworkController *controller)
+        : m_controller(controller)
+    {
+        m_controller->m_lostConnection = false;
+    }
+    ~LostConnectionGuard()
+    {
+        if (m_controller->m_lostConnection) {
+            m_controller->m_lostConnection = false;
+            m_controller->Stop();
+        }
+    }
+    LostConnectionGuard(const LostConnectionGuard &) = delete;
+    LostConnectionGuard &operator=(const LostConnectionGuard &) = delete;
+
+private:
+    AsanetworkController *m_controller;
+};
+
+AsanetworkController::AsanetworkController()
+{
+    qRegisterMetaType<AWN_C_CUSTSERV *>("AWN_C_CUSTSERV*");
+}
+
+AsanetworkController::~AsanetworkController()
+{
+    StopReceiveOrderThread();
+}
+
+bool AsanetworkController::Init(ICarDBWrapper *carDb, ISettingsWrapper *settings, INetworkManagerAPIWrapper *wrapper)
+{
+    if (!carDb || !settings || !wrapper) {
+        CSysLogger::log("AsanetworkController::Init: Error, invalid parameters");
+        return false;
+    }
+    m_carDb = carDb;
+    m_settings = settings;
+    m_wrapper = wrapper;
+    m_initialised = true;
+    return true;
+}
+
+int AsanetworkController::noteResult(int wrapperResult)
+{
+    if (wrapperResult == kLostConnection)
+        m_lostConnection = true;
+    return wrapperResult;
+}
+
+bool AsanetworkController::Start(bool firstRun)
+{
+    if (!m_initialised) {
+        CSysLogger::log("AsanetworkController::Start: Error, Controller is not initialized");
+        return false;
+    }
+    if (!m_started && !StartNetworkManager()) {
+        CSysLogger::log("AsanetworkController::Start: Error, StartNetworkManager failed");
+        return false;
+    }
+    if (!m_receiving && !SendOrderQuery(firstRun)) {
+        CSysLogger::log("AsanetworkController::Start: Error, StartReceiveOrderThread failed");
+        StopReceiveOrderThread();
+        m_wrapper->CloseSystem();
+        m_started = false;
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+bool AsanetworkController::StartNetworkManager()
+{
+    CSysLogger::log("AsanetworkController::StartNetworkManager called");
+    if (m_wrapper->Init() != 0) {
+        CSysLogger::log("AsanetworkController::StartNetworkManager: Init failed");
+        return false;
+    }
+    if (m_wrapper->AnnounceService(s_ServiceDId, m_dLoc.c_str(), 9, s_ServiceDescription, s_Codepage) < 0) {
+        CSysLogger::log("AsanetworkController::StartNetworkManager: Announce service failed");
+        return false;
+    }
+    m_serviceHandle = m_wrapper->OpenService(m_dLoc.c_str(), 9, s_ServiceDescription, s_Codepage);
+    if (m_serviceHandle < 0) {
+        CSysLogger::log("AsanetworkController::StartNetworkManager: Open service failed");
+        return false;
+    }
+    if (m_wrapper->SendMessage(m_serviceHandle, OrderReceiver::kStartMessage, 'M', 1) != 0) {
+        CSysLogger::log("AsanetworkController::StartNetworkManager: Announce service failed");
+        return false;
+    }
+    return true;
+}
+
+// The query goes out before the thread starts, so that nobody else uses the
+// service while the receiver polls it.
+bool AsanetworkController::SendOrderQuery(bool firstRun)
+{
+    auto *thread = new QThread;
+    thread->setObjectName(QStringLiteral("ReceiveOrderThread"));
+    auto *receiver = new OrderReceiver(firstRun);
+    receiver->moveToThread(thread);
+    receiver->shareWith(&m_recordLock, &m_serviceHandle);
+    receiver->init(m_wrapper, m_serviceHandle, m_dLoc, m_records, kMaxOrders, s_ServiceDId);
+    connect(receiver, &OrderReceiver::notifyOrderListChanged, this, &AsanetworkController::internalOrderListChanged);
+    connect(thread, &QThread::started, receiver, &OrderReceiver::run);
+    // Quit from the receiver's own thread: the GUI thread may be waiting.
+    connect(receiver, &OrderReceiver::finished, thread, &QThread::quit, Qt::DirectConnection);
+    if (noteResult(m_wrapper->SendOrderQuery(m_serviceHandle, s_ServiceDId)) != 0) {
+        CSysLogger::log("AsanetworkController::SendOrderQuery: Error, sending query");
+        delete receiver;
+        delete thread;
+        return false;
+    }
+    m_receiveThread = thread;
+    m_receiver = receiver;
+    thread->start(QThread::InheritPriority);
+    m_receiving = true;
+    return true;
+}
+
+void AsanetworkController::StopReceiveOrderThread()
+{
+    if (!m_receiveThread)
+        return;
+    m_receiver->stop();
+    m_receiveThread->quit();
+    m_receiveThread->wait();
+    delete m_receiver;
+    delete m_receiveThread;
+    m_receiver = nullptr;
+    m_receiveThread = nullptr;
+    m_receiving = false;
+    // Lists that the stopped receiver announced but this thread has not seen
+    // yet are out of date: the next receiver fills the records anew.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    // What the receiver wrote (records, a new service handle) is ours now.
+    std::lock_guard<std::mutex> lock(m_recordLock);
+}
+
+void AsanetworkController::Stop()
+{
+    if (!m_started)
+        return;
+    StopReceiveOrderThread();
+    m_wrapper->CloseSystem();
+    m_started = false;
+}
+
+void AsanetworkController::SetDLoc(const std::string &dLoc)
+{
+    m_dLoc = dLoc.substr(0, 10);
+}
+
+char AsanetworkController::mapOrderState(const AWN_C_CUSTSERV *record) const
+{
+    switch (const char state = AwnGetOrderState(record)) {
+    case ' ':
+    case '!':
+    case 'F':
+    case 'I':
+        return state;
+    case 'A':
+        return m_dLoc == record->Order.DLoc ? 'A' : 'L';
+    default:
+        return 'E';
+    }
+}
+
+void AsanetworkController::internalOrderListChanged(AWN_C_CUSTSERV *pOrderList, int orderCount)
+{
+    if (!m_receiving)
+        return;
+    const int count = std::clamp(orderCount, 0, kMaxOrders);
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        for (int i = 0; i < count; ++i) {
+            const AWN_C_CUSTSERV &record = pOrderList[i];
+            OrderData &entry = m_entries[i];
+            entry.position = record.Number;
+            copyText(entry.orderNumber, record.Key5);
+            copyText(entry.lastName, record.Order.OrderText2);
+            copyText(entry.firstName, record.Order.OrderText3);
+            copyText(entry.licencePlate, record.Order.OrderKey3);
+            copyText(entry.text, record.Order.OrderText12);
+            entry.state = mapOrderState(&record);
+        }
+    }
+    emit updateOrderList(m_entries, count);
+}
+
+bool AsanetworkController::lookup(const OrderData *entry, AWN_C_CUSTSERV *record)
+{
+    const size_t keyLength = strnlen(entry->orderNumber, sizeof entry->orderNumber);
+    std::lock_guard<std::mutex> lock(m_recordLock);
+    for (const AWN_C_CUSTSERV &candidate : m_records) {
+        if (candidate.Number == entry->position && std::strncmp(candidate.Key5, entry->orderNumber, keyLength) == 0) {
+            *record = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AsanetworkController::fillVehicle(OrderData *entry, const AWN_C_CUSTSERV &vehicle)
+{
+    const AWN_VEHICLE &v = vehicle.Vehicle;
+    copyText(entry->manufacturer, v.Manufacturer);
+    copyText(entry->model, v.Model);
+    copyText(entry->engineCode, v.EngineCode);
+    copyText(entry->carMaker, v.Manufacturer);
+    copyText(entry->vin, v.VIN);
+    copyText(entry->mileage, v.Mileage);
+    copyText(entry->key2, v.KbaNr);
+    copyText(entry->key3, std::strlen(v.KbaNr) > 5 ? v.KbaNr + 5 : "");
+    entry->tecDocId = decimalNumber(v.TecDocId);
+    entry->yearFrom = static_cast<uint32_t>(v.YearFrom);
+    entry->yearTo = static_cast<uint32_t>(v.YearTo);
+}
+
+void AsanetworkController::logVehicle(const OrderData *entry, const AWN_C_CUSTSERV &vehicle)
+{
+    CSysLogger::log("Asanetwork: Received vehicle data: ");
+    CSysLogger::log("\tManufacturer: %s ", entry->manufacturer);
+    CSysLogger::log("\tModel: %s ", entry->model);
+    CSysLogger::log("\tEngineCode: %s ", entry->engineCode);
+    CSysLogger::log("\tMileage: %s ", entry->mileage);
+    CSysLogger::log("\tVIN: %s ", entry->vin);
+    CSysLogger::log("\tKbaNr: %s ", vehicle.Vehicle.KbaNr);
+    CSysLogger::log("\tYearFrom: %d ", vehicle.Vehicle.YearFrom);
+    CSysLogger::log("\tYearTo: %d ", vehicle.Vehicle.YearTo);
+    CSysLogger::log("\tTecDocId: %s ", vehicle.Vehicle.TecDocId);
+}
+
+int AsanetworkController::GetOrderData(OrderData *entry)
+{
+    if (!entry)
+        return NoOrderData;
+    StopReceiveOrderThread();
+    AWN_C_CUSTSERV order;
+    if (!lookup(entry, &order))
+        return NoOrderData;
+    LostConnectionGuard lost(this);
+    const char *plate = order.Order.OrderKey3;
+    if (!*plate) {
+        CSysLogger::log("AsanetworkController::GetVehicleData: no licence plate found for given orderNumber");
+        return InvLicPlate;
+    }
+    if (noteResult(m_wrapper->SendDataQuery(m_serviceHandle, plate)) != 0) {
+        CSysLogger::log("AsanetworkController::GetVehicleData: Error, sending data query");
+        return SendError;
+    }
+    // Other telegrams are dropped, for a minute at most: this runs on the
+    // GUI thread.
+    AWN_C_CUSTSERV vehicle;
+    const auto deadline = std::chrono::steady_clock::now() + kVehicleReplyWait;
+    for (;;) {
+        const int received = noteResult(m_wrapper->ReceiveCustomerService(m_serviceHandle, &vehicle));
+        if (received == 0 && vehicle.SubType == '3' && std::strcmp(vehicle.Key3, plate) == 0)
+            break;
+        if (received != 0 || std::chrono::steady_clock::now() >= deadline) {
+            CSysLogger::log("AsanetworkController::GetOrderData: receiving order data failed");
+            return RecvError;
+        }
+    }
+    if (vehicle.Type == 'D') {
+        CSysLogger::log("AsanetworkController::GetVehicleData: Error, no vehicle date for given licence plate");
+        return NoCarData;
+    }
+    if (std::strcmp(vehicle.Version, "01.75") != 0 && std::strcmp(vehicle.Version, "02.00") != 0)
+        return AsaVersionError;
+    fillVehicle(entry, vehicle);
+    logVehicle(entry, vehicle);
+    if (noteResult(m_wrapper->SendCustomerService(m_serviceHandle, &vehicle)) != 0) {
+        CSysLogger::log("AsanetworkController::GetOrderData: sending order data back failed");
+        return SendError;
+    }
+    if (!entry->carMaker[0])
+        return InvCarManufacturer;
+    entry->yearFrom = productionYear(vehicle.Vehicle.YearFrom);
+    entry->yearTo = productionYear(vehicle.Vehicle.YearTo);
+    entry->settings = m_settings->getSettingsData();
+    writeNow(entry->testStart, entry->settings.dateTimeFormat);
+    writeNow(entry->testEnd, entry->settings.dateTimeFormat);
+    entry->hasAfs = 0;
+    entry->vehicleType = 1;
+    entry->makeId = 0;
+    entry->modelId = 0;
+    QList<CarDBEntry> rows;
+    if (entry->tecDocId != 0)
+        m_carDb->getCarDBEntries(static_cast<uint>(entry->tecDocId), &rows);
+    if (rows.isEmpty()) {
+        MatchManufacturer(SpecialTecDocIds(), entry);
+    } else {
+        const bool afs = rows.first().afs;
+        if (std::any_of(rows.cbegin(), rows.cend(), [afs](const CarDBEntry &row) { return row.afs != afs; }))
+            return MultipleCarDBEntries;
+        entry->modelId = rows.first().modelId;
+        entry->makeId = rows.first().makeId;
+        entry->hasAfs = afs ? 1 : 0;
+    }
+    StartOrder(entry);
+    Stop();
+    return NoError;
+}
+
+void AsanetworkController::MatchManufacturer(const QList<int> &ids, OrderData *entry)
+{
+    static const std::pair<const char *, const char *> kNormalised[] = {
+        {"audi", "audi"}, {"bmw", "bmw"}, {"ford", "ford"}, {"mercedes", "mercedes"}, {"vw", "volkswagen"},
+        {"skoda", "skoda"},
+    };
+    std::string lower = entry->manufacturer;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto &[prefix, maker] : kNormalised) {
+        if (startsWith(lower, prefix)) {
+            copyText(entry->carMaker, maker);
+            break;
+        }
+    }
+
+    struct Fallback
+    {
+        const char *prefix;
+        int makeId;
+        int modelId;
+    };
+    const bool special = ids.contains(entry->tecDocId);
+    const Fallback kFallbacks[] = {
+        {"audi", 4, special ? 4500 : 3386}, {"skoda", 4, 3386}, {"bmw", 7, 6}, {"ford", 10, 6884},
+        {"mercedes", 20, 8630}, {"volkswagen", 37, 6292},
+    };
+    const std::string maker = entry->carMaker;
+    for (const Fallback &row : kFallbacks) {
+        if (startsWith(maker, row.prefix)) {
+            entry->makeId = row.makeId;
+            entry->modelId = row.modelId;
+            entry->hasAfs = 1;
+            return;
+        }
+    }
+    entry->makeId = 0;
+    entry->modelId = 0;
+    entry->hasAfs = 0;
+    copyText(entry->carMaker, "unknown");
+}
+
+QList<int> AsanetworkController::SpecialTecDocIds()
+{
+    return {136041, 128645, 135995, 128644, 135979, 138394, 138230, 138873};
+}
+
+int AsanetworkController::StartOrder(OrderData *entry)
+{
+    AWN_C_CUSTSERV order;
+    if (!entry || !lookup(entry, &order))
+        return NoOrderData;
+    LostConnectionGuard lost(this);
+    ReceiverPause pause(this);
+    const std::string user = m_settings->getUserName();
+    if (noteResult(m_wrapper->UpdateOrderState(m_serviceHandle, m_dLoc.c_str(), user.c_str(), &order, 'A')) == 0) {
+        Stop();
+        return NoError;
+    }
+    CSysLogger::log("AsanetworkController::StartOrder: Error, updating order state");
+    return SendError;
+}
+
+int AsanetworkController::CancelOrder(OrderData *entry)
+{
+    if (!entry)
+        return NoOrderData;
+    if (!m_started)
+        Start(false);
+    AWN_C_CUSTSERV order;
+    if (!lookup(entry, &order))
+        return NoOrderData;
+    LostConnectionGuard lost(this);
+    ReceiverPause pause(this);
+    const std::string user = m_settings->getUserName();
+    if (noteResult(m_wrapper->UpdateOrderState(m_serviceHandle, m_dLoc.c_str(), user.c_str(), &order, 'I')) != 0) {
+        CSysLogger::log("AsanetworkController::CancelOrder: Error, updating order state");
+        return SendError;
+    }
+    return NoError;
+}
+
+int AsanetworkController::SendResult(OrderData *entry, const std::string &resultsFile)
+{
+    AWN_C_CUSTSERV order;
+    if (!entry || !lookup(entry, &order))
+        return NoOrderData;
+    if (FILE *file = std::fopen(resultsFile.c_str(), "rb"))
+        std::fclose(file);
+    else
+        return XmlCreateError;
+    writeNow(entry->testEnd, entry->settings.dateTimeFormat);
+    if (!Start(false))
+        return OpenError;
+    LostConnectionGuard lost(this);
+    ReceiverPause pause(this);
+    const int resultService = noteResult(
+        m_wrapper->OpenResultService(m_dLoc.c_str(), &order, s_ServiceDescription, s_Codepage));
+    if (resultService < 0) {
+        CSysLogger::log("AsanetworkController::SendResult: Error, opening specified order");
+        return OpenError;
+    }
+    if (noteResult(m_wrapper->SendTestResult(resultService, &order, resultsFile.c_str())) < 0) {
+        CSysLogger::log("AsanetworkController::SendResult: Error, sending measurement result");
+        return SendError;
+    }
+    if (noteResult(m_wrapper->SendVehicleHistoryUpdate(resultService, &order, resultsFile.c_str())) < 0) {
+        CSysLogger::log("AsanetworkController::SendResult: Error, updating vehicle history");
+        return SendError;
+    }
+    if (noteResult(m_wrapper->CloseSepcificService(resultService)) != 0) {
+        CSysLogger::log("AsanetworkController::SendResult: Error, closing specific service");
+        return CloseError;
+    }
+    const std::string user = m_settings->getUserName();
+    if (noteResult(m_wrapper->UpdateOrderState(m_serviceHandle, m_dLoc.c_str(), user.c_str(), &order, 'F')) != 0) {
+        CSysLogger::log("AsanetworkController::SendResult: Error, updating order state");
+        return SendError;
+    }
+    return NoError;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// One workshop order as the order list shows it. Texts are zero-terminated
+// 8-bit arrays of the sizes below (UTF-8 for the two test times).
+
+#include "settingsdata.h"
+
+#include <cstdint>
+
+struct OrderData
+{
+    int32_t position = 0;      // the order's number (position)
+    char orderNumber[11] = {}; // the order key (key 5 of the telegram head)
+    char state = 0;            // display state: ' ', '!', 'A', 'L', 'F', 'I', 'E'
+    char text[81] = {};
+    char firstName[31] = {};
+    char lastName[31] = {};
+    char licencePlate[16] = {};
+    char testStart[30] = {};
+    char testEnd[30] = {};
+    char manufacturer[21] = {};
+    char model[41] = {};
+    char engineCode[19] = {};
+    char carMaker[21] = {}; // manufacturer, normalised
+    char vin[26] = {};
+    char mileage[11] = {};
+    char key2[5] = {}; // type-approval key, first part
+    char key3[4] = {}; // type-approval key, second part
+    int32_t tecDocId = 0;
+    uint32_t yearFrom = 0;
+    uint32_t yearTo = 0;
+    int32_t hasAfs = 0;
+    int32_t modelId = 0;
+    int32_t makeId = 0;
+    int32_t vehicleType = 0;
+    SettingsData settings;
+};
