@@ -7,6 +7,7 @@
 #include "imagestreamitem.h"
 #include "mailmanager.h"
 #include "measurement.h"
+#include "measurementcontroller.h"
 #include "modeldatabase.h"
 #include "quorixcontroller.h"
 #include "quorixwiring.h"
@@ -118,6 +119,7 @@ void Vyx5Gui::deferredInit()
     m_mailManager = new MailManager(m_settings, &m_systemControl);
     m_reportManager = new ReportManager(m_settings, m_userModel, m_carHistoryModel, &m_systemControl,
                                         m_toleranceChecker, m_mailManager);
+    m_measurementController = new MeasurementController(m_imageBackend, m_reportManager, this);
     startQuorixController();
     m_rootContext = m_engine.rootContext();
     createSession();
@@ -144,6 +146,7 @@ void Vyx5Gui::startQuorixController()
     receivers.imageBackend = m_imageBackend;
     receivers.overlayDrawer = &m_overlayDrawer;
     connectQuorixReceivers(controller, receivers);
+    connectMeasurementController(controller, m_measurementController);
     m_quorixThread.start(QThread::InheritPriority);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     CSysLogger::log("Vyx5Gui: Quorix started!");
@@ -154,6 +157,7 @@ void Vyx5Gui::createSession()
 {
     m_session = new Vyx5SessionConfig(this);
     m_rootContext->setContextProperty(QStringLiteral("Session"), m_session);
+    m_measurementController->setSessionConfig(m_session);
 }
 
 void Vyx5Gui::initDone()
@@ -252,6 +256,7 @@ void Vyx5Gui::publishContextProperties()
         {"ModelHelper", &m_modelHelper},
         {"Vyx5Loader", &m_loader},
         {"languageModel", m_languageModel},
+        {"MeasureControl", m_measurementController},
         {"VideoStream", m_imageBackend},
         {"SystemControl", &m_systemControl},
         {"BatteryService", &m_batteryService},

@@ -32,6 +32,7 @@
 class BeamModel;
 class CarHistoryModel;
 class MailManager;
+class MeasurementController;
 class ImageStreamItemBackend;
 class ReportModel;
 
@@ -144,6 +145,8 @@ private:
     // the report jobs have ended.
     MailManager *m_mailManager = nullptr;
     ReportManager *m_reportManager = nullptr;
+    // A child of the application, made after the report manager it feeds.
+    MeasurementController *m_measurementController = nullptr;
     bool m_deferredInitDone = false;
     bool m_initDone = false;
 };
