@@ -134,6 +134,97 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Abblendlicht</source>
+        <translation>Low beam</translation>
+    </message>
+    <message>
+        <source>Fernlichtassistent</source>
+        <translation>High-beam assistant</translation>
+    </message>
+    <message>
+        <source>Asymmetrie</source>
+        <translation>Asymmetry</translation>
+    </message>
+    <message>
+        <source>Neigung</source>
+        <translation>Inclination</translation>
+    </message>
+    <message>
+        <source>Blendwert</source>
+        <translation>Glare value</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Vertikal</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>Nicht spezifizierter Scheinwerfertyp</source>
+        <translation>Unspecified headlamp type</translation>
+    </message>
+    <message>
+        <source>Fernlicht</source>
+        <translation>High beam</translation>
+    </message>
+    <message>
+        <source>Lichtstärke</source>
+        <translation>Luminous intensity</translation>
+    </message>
+    <message>
+        <source>Nebellicht</source>
+        <translation>Fog light</translation>
+    </message>
+    <message>
+        <source>&apos;</source>
+        <translation>&apos;</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>Scheinwerfertest</source>
+        <translation>Headlamp test</translation>
+    </message>
+    <message>
+        <source>LUX</source>
+        <translation>LUX</translation>
+    </message>
+    <message>
+        <source>CD</source>
+        <translation>CD</translation>
+    </message>
+    <message>
+        <source>bestanden</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>nicht bestanden</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>x-Achse</source>
+        <translation>x-axis</translation>
+    </message>
+    <message>
+        <source>y-Achse</source>
+        <translation>y-axis</translation>
+    </message>
+    <message>
+        <source>rechts</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>left</translation>
+    </message>
+</context>
+<context>
     <name>RegionPreferences</name>
     <message>
         <source>Land und Sprache</source>
