@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
@@ -278,6 +279,64 @@ bool tap(const QString &name, const QString &scope)
     return true;
 }
 
+void type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(mainWindow(), c.toLatin1());
+}
+
+QString page()
+{
+    return contextObject("Vyx5Loader")->property("source").toString();
+}
+
+void open(const QString &page)
+{
+    contextObject("Vyx5Loader")->setProperty("source", page);
+}
+
+QQuickItem *item(const QString &name)
+{
+    return findItem(mainWindow()->contentItem(), name);
+}
+
+QVariant itemProperty(const QString &name, const char *property)
+{
+    QQuickItem *found = item(name);
+    return found ? QQmlProperty::read(found, QString::fromLatin1(property)) : QVariant();
+}
+
+QString text(const QString &name)
+{
+    return itemProperty(name, "text").toString();
+}
+
+bool isShown(const QString &name)
+{
+    return itemProperty(name, "visible").toBool();
+}
+
+bool isOpen(const QString &name)
+{
+    QObject *object = findObject(name);
+    return object && object->property("visible").toBool();
+}
+
+bool simulatorLogged(const QString &words)
+{
+    QFile file(eventLogFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString log = QString::fromLatin1(file.readAll());
+    const QString needle = " " + words;
+    for (int at = log.indexOf(needle); at >= 0; at = log.indexOf(needle, at + 1)) {
+        const int end = at + needle.size();
+        if (end == log.size() || log.at(end) == ' ' || log.at(end) == '\n')
+            return true;
+    }
+    return false;
+}
+
 void keepRasteriserLoaded()
 {
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
@@ -296,7 +355,7 @@ void whenStarted(std::function<void()> checks, int limitMs)
     QTimer::singleShot(limitMs, qApp, [] { QCoreApplication::exit(7); });
 }
 
-int report(std::initializer_list<std::pair<bool, const char *>> outcomes)
+int report(const std::vector<std::pair<bool, const char *>> &outcomes)
 {
     int failures = 0;
     for (const auto &[ok, what] : outcomes) {

@@ -11,10 +11,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 class QQmlEngine;
 class QQuickItem;
@@ -86,6 +87,25 @@ QQuickItem *findItem(QQuickItem *item, const QString &name);
 // lands where the item shows. Use it in QVERIFY, never in QTRY_*, which
 // evaluates its condition several times (each call taps).
 bool tap(const QString &name, const QString &scope = {});
+// Types `text` into the window, key by key.
+void type(const QString &text);
+
+// The page the loader shows, and opening another one.
+QString page();
+void open(const QString &page);
+// The visual item named `name` in the window's scene (pages, list rows and
+// popups included); null when none.
+QQuickItem *item(const QString &name);
+// A property of the visual item named `name` in the window's scene (list
+// delegates are items of the scene, not children); invalid when none.
+QVariant itemProperty(const QString &name, const char *property);
+QString text(const QString &name);
+bool isShown(const QString &name);
+// Whether the object named `name` (a dialog, say) exists and is visible.
+bool isOpen(const QString &name);
+// Whether a line of the simulator's event log holds `words` after its
+// sequence number and time, as whole words ("in 33/3 0").
+bool simulatorLogged(const QString &words);
 
 // Before the program starts: Mesa unloads its software rasteriser at exit,
 // leaving LeakSanitizer with leaks it cannot name: keep it loaded.
@@ -99,6 +119,6 @@ bool shutdownPageShown();
 // not end within `limitMs` leaves with exit code 7: a failure, not a hang.
 void whenStarted(std::function<void()> checks, int limitMs = 60000);
 // Prints each outcome as PASS or FAIL; 0 when all passed, else 1.
-int report(std::initializer_list<std::pair<bool, const char *>> outcomes);
+int report(const std::vector<std::pair<bool, const char *>> &outcomes);
 
 } // namespace programtest

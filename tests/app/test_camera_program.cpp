@@ -5,23 +5,15 @@
 // commands the video writer, and back stops what the view started.
 
 #include "imagestreamitembackend.h"
-#include "programtest.h"
-#include "vyx5main.h"
+#include "programrun.h"
 
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
 namespace {
 
-// True once the simulator's event log has a line with `text` after its
-// sequence number and time.
-bool logged(const QString &text)
-{
-    QFile file(programtest::eventLogFile());
-    return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(" " + text);
-}
+using programtest::simulatorLogged;
 
 QQuickItem *picture()
 {
@@ -78,7 +70,7 @@ void TestCameraProgram::openedFromTheServiceMenu()
     loader->setProperty("source", "/qml/Views/Preferences/ServicePreferences.qml");
     QVERIFY(programtest::tap("serviceRecordingEntry"));
     QTRY_COMPARE(loader->property("source").toString(), QString("/qml/Views/ServiceMenu/Vyx5DebugMenu.qml"));
-    QTRY_VERIFY_WITH_TIMEOUT(logged("in 33/3 0"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(simulatorLogged("in 33/3 0"), 10000);
     QVERIFY(picture());
     QCOMPARE(picture()->height() * picture()->scale(), 437.0);
 }
@@ -98,7 +90,7 @@ void TestCameraProgram::beamAndCutOffShown()
 void TestCameraProgram::rawFramesWithoutMarks()
 {
     QVERIFY(programtest::tap("imageProviderSwitch"));
-    QTRY_VERIFY(logged("in 49/5 4 01000000"));
+    QTRY_VERIFY(simulatorLogged("in 49/5 4 01000000"));
     QTRY_COMPARE_WITH_TIMEOUT(streamMark(), 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!yellowNear(programtest::mainWindow()->grabWindow(), {200, 280}), 15000);
     // The clearing batch reaches the backend through the drawer's repaint.
@@ -110,7 +102,7 @@ void TestCameraProgram::rawFramesWithoutMarks()
 void TestCameraProgram::recording()
 {
     QVERIFY(programtest::tap("recordButton"));
-    QTRY_VERIFY(logged("in 64/2 4 00000000"));
+    QTRY_VERIFY(simulatorLogged("in 64/2 4 00000000"));
     QCOMPARE(programtest::findObject("recordButton")->property("text").toString(), QString("Aufnahme beenden"));
 }
 
@@ -118,51 +110,20 @@ void TestCameraProgram::recording()
 void TestCameraProgram::backStopsTheGrabber()
 {
     QVERIFY(programtest::tap("navCancel"));
-    QTRY_VERIFY(logged("in 64/2 4 01000000"));
-    QTRY_VERIFY(logged("in 33/4 0"));
-    QTRY_VERIFY(logged("out 33/5 0"));
+    QTRY_VERIFY(simulatorLogged("in 64/2 4 01000000"));
+    QTRY_VERIFY(simulatorLogged("in 33/4 0"));
+    QTRY_VERIFY(simulatorLogged("out 33/5 0"));
     QTRY_COMPARE(programtest::contextObject("Vyx5Loader")->property("source").toString(),
                  QString("/qml/Views/Preferences/ServicePreferences.qml"));
 }
 
-namespace {
-
-int checksResult = -1;
-
-void driveProgram()
-{
-    programtest::whenStarted([] {
-        TestCameraProgram checks;
-        checksResult = QTest::qExec(&checks);
-        QCoreApplication::exit(checksResult == 0 ? 0 : 3);
-    });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(driveProgram)
-
 int main(int argc, char **argv)
 {
-    programtest::keepRasteriserLoaded();
-    programtest::ProgramRoot program;
-    if (!program.ready())
-        return 2;
-    int exitCode = -1;
-    {
-        programtest::DeviceProcesses device(program, {"--state", "4"});
-        programtest::recordMessages();
-        exitCode = runVyx5Gui(argc, argv);
-        qInstallMessageHandler(nullptr);
-    }
-
+    programtest::ProgramRun run;
+    run.devsim = QStringList{"--state", "4"};
     // Painted before the first frame, the item says that it has none.
-    const QStringList warnings = programtest::warnings().filter(QRegularExpression("^(?!No Image available!$)"));
-    return programtest::report({
-        {checksResult == 0, "the checks inside the running program pass"},
-        {exitCode == 0, "the program ends"},
-        {warnings.isEmpty(), "no warning from QML or Qt"},
-    });
+    run.toleratedWarnings = QRegularExpression("No Image available!");
+    return programtest::runProgram<TestCameraProgram>(argc, argv, run);
 }
 
 #include "test_camera_program.moc"

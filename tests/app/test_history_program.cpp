@@ -5,8 +5,7 @@
 
 #include "historydatabase.h"
 #include "measurement.h"
-#include "programtest.h"
-#include "vyx5main.h"
+#include "programrun.h"
 
 #include <QDateTime>
 #include <QQmlProperty>
@@ -20,6 +19,10 @@
 #include <memory>
 
 namespace {
+
+using programtest::item;
+using programtest::page;
+using programtest::type;
 
 // A stored vehicle as the history pages show it.
 struct Vehicle
@@ -100,17 +103,6 @@ bool prepareHistory()
     return stored;
 }
 
-QString page()
-{
-    return programtest::contextObject("Vyx5Loader")->property("source").toString();
-}
-
-// The item named `name` in the scene: pages, list rows and popups included.
-QQuickItem *item(const QString &name)
-{
-    return programtest::findItem(programtest::mainWindow()->contentItem(), name);
-}
-
 // The texts of one table row's cells.
 QStringList row(const char *table, int index)
 {
@@ -135,24 +127,11 @@ int count(const char *table)
     return item(table)->property("count").toInt();
 }
 
-void type(const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
-}
-
-// Waits until the item named `name` shows, then taps it once.
-void tapShown(const QString &name, const QString &scope = {})
-{
-    QTRY_VERIFY(item(name) && item(name)->isVisible());
-    QVERIFY(programtest::tap(name, scope));
-}
-
 // Chooses the search mode through the mode list's popup.
 void chooseMode(int mode)
 {
     QVERIFY(programtest::tap("searchMode"));
-    tapShown(QString("searchMode%1").arg(mode));
+    QVERIFY(programtest::tap(QString("searchMode%1").arg(mode)));
     QTRY_COMPARE(item("searchMode")->property("currentIndex").toInt(), mode);
 }
 
@@ -225,9 +204,9 @@ void TestHistoryProgram::reportsOfTwoVehicles()
     type("er");
     QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
     QTRY_COMPARE(count("carHistoryTable"), 2);
-    tapShown("tableRow0", "carHistoryTable");
+    QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
     QVERIFY(programtest::tap("tableRow1", "carHistoryTable"));
-    tapShown("navContinue");
+    QVERIFY(programtest::tap("navContinue"));
     QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5ReportSelection.qml"));
     QTRY_VERIFY(item("reportTable"));
     QTRY_COMPARE(count("reportTable"), 3);
@@ -264,7 +243,7 @@ void TestHistoryProgram::beamList()
     qml.close();
     programtest::contextObject("Vyx5Loader")->setProperty("source",
                                                           QUrl::fromLocalFile(QFileInfo(qml).absoluteFilePath()));
-    tapShown("beam2");
+    QVERIFY(programtest::tap("beam2"));
     QCOMPARE(programtest::findObject("beamPage")->property("chosen").toInt(), 2);
     for (const char *beam : {"beam1", "beam2", "beam3"}) {
         QQuickItem *icon = programtest::findItem(item(beam), "beamIcon");
@@ -273,43 +252,15 @@ void TestHistoryProgram::beamList()
     }
 }
 
-namespace {
-
-int checksResult = -1;
-
-void driveProgram()
-{
-    programtest::whenStarted([] {
-        TestHistoryProgram checks;
-        checksResult = QTest::qExec(&checks);
-        programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
-    });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(driveProgram)
-
 int main(int argc, char **argv)
 {
     // Central European time: local days begin an hour or two before UTC's.
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
-    programtest::keepRasteriserLoaded();
-    programtest::ProgramRoot program;
-    if (!program.ready() || !prepareHistory())
-        return 2;
-    qunsetenv("QUORIX_SOCKET");
-
-    programtest::recordMessages();
-    const int exitCode = runVyx5Gui(argc, argv);
-    qInstallMessageHandler(nullptr);
-
-    return programtest::report({
-        {checksResult == 0, "the checks inside the running program pass"},
-        {exitCode == 0, "the program ends through the shut-down page"},
-        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
-    });
+    programtest::ProgramRun run;
+    run.ending = programtest::Ending::ShutdownPage;
+    run.prepare = [](programtest::ProgramRoot &) { return prepareHistory(); };
+    return programtest::runProgram<TestHistoryProgram>(argc, argv, run);
 }
 
 #include "test_history_program.moc"

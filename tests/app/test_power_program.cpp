@@ -3,14 +3,12 @@
 // battery, the device-status page, the energy and niveau preferences, the
 // niveau-limits dialog during a tilt, and the low-voltage countdown.
 
-#include "programtest.h"
-#include "vyx5main.h"
+#include "programrun.h"
 
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -25,44 +23,17 @@ bool ctl(const QString &line)
     return programtest::ctl(line.split(' '));
 }
 
-bool simulatorReceived(const QString &message)
-{
-    QFile file(programtest::eventLogFile());
-    return file.open(QIODevice::ReadOnly) && QString::fromLatin1(file.readAll()).contains(" " + message + "\n");
-}
-
-// Rows made by a repeater are items of the scene, not QObject children of
-// the window: look for them in the scene.
-QVariant itemProperty(const char *objectName, const char *name)
-{
-    QQuickItem *item = programtest::findItem(programtest::mainWindow()->contentItem(), objectName);
-    return item ? QQmlProperty::read(item, name) : QVariant();
-}
-
-QString text(const char *objectName)
-{
-    return itemProperty(objectName, "text").toString();
-}
+using programtest::isShown;
+using programtest::itemProperty;
+using programtest::open;
+using programtest::page;
+using programtest::simulatorLogged;
+using programtest::text;
 
 QString dialogText(const char *objectName)
 {
     QObject *dialog = programtest::findObject(objectName);
     return dialog ? dialog->property("text").toString() : QString();
-}
-
-bool isShown(const char *objectName)
-{
-    return itemProperty(objectName, "visible").toBool();
-}
-
-void open(const char *page)
-{
-    programtest::contextObject("Vyx5Loader")->setProperty("source", page);
-}
-
-QString page()
-{
-    return programtest::contextObject("Vyx5Loader")->property("source").toString();
 }
 
 QObject *settings()
@@ -127,7 +98,7 @@ void TestPowerProgram::energyPreferences()
 {
     open("/qml/Views/Preferences/Vyx5EnergyPreferences.qml");
     QVERIFY(programtest::tap("brightnessChoice_2"));
-    QTRY_VERIFY(simulatorReceived("in 32/2 1 1e"));
+    QTRY_VERIFY(simulatorLogged("in 32/2 1 1e"));
     QCOMPARE(settings()->property("displayBrightness").toInt(), 30);
     QVERIFY(programtest::tap("displayTimeoutChoice_0"));
     QCOMPARE(settings()->property("displayTimeout").toBool(), false);
@@ -245,7 +216,7 @@ void TestPowerProgram::inclinometerCalibrationFromTheServiceMenu()
     QObject *reader = programtest::contextObject("CalibrationLogReader");
     QVERIFY(!reader->property("inclinometerCalibrated").toBool());
     QVERIFY(programtest::tap("calibrateInclinometerButton"));
-    QTRY_VERIFY(simulatorReceived("in 36/4 0"));
+    QTRY_VERIFY(simulatorLogged("in 36/4 0"));
     QTRY_VERIFY(!isShown("calibrationMissingText"));
     QCOMPARE(text("inclinometerVerdictText"), QString("i.O."));
     QVERIFY(reader->property("inclinometerCalibrated").toBool());
@@ -253,46 +224,15 @@ void TestPowerProgram::inclinometerCalibrationFromTheServiceMenu()
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains(",IS,0.500,0.250"));
     open("/qml/Views/Preferences/Vyx5Preferences.qml");
-    QTRY_VERIFY(simulatorReceived("in 36/3 0"));
+    QTRY_VERIFY(simulatorLogged("in 36/3 0"));
 }
-
-namespace {
-
-int checksResult = -1;
-
-void driveProgram()
-{
-    programtest::whenStarted([] {
-        TestPowerProgram checks;
-        checksResult = QTest::qExec(&checks);
-        QCoreApplication::exit(checksResult == 0 ? 0 : 3);
-    });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(driveProgram)
 
 int main(int argc, char **argv)
 {
-    programtest::keepRasteriserLoaded();
-    programtest::ProgramRoot program;
-    if (!program.ready())
-        return 2;
-    int exitCode = -1;
-    {
-        // The user is active: no dimming or inactivity countdown during the checks.
-        programtest::DeviceProcesses device(program, {"--update", "--state", "4"});
-        programtest::recordMessages();
-        exitCode = runVyx5Gui(argc, argv);
-        qInstallMessageHandler(nullptr);
-    }
-
-    return programtest::report({
-        {checksResult == 0, "the checks inside the running program pass"},
-        {exitCode == 0, "the program ends"},
-        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
-    });
+    programtest::ProgramRun run;
+    // The user is active: no dimming or inactivity countdown during the checks.
+    run.devsim = QStringList{"--update", "--state", "4"};
+    return programtest::runProgram<TestPowerProgram>(argc, argv, run);
 }
 
 #include "test_power_program.moc"

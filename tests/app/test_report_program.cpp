@@ -6,8 +6,7 @@
 #include "camerapicture.h"
 #include "historydatabase.h"
 #include "measurement.h"
-#include "programtest.h"
-#include "vyx5main.h"
+#include "programrun.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -15,6 +14,9 @@
 #include <QtTest>
 
 namespace {
+
+using programtest::item;
+using programtest::type;
 
 const vyx::test::TempRoot *g_root = nullptr;
 
@@ -47,23 +49,6 @@ bool prepareHistory()
     return true;
 }
 
-QQuickItem *item(const QString &name)
-{
-    return programtest::findItem(programtest::mainWindow()->contentItem(), name);
-}
-
-void tapShown(const QString &name, const QString &scope = {})
-{
-    QTRY_VERIFY(item(name) && item(name)->isVisible());
-    QVERIFY(programtest::tap(name, scope));
-}
-
-void type(const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
-}
-
 QString dialogText()
 {
     QObject *dialog = programtest::findObject("reportProgressDialog");
@@ -94,18 +79,18 @@ private slots:
 void TestReportProgram::reportToStick()
 {
     openReports();
-    tapShown("tableRow0", "carHistoryTable");
-    tapShown("navContinue");
+    QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
+    QVERIFY(programtest::tap("navContinue"));
     QTRY_VERIFY(item("reportTable"));
     QTRY_COMPARE(item("reportTable")->property("count").toInt(), 1);
     QVERIFY(!item("reportUsb")->isEnabled());
-    tapShown("tableRow0", "reportTable");
+    QVERIFY(programtest::tap("tableRow0", "reportTable"));
     QTRY_VERIFY(item("reportUsb")->isEnabled());
     QVERIFY(programtest::tap("reportUsb"));
     QTRY_COMPARE_WITH_TIMEOUT(dialogText(), QString("Report erfolgreich generiert und auf USB-Stick gespeichert."),
                               60000);
     QVERIFY(!item("dialogCancelButton")->isVisible());
-    tapShown("dialogAcceptButton", "reportProgressDialog");
+    QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
     QTRY_VERIFY(!programtest::findObject("reportProgressDialog")->property("visible").toBool());
     const QStringList files = QDir(QString::fromStdString(g_root->file("/mnt/usb")))
                                       .entryList({"Nils_Nord_*.pdf"}, QDir::Files);
@@ -116,10 +101,10 @@ void TestReportProgram::reportToStick()
 
 void TestReportProgram::reportDeleted()
 {
-    tapShown("tableRow0", "reportTable");
+    QVERIFY(programtest::tap("tableRow0", "reportTable"));
     QVERIFY(programtest::tap("reportDelete"));
     QTRY_COMPARE(dialogText(), QString("Report erfolgreich gelöscht."));
-    tapShown("dialogAcceptButton", "reportProgressDialog");
+    QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
     QTRY_COMPARE(item("reportTable")->property("count").toInt(), 0);
     QCOMPARE(HistoryDatabase::countMeasurements(), 1);
     QVERIFY(programtest::tap("navCancel"));
@@ -130,9 +115,9 @@ void TestReportProgram::vehicleDeleted()
     openReports();
     // The vehicle chosen before stays chosen: unchoose it, choose the other.
     QTRY_VERIFY(item("deleteVehicles")->isEnabled());
-    tapShown("tableRow0", "carHistoryTable");
+    QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
     QTRY_VERIFY(!item("deleteVehicles")->isEnabled());
-    tapShown("tableRow1", "carHistoryTable");
+    QVERIFY(programtest::tap("tableRow1", "carHistoryTable"));
     QVERIFY(programtest::tap("deleteVehicles"));
     QTRY_COMPARE(item("carHistoryTable")->property("count").toInt(), 1);
     QCOMPARE(HistoryDatabase::countCarHistory(), 1);
@@ -142,14 +127,14 @@ void TestReportProgram::vehicleDeleted()
 void TestReportProgram::mailPageKeepsValues()
 {
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
-    tapShown("mailPreferencesEntry");
-    tapShown("mailOwnServer");
+    QVERIFY(programtest::tap("mailPreferencesEntry"));
+    QVERIFY(programtest::tap("mailOwnServer"));
     const std::pair<const char *, const char *> typed[] = {
         {"mailRecipientInput", "kunde@example.org"}, {"mailHostInput", "127.0.0.1"}, {"mailPortInput", "2525"},
         {"mailFromInput", "geraet@example.org"},     {"mailUserInput", "werkstatt"}, {"mailPWInput", "geheim"},
     };
     for (const auto &[field, text] : typed) {
-        tapShown(field);
+        QVERIFY(programtest::tap(field));
         item(field)->setProperty("text", QString());
         type(text);
     }
@@ -167,7 +152,7 @@ void TestReportProgram::mailPageKeepsValues()
     QVERIFY(file.readAll().contains("mailPort=2525"));
 
     // Shown again as stored; "Löschen" back to the defaults.
-    tapShown("mailPreferencesEntry");
+    QVERIFY(programtest::tap("mailPreferencesEntry"));
     QTRY_COMPARE(item("mailHostInput")->property("text").toString(), QString("127.0.0.1"));
     QVERIFY(item("mailOwnServer")->property("checked").toBool());
     QVERIFY(programtest::tap("mailClear"));
@@ -176,43 +161,17 @@ void TestReportProgram::mailPageKeepsValues()
     QVERIFY(!item("mailHostInput")->isEnabled());
 }
 
-namespace {
-
-int checksResult = -1;
-
-void driveProgram()
-{
-    programtest::whenStarted([] {
-        TestReportProgram checks;
-        checksResult = QTest::qExec(&checks);
-        programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
-    });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(driveProgram)
-
 int main(int argc, char **argv)
 {
-    programtest::keepRasteriserLoaded();
-    programtest::ProgramRoot program;
-    if (!program.ready() || !prepareHistory())
-        return 2;
-    g_root = &program.root();
-    program.root().mkdir("/mnt/usb");
-    program.root().write("/dev/sda1", "");
-    qunsetenv("QUORIX_SOCKET");
-
-    programtest::recordMessages();
-    const int exitCode = runVyx5Gui(argc, argv);
-    qInstallMessageHandler(nullptr);
-
-    return programtest::report({
-        {checksResult == 0, "the checks inside the running program pass"},
-        {exitCode == 0, "the program ends through the shut-down page"},
-        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
-    });
+    programtest::ProgramRun run;
+    run.ending = programtest::Ending::ShutdownPage;
+    run.prepare = [](programtest::ProgramRoot &program) {
+        g_root = &program.root();
+        program.root().mkdir("/mnt/usb");
+        program.root().write("/dev/sda1", "");
+        return prepareHistory();
+    };
+    return programtest::runProgram<TestReportProgram>(argc, argv, run);
 }
 
 #include "test_report_program.moc"

@@ -15,9 +15,8 @@
 // /tmp/startup-*.png, to look at them.
 
 #include "logcapture.h"
-#include "programtest.h"
+#include "programrun.h"
 #include "pwhashcalculator.h"
-#include "vyx5main.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,6 +29,10 @@
 #include <algorithm>
 
 namespace {
+
+using programtest::isOpen;
+using programtest::isShown;
+using programtest::page;
 
 const QString kStartPage = "/qml/Views/Vyx5StartView.qml";
 const QString kChainLine = "StartView: continueStartUpDialogs: ";
@@ -65,11 +68,6 @@ QObject *loader()
     return programtest::contextObject("Vyx5Loader");
 }
 
-QString page()
-{
-    return loader()->property("source").toString();
-}
-
 QObject *settings()
 {
     return programtest::contextObject("Settings");
@@ -85,27 +83,13 @@ bool checked()
     return settings()->property("settingsCheckedAtStartup").toBool();
 }
 
-bool isOpen(const QString &objectName)
-{
-    QObject *object = programtest::findObject(objectName);
-    return object && object->property("visible").toBool();
-}
-
-// Shown on the page: list delegates are items of the scene, not children.
-bool isShown(const QString &objectName)
-{
-    QQuickItem *item = programtest::findItem(programtest::mainWindow()->contentItem(), objectName);
-    return item && item->isVisible();
-}
-
 // Taps the field, types `text` into it and ends with the keyboard's enter,
 // which hides the keyboard (it covers the navigation bar).
 bool type(const QString &field, const QString &text)
 {
     if (!programtest::tap(field))
         return false;
-    for (const QChar c : text)
-        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
+    programtest::type(text);
     QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
     return true;
 }
@@ -495,52 +479,32 @@ void TestFreshRestart::documentedTest()
     screenshot("fresh-carHistory");
 }
 
-int checksResult = -1;
-
-// Runs the stage's checks; a stage that ends through the device (switched
-// off or restarted) waits for the shut-down page, the others open it.
+// Runs the stage's checks in one run of the program; a stage that ends
+// through the device (switched off or restarted) waits for the shut-down page.
 template<typename Checks>
-void drive(bool endsThroughDevice)
+int runStage(int &argc, char **argv, programtest::Ending ending)
 {
-    programtest::whenStarted([endsThroughDevice] {
+    return programtest::runChecksInProgram(argc, argv, ending, [] {
         Checks checks;
-        checksResult = QTest::qExec(&checks);
-        programtest::watchForShutdownPage();
-        if (checksResult != 0)
-            QCoreApplication::exit(3);
-        else if (!endsThroughDevice)
-            loader()->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
+        return QTest::qExec(&checks);
     });
 }
 
-void driveProgram()
+int runStage(int &argc, char **argv)
 {
+    using programtest::Ending;
     const QString name = stage();
     if (name == "states")
-        drive<TestStartupStates>(false);
-    else if (name == "silent")
-        drive<TestSilentStart>(false);
-    else if (name == "update")
-        drive<TestUpdateTerms>(true);
-    else if (name == "fresh-region")
-        drive<TestFreshRegion>(true);
-    else if (name == "fresh-restart")
-        drive<TestFreshRestart>(false);
-}
-
-// One run of the program inside the prepared device.
-int runStage(int argc, char **argv)
-{
-    programtest::keepRasteriserLoaded();
-    programtest::recordMessages();
-    const int exitCode = runVyx5Gui(argc, argv);
-    qInstallMessageHandler(nullptr);
-    return programtest::report({
-        {checksResult == 0, "the checks inside the running program pass"},
-        {programtest::shutdownPageShown(), "the program ends through the shut-down page"},
-        {exitCode == 0, "the program ends normally"},
-        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
-    });
+        return runStage<TestStartupStates>(argc, argv, Ending::ShutdownPage);
+    if (name == "silent")
+        return runStage<TestSilentStart>(argc, argv, Ending::ShutdownPage);
+    if (name == "update")
+        return runStage<TestUpdateTerms>(argc, argv, Ending::Device);
+    if (name == "fresh-region")
+        return runStage<TestFreshRegion>(argc, argv, Ending::Device);
+    if (name == "fresh-restart")
+        return runStage<TestFreshRestart>(argc, argv, Ending::ShutdownPage);
+    return 2;
 }
 
 struct Case
@@ -563,8 +527,6 @@ Case caseNamed(const QString &name)
 }
 
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(driveProgram)
 
 int main(int argc, char **argv)
 {

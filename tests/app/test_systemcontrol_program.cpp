@@ -4,8 +4,7 @@
 // device already up to date, and one that runs, after which the device
 // restarts and the program ends.
 
-#include "programtest.h"
-#include "vyx5main.h"
+#include "programrun.h"
 
 #include <QQmlProperty>
 #include <QtTest>
@@ -13,21 +12,13 @@
 
 namespace {
 
+using programtest::isOpen;
+using programtest::page;
+
 QString text(const char *objectName, const char *property = "text")
 {
     QObject *object = programtest::findObject(objectName);
     return object ? QQmlProperty::read(object, property).toString() : QString();
-}
-
-QString page()
-{
-    return programtest::contextObject("Vyx5Loader")->property("source").toString();
-}
-
-bool isOpen(const char *objectName)
-{
-    QObject *object = programtest::findObject(objectName);
-    return object && object->property("visible").toBool();
 }
 
 } // namespace
@@ -107,46 +98,13 @@ void TestSystemControlProgram::updateRuns()
     QTRY_COMPARE(text("updateStateText"), QString("Update wird von USB-Stick entpackt."));
 }
 
-namespace {
-
-int checksResult = -1;
-
-void driveProgram()
-{
-    programtest::whenStarted([] {
-        TestSystemControlProgram checks;
-        checksResult = QTest::qExec(&checks);
-        programtest::watchForShutdownPage();
-        // A failed check leaves the program to end at once.
-        if (checksResult != 0)
-            QCoreApplication::exit(3);
-    });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(driveProgram)
-
 int main(int argc, char **argv)
 {
-    programtest::keepRasteriserLoaded();
-    programtest::ProgramRoot program;
-    if (!program.ready())
-        return 2;
-    int exitCode = -1;
-    {
-        programtest::DeviceProcesses device(program, {"--update", "--state", "4"});
-        programtest::recordMessages();
-        exitCode = runVyx5Gui(argc, argv);
-        qInstallMessageHandler(nullptr);
-    }
-
-    return programtest::report({
-        {checksResult == 0, "the checks inside the running program pass"},
-        {programtest::shutdownPageShown(), "the device's restart after the update shows the shut-down page"},
-        {exitCode == 0, "the program ends through the shut-down page"},
-        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
-    });
+    programtest::ProgramRun run;
+    // The device's restart after the update ends the program.
+    run.ending = programtest::Ending::Device;
+    run.devsim = QStringList{"--update", "--state", "4"};
+    return programtest::runProgram<TestSystemControlProgram>(argc, argv, run);
 }
 
 #include "test_systemcontrol_program.moc"

@@ -6,8 +6,7 @@
 // selection emptying every list.
 
 #include "historydatabase.h"
-#include "programtest.h"
-#include "vyx5main.h"
+#include "programrun.h"
 
 #include <QModelIndex>
 #include <QQuickItem>
@@ -17,21 +16,9 @@
 
 namespace {
 
-QString page()
-{
-    return programtest::contextObject("Vyx5Loader")->property("source").toString();
-}
-
-QQuickItem *item(const QString &name)
-{
-    return programtest::findItem(programtest::mainWindow()->contentItem(), name);
-}
-
-bool shows(const QString &name)
-{
-    QQuickItem *found = item(name);
-    return found && found->isVisible();
-}
+using programtest::item;
+using programtest::page;
+using programtest::type;
 
 QObject *session()
 {
@@ -53,12 +40,6 @@ int rows(const char *list)
     QMetaObject::invokeMethod(programtest::contextObject(list), "rowCount", Q_RETURN_ARG(int, count),
                               Q_ARG(QModelIndex, QModelIndex()));
     return count;
-}
-
-void type(const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(programtest::mainWindow(), c.toLatin1());
 }
 
 // Opens picker `name` and taps its entry `row`.
@@ -128,14 +109,14 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
 {
     openNewVehicle();
     QCOMPARE(programtest::findObject("locationBar")->property("label").toString(), QString("Fahrzeugauswahl"));
-    QVERIFY(!shows("fuelPicker") && !shows("carTable"));
+    QVERIFY(!programtest::isShown("fuelPicker") && !programtest::isShown("carTable"));
     pick("makePicker", 0);
-    QTRY_VERIFY(shows("fuelPicker"));
-    QVERIFY(!shows("seriesPicker"));
+    QTRY_VERIFY(programtest::isShown("fuelPicker"));
+    QVERIFY(!programtest::isShown("seriesPicker"));
     pick("fuelPicker", 0);
-    QTRY_VERIFY(shows("seriesPicker"));
+    QTRY_VERIFY(programtest::isShown("seriesPicker"));
     pick("seriesPicker", 0);
-    QTRY_VERIFY(shows("carTable"));
+    QTRY_VERIFY(programtest::isShown("carTable"));
     const int all = rows("carModel");
     QVERIFY(all > 0);
     QCOMPARE(item("carCount")->property("text").toString(), QString("Fahrzeuge: %1").arg(all));
@@ -147,9 +128,9 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
         QCOMPARE(cell("carModel", row, "kw").toString(), kw);
     QCOMPARE(session()->property("kwData").toString(), kw);
 
-    QVERIFY(!shows("navContinue"));
+    QVERIFY(!programtest::isShown("navContinue"));
     QVERIFY(programtest::tap("tableRow0", "carTable"));
-    QTRY_VERIFY(shows("navContinue"));
+    QTRY_VERIFY(programtest::isShown("navContinue"));
     const QString ids = QStringList({cell("carModel", 0, "modelId").toString(), cell("carModel", 0, "makeId").toString(),
                                      cell("carModel", 0, "seriesId").toString()})
                                 .join('|');
@@ -167,8 +148,8 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
     QVERIFY(id > 0);
     QCOMPARE(storedCar(id), ids + "|Erika Muster|K-EM 42|WVWZZZ1JZ3W386752");
     // Until the headlamp selection is there, the page ends here.
-    QVERIFY(!shows("navContinue"));
-    QVERIFY(shows("distance"));
+    QVERIFY(!programtest::isShown("navContinue"));
+    QVERIFY(programtest::isShown("distance"));
 }
 
 void TestVehicleSelectionProgram::backFromAdditionalDataRemovesIt()
@@ -181,7 +162,7 @@ void TestVehicleSelectionProgram::backFromAdditionalDataRemovesIt()
     // The pickers show what was chosen when the user goes back once more.
     QVERIFY(tapNavigation("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
-    QTRY_VERIFY(shows("carTable"));
+    QTRY_VERIFY(programtest::isShown("carTable"));
     QCOMPARE(item("makePickerBox")->property("displayText").toString(), cell("makeModel", 0, "name").toString());
     QCOMPARE(item("kwPickerBox")->property("displayText").toString(), session()->property("kwData").toString());
 }
@@ -207,7 +188,7 @@ void TestVehicleSelectionProgram::typedInVehicleInCarHistory()
     QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
 
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/History/Vyx5CarHistory.qml");
-    QTRY_VERIFY(shows("carHistoryTable"));
+    QTRY_VERIFY(programtest::isShown("carHistoryTable"));
     QQuickItem *first = nullptr;
     QTRY_VERIFY((first = programtest::findItem(item("carHistoryTable"), "tableRow0")));
     QStringList cells;
@@ -225,10 +206,10 @@ void TestVehicleSelectionProgram::measureAgainFromCarHistory()
     const qlonglong car = session()->property("carHistoryId").toLongLong();
     QVERIFY(HistoryDatabase::storeMeasurement(int(car), 1, 2, 1.5, 2.5, 0, 75) > 0);
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Measurement/Vyx5DocumentedTest.qml");
-    QTRY_VERIFY(shows("carHistoryEntry"));
+    QTRY_VERIFY(programtest::isShown("carHistoryEntry"));
     session()->setProperty("vehicleType", -1);
     QVERIFY(programtest::tap("carHistoryEntry"));
-    QTRY_VERIFY(shows("carHistoryTable"));
+    QTRY_VERIFY(programtest::isShown("carHistoryTable"));
     QVERIFY(!item("measureAgain")->isEnabled());
     QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
     QTRY_VERIFY(item("measureAgain")->isEnabled());
@@ -241,7 +222,7 @@ void TestVehicleSelectionProgram::measureAgainFromCarHistory()
     QCOMPARE(item("distanceInput")->property("text").toString(), QString("75"));
     QCOMPARE(item("rakeInput")->property("text").toString(), QString("1.5"));
     QCOMPARE(item("fogRakeInput")->property("text").toString(), QString("2.5"));
-    QVERIFY(shows("mountHeight"));
+    QVERIFY(programtest::isShown("mountHeight"));
 
     QVERIFY(tapNavigation("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5CarHistory.qml"));
@@ -254,11 +235,11 @@ void TestVehicleSelectionProgram::homeResetsEveryList()
 {
     openNewVehicle();
     pick("makePicker", 1);
-    QTRY_VERIFY(shows("fuelPicker"));
+    QTRY_VERIFY(programtest::isShown("fuelPicker"));
     pick("fuelPicker", 0);
-    QTRY_VERIFY(shows("seriesPicker"));
+    QTRY_VERIFY(programtest::isShown("seriesPicker"));
     pick("seriesPicker", 0);
-    QTRY_VERIFY(shows("carTable"));
+    QTRY_VERIFY(programtest::isShown("carTable"));
     QVERIFY(programtest::tap("homeButton"));
     QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
     for (const char *list : {"fuelTypeModel", "seriesModel", "carModel"})
@@ -281,13 +262,13 @@ void TestVehicleSelectionProgram::quickTestWithoutCustomer()
     QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
     QCOMPARE(session()->property("sessionType").toInt(), 1);
     pick("makePicker", 0);
-    QTRY_VERIFY(shows("fuelPicker"));
+    QTRY_VERIFY(programtest::isShown("fuelPicker"));
     pick("fuelPicker", 0);
-    QTRY_VERIFY(shows("seriesPicker"));
+    QTRY_VERIFY(programtest::isShown("seriesPicker"));
     pick("seriesPicker", 0);
-    QTRY_VERIFY(shows("carTable"));
+    QTRY_VERIFY(programtest::isShown("carTable"));
     QVERIFY(programtest::tap("tableRow0", "carTable"));
-    QTRY_VERIFY(shows("navContinue"));
+    QTRY_VERIFY(programtest::isShown("navContinue"));
     QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
     QCOMPARE(session()->property("carHistoryId").toLongLong(), -1);
@@ -302,40 +283,11 @@ void TestVehicleSelectionProgram::quickTestWithoutCustomer()
     QCOMPARE(rows("carModel"), 0);
 }
 
-namespace {
-
-int checksResult = -1;
-
-void driveProgram()
-{
-    programtest::whenStarted([] {
-        TestVehicleSelectionProgram checks;
-        checksResult = QTest::qExec(&checks);
-        programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
-    });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(driveProgram)
-
 int main(int argc, char **argv)
 {
-    programtest::keepRasteriserLoaded();
-    programtest::ProgramRoot program;
-    if (!program.ready())
-        return 2;
-    qunsetenv("QUORIX_SOCKET");
-
-    programtest::recordMessages();
-    const int exitCode = runVyx5Gui(argc, argv);
-    qInstallMessageHandler(nullptr);
-
-    return programtest::report({
-        {checksResult == 0, "the checks inside the running program pass"},
-        {exitCode == 0, "the program ends through the shut-down page"},
-        {programtest::warnings().isEmpty(), "no warning from QML or Qt"},
-    });
+    programtest::ProgramRun run;
+    run.ending = programtest::Ending::ShutdownPage;
+    return programtest::runProgram<TestVehicleSelectionProgram>(argc, argv, run);
 }
 
 #include "test_vehicleselection_program.moc"
