@@ -52,6 +52,15 @@ const Builtin BUILTINS[] = {
      "+1500 incl pitch=-1.0\n"
      "+1500 incl pitch=-0.5\n"
      "+1500 incl pitch=0\n"},
+    {"adjust",
+     "# A low beam being adjusted: out of the tolerance window, in after 8 s.\n"
+     "# Picture and measured values move together.\n"
+     "+0 camera beam pitch=-2.25 yaw=0.75\n"
+     "+0 measure pitch=-2.25 yaw=0.75\n"
+     "+4000 camera beam pitch=-1.75 yaw=0.5\n"
+     "+0 measure pitch=-1.75 yaw=0.5\n"
+     "+4000 camera beam pitch=-1.25 yaw=0.25\n"
+     "+0 measure pitch=-1.25 yaw=0.25\n"},
 };
 
 } // namespace

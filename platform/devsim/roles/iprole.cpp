@@ -3,8 +3,11 @@
 // with 2, the state after power-on) each frame goes on as (48,18), marked as
 // processed, followed by one overlay batch: the light-dark boundary found in
 // the picture, its elbow and the tolerance box around the nominal elbow.
+// The headlamp measurement runs in IpMeasure (ipmeasure.h), whose target
+// colours the tolerance box.
 
 #include "devsim.h"
+#include "ipmeasure.h"
 #include "roles.h"
 
 #include <QHash>
@@ -77,16 +80,21 @@ Msg_IP_Overlay_t primitive(uint16_t layer, uint16_t type, IP_OverlayAttributes_t
 class IpRole : public DevSimRole
 {
 public:
-    explicit IpRole(RoleHost &host) : DevSimRole(host) { reboot(); }
+    explicit IpRole(RoleHost &host) : DevSimRole(host), m_measure(host, *this) { reboot(); }
 
     QString name() const override { return "ip"; }
     QVector<Pair> pairs() const override
     {
-        return {{APP_ID_SENSOR_GRABBER, MSG_ID_SG_RAW_FRAME}, {APP_ID_GUI, MSG_ID_GUI_IMAGE_PROVIDER}};
+        return {{APP_ID_SENSOR_GRABBER, MSG_ID_SG_RAW_FRAME}, {APP_ID_GUI, MSG_ID_GUI_IMAGE_PROVIDER},
+                {APP_ID_GUI, MSG_ID_GUI_MEASURE_CMD}};
     }
 
-    void handle(uint32_t appId, uint32_t, const QByteArray &payload) override
+    void handle(uint32_t appId, uint32_t msgId, const QByteArray &payload) override
     {
+        if (appId == APP_ID_GUI && msgId == MSG_ID_GUI_MEASURE_CMD) {
+            m_measure.command(payload);
+            return;
+        }
         if (appId == APP_ID_GUI) {
             const uint32_t provider = recordOf<Msg_GUI_ImageProvider_t>(payload).provider;
             if (provider == GUI_IMAGE_PROVIDER_RAW && m_provider != provider)
@@ -106,10 +114,12 @@ public:
             sendMarks(findElbow(frame));
     }
 
-    QStringList verbs() const override { return {"ip"}; }
+    QStringList verbs() const override { return {"ip", "measure"}; }
 
     Reply verb(const QStringList &words, bool apply) override
     {
+        if (words.value(0) == "measure")
+            return m_measure.verb(words, apply);
         QString overlay = m_overlay ? "on" : "off";
         const QString error = KeyValues(words.mid(1)).text("overlay", overlay).error();
         if (!error.isEmpty() || words.size() != 2 || (overlay != "on" && overlay != "off"))
@@ -124,13 +134,15 @@ public:
 
     QString status() const override
     {
-        return QString("provider=%1 overlay=%2").arg(m_provider).arg(m_overlay ? "on" : "off");
+        return QString("provider=%1 overlay=%2").arg(m_provider).arg(m_overlay ? "on" : "off") + ' '
+            + m_measure.status();
     }
 
     void reboot() override
     {
         m_provider = GUI_IMAGE_PROVIDER_PROCESSED;
         m_overlay = true;
+        m_measure.reboot();
     }
 
 private:
@@ -165,14 +177,16 @@ private:
             overlay(primitive(1, IP_OVERLAY_LINE, yellow, {ex, ey, endX, endY}));
             overlay(primitive(1, IP_OVERLAY_POINT, red, {ex, ey, 8, 0}));
         }
-        const IP_OverlayAttributes_t green{0, 255, 0, 1, 1};
-        overlay(primitive(2, IP_OVERLAY_RECT, green,
+        const IP_OverlayAttributes_t box =
+            m_measure.targetInBox() ? IP_OverlayAttributes_t{0, 255, 0, 1, 1} : IP_OverlayAttributes_t{255, 0, 0, 1, 1};
+        overlay(primitive(2, IP_OVERLAY_RECT, box,
                           {uint16_t(NOMINAL_ELBOW.x() - 40), uint16_t(NOMINAL_ELBOW.y() - 20), 80, 40}));
         batch(1);
     }
 
     uint32_t m_provider = GUI_IMAGE_PROVIDER_PROCESSED;
     bool m_overlay = true;
+    IpMeasure m_measure;
 };
 
 } // namespace

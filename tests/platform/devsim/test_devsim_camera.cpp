@@ -207,7 +207,7 @@ void TestDevSimCamera::processedFramesWithMarks()
             shapes.push_back(recordOf<Msg_IP_Overlay_t>(*f));
     }
     QCOMPARE(batch, (QStringList{"batch0", "clear@1", "clear@2", "2@1 ffff00w2s0", "2@1 ffff00w2s0",
-                                 "1@1 ff0000w2s0", "3@2 00ff00w1s1", "batch1"}));
+                                 "1@1 ff0000w2s0", "3@2 ff0000w1s1", "batch1"}));
     // The boundary found where the picture has it: elbow (320, 280).
     const auto &left = shapes[2].geometry.line.point, &right = shapes[3].geometry.line.point;
     QCOMPARE(left[0][0], uint16_t(0));
