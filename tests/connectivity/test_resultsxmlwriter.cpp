@@ -5,6 +5,7 @@
 #include "orderdata.h"
 #include "ordertext.h"
 #include "resultsxmlwriter.h"
+#include "sampleorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,46 +21,10 @@
 #include <unistd.h>
 
 using vyx::orders::orderText;
+using vyx::test::sampleOrder;
+using vyx::test::setText;
 
 namespace {
-
-template <size_t N>
-void setText(char (&field)[N], const char *text)
-{
-    qstrncpy(field, text, N);
-}
-
-// The order of the hand-written file: no first name, an ampersand and
-// umlauts in the workshop's name, a vehicle without end of production.
-OrderData sampleOrder()
-{
-    OrderData order;
-    setText(order.lastName, "Müller");
-    setText(order.licencePlate, "B-AB 123");
-    setText(order.manufacturer, "Korvan");
-    setText(order.model, "Tessa 2");
-    setText(order.key2, "0603");
-    setText(order.key3, "AHW");
-    setText(order.vin, "VF1KORVAN00000042");
-    setText(order.engineCode, "K9K");
-    setText(order.mileage, "123456");
-    setText(order.testStart, "12.12.2026 10:00");
-    setText(order.testEnd, "12.12.2026 10:30");
-    order.yearFrom = 2012;
-    order.yearTo = 0;
-    SettingsData &s = order.settings;
-    s.companyName = "Werkstatt Süd & Söhne";
-    s.companyStreet = "Hauptstraße 1";
-    s.companyZip = "10115";
-    s.companyLocation = "Berlin";
-    s.companyPhone = "030 1234";
-    s.companyFax = "030 1235";
-    s.userName = "Meister";
-    s.countryCode = 10;
-    s.countryCode2 = 10;
-    s.lightUnitIsLux = true;
-    return order;
-}
 
 AsaResultEntry beam(int type, int location, ToleranceValue vertical, ToleranceValue horizontal, double lux)
 {

@@ -1,0 +1,252 @@
+#include "asanetworkmodel.h"
+
+#include "csyslogger.h"
+#include "iasanetworkcontroller.h"
+#include "imeasurementcontroller.h"
+#include "itolerancechecker.h"
+#include "ordertext.h"
+#include "qdevicepath.h"
+#include "resultsxmlwriter.h"
+#include "vyx5sessionconfig.h"
+
+using vyx::orders::orderText;
+
+namespace {
+
+using Signal = void (AsanetworkModel::*)();
+
+// Controller result code (AsaErrorCode) to signal; 0 has none, codes beyond
+// the table are unknownError.
+const Signal kCodeSignals[] = {
+    nullptr,
+    &AsanetworkModel::noCarData,
+    &AsanetworkModel::sendError,
+    &AsanetworkModel::recvError,
+    &AsanetworkModel::openError,
+    &AsanetworkModel::closeError,
+    &AsanetworkModel::invLicPlate,
+    &AsanetworkModel::invCarManufacturer,
+    &AsanetworkModel::invCarModel,
+    &AsanetworkModel::invEngineCode,
+    &AsanetworkModel::invYearFrom,
+    &AsanetworkModel::invYearTo,
+    &AsanetworkModel::invCcm,
+    &AsanetworkModel::invKw,
+    &AsanetworkModel::noCarDBEntry,
+    &AsanetworkModel::multipleCarDBEntries,
+    &AsanetworkModel::tooManyCarDBEntries,
+    &AsanetworkModel::noMeasurementData,
+    &AsanetworkModel::noOrderData,
+    &AsanetworkModel::xmlCreateError,
+    &AsanetworkModel::asaVersionError,
+};
+
+} // namespace
+
+AsanetworkModel::AsanetworkModel(IAsanetworkController *controller, IToleranceChecker *toleranceChecker,
+                                 QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_resultsPath(vyx::qDevicePath("/mnt/sdcard/.vyx5/log/results.xml"))
+    , m_controller(controller)
+    , m_toleranceChecker(toleranceChecker)
+{
+}
+
+int AsanetworkModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int AsanetworkModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 6;
+}
+
+QVariant AsanetworkModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !isValid(index.row()))
+        return QVariant();
+    const OrderData &entry = m_entries[size_t(index.row())];
+    switch (role) {
+    case OrderRole:
+        return orderText(entry.orderNumber);
+    case PositionRole:
+        return entry.position;
+    case StateRole: {
+        const char state[2] = {entry.state, 0};
+        return orderText(state);
+    }
+    case LastNameRole:
+        return orderText(entry.lastName);
+    case LicencePlateRole:
+        return orderText(entry.licencePlate);
+    case TextRole:
+        return orderText(entry.text);
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> AsanetworkModel::roleNames() const
+{
+    return {{OrderRole, "Order"},       {PositionRole, "Position"},         {StateRole, "State"},
+            {LastNameRole, "LastName"}, {LicencePlateRole, "LicencePlate"}, {TextRole, "Text"}};
+}
+
+bool AsanetworkModel::start(bool firstRun)
+{
+    if (!m_controller)
+        return false;
+    if (m_controller->Start(firstRun))
+        return true;
+    emit unknownError();
+    return false;
+}
+
+void AsanetworkModel::stop()
+{
+    if (m_controller)
+        m_controller->Stop();
+}
+
+void AsanetworkModel::reset(int selectedIndex)
+{
+    if (selectedIndex < 0)
+        return;
+    CSysLogger::log("AsanetworkModel::reset() called");
+    start(false);
+    cancelOrder(selectedIndex);
+    stop();
+}
+
+bool AsanetworkModel::getCarData(int selectedIndex)
+{
+    if (!m_controller || !isValid(selectedIndex))
+        return false;
+    OrderData copy = m_entries[size_t(selectedIndex)];
+    const int code = m_controller->GetOrderData(&copy);
+    // Kept before the signal, so that a view reacting at once reads the
+    // completed order.
+    m_entries[size_t(selectedIndex)] = copy;
+    emitError(code);
+    return code == 0;
+}
+
+bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, const QString &SerialNumber,
+                                 QObject *measurement)
+{
+    if (!m_controller || !isValid(selectedIndex))
+        return false;
+    QList<AsaResultEntry> results;
+    if (auto *controller = dynamic_cast<IMeasurementController *>(measurement))
+        controller->collectResults(&results);
+    if (results.isEmpty()) {
+        emit noMeasurementData();
+        return false;
+    }
+    OrderData copy = m_entries[size_t(selectedIndex)];
+    if (m_toleranceChecker) {
+        for (AsaResultEntry &result : results) {
+            m_toleranceChecker->checkVertical(&result.vertical, result.beamType, copy.vehicleType, copy.settings.rake,
+                                              copy.settings.fogRake);
+            m_toleranceChecker->checkHorizontal(&result.horizontal, result.beamType, result.beamLocation == 1,
+                                                copy.vehicleType);
+        }
+    }
+    const std::string path = m_resultsPath.toStdString();
+    if (!ResultsXmlWriter().writeResultsXml(copy, results, VyxVersion.toStdString(), SerialNumber.toStdString(),
+                                            path)) {
+        emit xmlCreateError();
+        return false;
+    }
+    const int code = m_controller->SendResult(&copy, path);
+    emitError(code);
+    emit sendDone();
+    return code == 0;
+}
+
+bool AsanetworkModel::startOrder(int selectedIndex)
+{
+    return changeOrderState(selectedIndex, &IAsanetworkController::StartOrder);
+}
+
+bool AsanetworkModel::cancelOrder(int selectedIndex)
+{
+    return changeOrderState(selectedIndex, &IAsanetworkController::CancelOrder);
+}
+
+int AsanetworkModel::getMakeId(int selectedIndex) const
+{
+    return isValid(selectedIndex) ? m_entries[size_t(selectedIndex)].makeId : -1;
+}
+
+int AsanetworkModel::getModelId(int selectedIndex) const
+{
+    return isValid(selectedIndex) ? m_entries[size_t(selectedIndex)].modelId : -1;
+}
+
+void AsanetworkModel::updateCurrentSession(int selectedIndex, Vyx5SessionConfig *pSession)
+{
+    if (!pSession || !isValid(selectedIndex))
+        return;
+    const OrderData &entry = m_entries[size_t(selectedIndex)];
+    pSession->setAsanetworkOrderNumber(selectedIndex);
+    pSession->setTecDocId(uint(entry.tecDocId));
+    pSession->setAfs(entry.hasAfs != 0);
+    pSession->setSupportsAfs(entry.hasAfs != 0);
+    pSession->setNorm(entry.settings.countryCode);
+    pSession->setRake(entry.settings.rake);
+    pSession->setFogRake(entry.settings.fogRake);
+    pSession->setCarMaker(orderText(entry.carMaker));
+    pSession->setManualData(false);
+    pSession->setSessionType(Vyx5SessionConfig::AsanetworkSession);
+    pSession->setVehicleType(entry.vehicleType);
+    pSession->setCustomerName(orderText(entry.lastName));
+    pSession->setLicensePlate(orderText(entry.licencePlate));
+    pSession->setVehicleIdNumber(orderText(entry.vin));
+    pSession->setAsaManufacturer(orderText(entry.manufacturer));
+    pSession->setAsaModel(orderText(entry.model));
+    pSession->setAsaEngineCode(orderText(entry.engineCode));
+}
+
+void AsanetworkModel::OrderListChanged(OrderData *pOrderList, int OrderCount)
+{
+    beginResetModel();
+    if (pOrderList && OrderCount > 0)
+        m_entries.assign(pOrderList, pOrderList + OrderCount);
+    else
+        m_entries.clear();
+    emit rowCountChanged();
+    endResetModel();
+}
+
+void AsanetworkModel::clearOrderList()
+{
+    m_entries.clear();
+}
+
+bool AsanetworkModel::isValid(int selectedIndex) const
+{
+    return selectedIndex >= 0 && size_t(selectedIndex) < m_entries.size();
+}
+
+void AsanetworkModel::emitError(int code)
+{
+    if (code == 0)
+        return;
+    Signal signal = &AsanetworkModel::unknownError;
+    if (code > 0 && code < int(std::size(kCodeSignals)))
+        signal = kCodeSignals[code];
+    emit(this->*signal)();
+}
+
+bool AsanetworkModel::changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *))
+{
+    if (!m_controller || !isValid(selectedIndex))
+        return false;
+    OrderData copy = m_entries[size_t(selectedIndex)];
+    const int code = (m_controller->*operation)(&copy);
+    emitError(code);
+    emit sendDone();
+    return code == 0;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The workshop orders as the order views see them: a table of the orders that
+// the asanetwork controller last reported, and the operations with which the
+// views fetch an order's vehicle data, take it into the session, start,
+// cancel and reset orders and send the measured results. Every controller
+// result code becomes one signal, to which the views attach their dialogs.
+
+#include "orderdata.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <vector>
+
+class IAsanetworkController;
+class IToleranceChecker;
+class Vyx5SessionConfig;
+
+class AsanetworkModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        OrderRole = 256,
+        PositionRole = 257,
+        StateRole = 258,
+        LastNameRole = 259,
+        LicencePlateRole = 260,
+        TextRole = 261,
+    };
+
+    // Neither pointer is owned; without a controller the operations that need
+    // it do nothing. The results file goes to the SD card's log folder.
+    AsanetworkModel(IAsanetworkController *controller, IToleranceChecker *toleranceChecker,
+                    QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // Always 6, also without orders.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The order's field of `role` whatever the column; invalid for another
+    // role or a row outside the list. Texts as orderText makes them.
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Starts order reception; a failure is also signalled as unknownError.
+    Q_INVOKABLE bool start(bool firstRun);
+    Q_INVOKABLE void stop();
+    // Leaves a started order: reception on, the order interrupted, network
+    // off. Nothing for a negative row.
+    Q_INVOKABLE void reset(int selectedIndex);
+    // Completes the row's order with its vehicle data, settings and vehicle
+    // ids; the row keeps what the controller wrote, also on failure.
+    Q_INVOKABLE bool getCarData(int selectedIndex);
+    // Judges the results of `measurement` (an IMeasurementController; null
+    // counts as no results), writes the results file and sends it for the
+    // row's order; sendDone once the controller was asked.
+    Q_INVOKABLE bool sendResult(int selectedIndex, const QString &VyxVersion, const QString &SerialNumber,
+                                QObject *measurement);
+    // Mark the row's order active resp. interrupted; sendDone after the call.
+    Q_INVOKABLE bool startOrder(int selectedIndex);
+    Q_INVOKABLE bool cancelOrder(int selectedIndex);
+    // The row's vehicle ids; -1 for a row outside the list.
+    Q_INVOKABLE int getMakeId(int selectedIndex) const;
+    Q_INVOKABLE int getModelId(int selectedIndex) const;
+    // Takes the row's order into the session as an asanetwork session.
+    Q_INVOKABLE void updateCurrentSession(int selectedIndex, Vyx5SessionConfig *pSession);
+
+public slots:
+    // Replaces the list with copies of the first OrderCount entries.
+    void OrderListChanged(OrderData *pOrderList, int OrderCount);
+    // Empties the list, without a model reset or any signal.
+    void clearOrderList();
+
+signals:
+    void sendDone();
+    void rowCountChanged();
+    void noCarData();
+    void sendError();
+    void recvError();
+    void openError();
+    void closeError();
+    void invLicPlate();
+    void invCarManufacturer();
+    void invCarModel();
+    void invEngineCode();
+    void invCcm();
+    void invKw();
+    void invYearFrom();
+    void invYearTo();
+    void noCarDBEntry();
+    void multipleCarDBEntries();
+    void tooManyCarDBEntries();
+    void noMeasurementData();
+    void noOrderData();
+    void xmlCreateError();
+    void asaVersionError();
+    void unknownError();
+
+private:
+    bool isValid(int selectedIndex) const;
+    // The signal of a controller result code; none for 0.
+    void emitError(int code);
+    // StartOrder or CancelOrder on a copy of the row, then sendDone.
+    bool changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *));
+
+    QString m_resultsPath;
+    IAsanetworkController *m_controller;
+    std::vector<OrderData> m_entries;
+    IToleranceChecker *m_toleranceChecker;
+};

@@ -1,0 +1,474 @@
+// The order model over a scripted controller: result codes to signals, the
+// table the order view shows, the operations' copies of an order, the session
+// it fills and the results it sends.
+
+#include "asanetworkmodel.h"
+#include "iasanetworkcontroller.h"
+#include "imeasurementcontroller.h"
+#include "itolerancechecker.h"
+#include "logcapture.h"
+#include "sampleorder.h"
+#include "temproot.h"
+#include "vyx5sessionconfig.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstring>
+
+using vyx::test::LogCapture;
+using vyx::test::TempRoot;
+
+namespace {
+
+// Answers every operation with `code` and records what it was given.
+class ScriptedController : public IAsanetworkController
+{
+public:
+    bool Init(ICarDBWrapper *, ISettingsWrapper *, INetworkManagerAPIWrapper *) override { return true; }
+    bool Start(bool firstRun) override
+    {
+        calls << QString("Start(%1)").arg(firstRun);
+        return startResult;
+    }
+    void Stop() override { calls << "Stop"; }
+    void SetDLoc(const std::string &) override { }
+    int GetOrderData(OrderData *entry) override
+    {
+        calls << QString("GetOrderData(%1)").arg(entry->orderNumber);
+        entry->modelId = 77; // completed before the failure
+        return code;
+    }
+    int StartOrder(OrderData *entry) override { return changed("StartOrder", entry); }
+    int CancelOrder(OrderData *entry) override { return changed("CancelOrder", entry); }
+    int SendResult(OrderData *entry, const std::string &file) override
+    {
+        calls << QString("SendResult(%1, %2)").arg(entry->orderNumber, QString::fromStdString(file));
+        return code;
+    }
+
+    int code = 0;
+    bool startResult = true;
+    QStringList calls;
+
+private:
+    int changed(const char *name, OrderData *entry)
+    {
+        calls << QString("%1(%2)").arg(name, entry->orderNumber);
+        entry->makeId = 99; // a copy: never seen by the model
+        return code;
+    }
+};
+
+// Sets a window of -1 to 1 and judges, recording each call.
+class RecordingChecker : public IToleranceChecker
+{
+public:
+    void checkVertical(ToleranceValue *v, int beamType, int vehicleType, double rake, double fogRake) const override
+    {
+        calls << QString("V %1 %2 %3 %4 %5").arg(v->value).arg(beamType).arg(vehicleType).arg(rake).arg(fogRake);
+        judge(v);
+    }
+    void checkHorizontal(ToleranceValue *v, int beamType, bool rightSide, int vehicleType) const override
+    {
+        calls << QString("H %1 %2 %3 %4").arg(v->value).arg(beamType).arg(rightSide).arg(vehicleType);
+        judge(v);
+    }
+    void getTolerances(int, int, bool, double &, double &) const override { }
+
+    mutable QStringList calls;
+
+private:
+    static void judge(ToleranceValue *v)
+    {
+        v->lowLimit = -1.0;
+        v->highLimit = 1.0;
+        v->passed = v->value > -1.0 && v->value < 1.0;
+    }
+};
+
+class FakeMeasurement : public QObject, public IMeasurementController
+{
+public:
+    void collectResults(QList<BeamResult> *list) override { list->append(results); }
+    QList<BeamResult> results;
+};
+
+// The sample order with its customer's name as the network manager sends
+// it (ISO-8859-1), and "4712", active on another device.
+QVector<OrderData> twoOrders()
+{
+    QVector<OrderData> orders(2);
+    orders[0] = vyx::test::sampleOrder();
+    vyx::test::setText(orders[0].lastName, "M\xfcller");
+    orders[1].position = 2;
+    vyx::test::setText(orders[1].orderNumber, "4712");
+    orders[1].state = 'L';
+    return orders;
+}
+
+} // namespace
+
+// Records every signal that the object's own class declares, by name, in
+// the order emitted.
+class SignalRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignalRecorder(QObject *object)
+    {
+        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("record()"));
+        const QMetaObject *meta = object->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                connect(object, meta->method(i), this, slot);
+    }
+    QStringList names;
+
+public slots:
+    void record() { names << QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name()); }
+};
+
+class TestAsanetworkModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void signalsInDeclarationOrder();
+    void resultCodesBecomeSignals_data();
+    void resultCodesBecomeSignals();
+    void tableOfOrders();
+    void getCarDataKeepsThePartialOrder();
+    void startOrderWritesNothingBack();
+    void invalidRowsAndNoController();
+    void startFailureIsUnknown();
+    void resetLeavesTheOrder();
+    void clearingDoesNotResetTheView();
+    void sessionTakesTheOrder();
+    void sendResultWithoutMeasurements_data();
+    void sendResultWithoutMeasurements();
+    void sendResultJudgesWritesAndSends();
+    void sendResultWithoutResultsFolder();
+
+private:
+    ScriptedController m_controller;
+    RecordingChecker m_checker;
+    QVector<OrderData> m_orders;
+};
+
+void TestAsanetworkModel::init()
+{
+    m_controller.code = 0;
+    m_controller.startResult = true;
+    m_controller.calls.clear();
+    m_checker.calls.clear();
+    m_orders = twoOrders();
+    LogCapture::clear();
+}
+
+void TestAsanetworkModel::signalsInDeclarationOrder()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    QStringList names;
+    const QMetaObject *meta = model.metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            names << QString::fromLatin1(meta->method(i).methodSignature());
+    QCOMPARE(names, QStringList({"sendDone()", "rowCountChanged()", "noCarData()", "sendError()", "recvError()",
+                                 "openError()", "closeError()", "invLicPlate()", "invCarManufacturer()",
+                                 "invCarModel()", "invEngineCode()", "invCcm()", "invKw()", "invYearFrom()",
+                                 "invYearTo()", "noCarDBEntry()", "multipleCarDBEntries()", "tooManyCarDBEntries()",
+                                 "noMeasurementData()", "noOrderData()", "xmlCreateError()", "asaVersionError()",
+                                 "unknownError()"}));
+}
+
+void TestAsanetworkModel::resultCodesBecomeSignals_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("signal");
+    const char *const names[] = {"",
+                                 "noCarData",
+                                 "sendError",
+                                 "recvError",
+                                 "openError",
+                                 "closeError",
+                                 "invLicPlate",
+                                 "invCarManufacturer",
+                                 "invCarModel",
+                                 "invEngineCode",
+                                 "invYearFrom",
+                                 "invYearTo",
+                                 "invCcm",
+                                 "invKw",
+                                 "noCarDBEntry",
+                                 "multipleCarDBEntries",
+                                 "tooManyCarDBEntries",
+                                 "noMeasurementData",
+                                 "noOrderData",
+                                 "xmlCreateError",
+                                 "asaVersionError",
+                                 "unknownError",
+                                 "unknownError"};
+    const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, -1};
+    for (size_t i = 0; i < std::size(codes); ++i)
+        QTest::addRow("%d", codes[i]) << codes[i] << QString(names[i]);
+}
+
+// One signal per code, then sendDone: StartOrder and CancelOrder alike.
+void TestAsanetworkModel::resultCodesBecomeSignals()
+{
+    QFETCH(int, code);
+    QFETCH(QString, signal);
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    SignalRecorder recorder(&model);
+    m_controller.code = code;
+    QCOMPARE(model.startOrder(0), code == 0);
+    QCOMPARE(model.cancelOrder(1), code == 0);
+    const QStringList one = signal.isEmpty() ? QStringList{"sendDone"} : QStringList{signal, "sendDone"};
+    QCOMPARE(recorder.names, one + one);
+    QCOMPARE(m_controller.calls, QStringList({"StartOrder(4711)", "CancelOrder(4712)"}));
+}
+
+void TestAsanetworkModel::tableOfOrders()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    QCOMPARE(model.columnCount(), 6);
+    QCOMPARE(model.rowCount(), 0);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.columnCount(), 6);
+    const QModelIndex first = model.index(0, 3);
+    QCOMPARE(model.data(first, 256), QVariant("4711"));
+    QCOMPARE(model.data(first, 257), QVariant(1));
+    QCOMPARE(model.data(first, 258), QVariant(" "));
+    QCOMPARE(model.data(first, 259), QVariant(QString::fromUtf8("Müller")));
+    QCOMPARE(model.data(first, 260), QVariant("B-AB 123"));
+    QCOMPARE(model.data(first, 261), QVariant("Scheinwerfer einstellen"));
+    QCOMPARE(model.data(model.index(1, 0), 258), QVariant("L"));
+    QVERIFY(!model.data(first, 300).isValid());
+    QVERIFY(!model.data(first, Qt::DisplayRole).isValid());
+    QVERIFY(!model.data(QModelIndex(), 256).isValid());
+    const QHash<int, QByteArray> roles = model.roleNames();
+    QCOMPARE(roles, (QHash<int, QByteArray>{{256, "Order"},       {257, "Position"},     {258, "State"},
+                                            {259, "LastName"}, {260, "LicencePlate"}, {261, "Text"}}));
+}
+
+void TestAsanetworkModel::getCarDataKeepsThePartialOrder()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    SignalRecorder recorder(&model);
+    m_controller.code = 15;
+    QVERIFY(!model.getCarData(0));
+    QCOMPARE(recorder.names, QStringList{"multipleCarDBEntries"});
+    QCOMPARE(model.getModelId(0), 77);
+    m_controller.code = 0;
+    QVERIFY(model.getCarData(1));
+    QCOMPARE(recorder.names, QStringList{"multipleCarDBEntries"});
+}
+
+void TestAsanetworkModel::startOrderWritesNothingBack()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    QVERIFY(model.startOrder(0));
+    QVERIFY(model.cancelOrder(0));
+    QCOMPARE(model.getMakeId(0), 7);
+    QCOMPARE(model.getModelId(0), 5);
+}
+
+void TestAsanetworkModel::invalidRowsAndNoController()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    AsanetworkModel unconnected(nullptr, &m_checker);
+    unconnected.OrderListChanged(m_orders.data(), m_orders.size());
+    SignalRecorder recorder(&model);
+    SignalRecorder unconnectedRecorder(&unconnected);
+    FakeMeasurement measurement;
+    measurement.results.append(BeamResult{});
+    for (int row : {-1, 2}) {
+        QVERIFY(!model.getCarData(row));
+        QVERIFY(!model.startOrder(row));
+        QVERIFY(!model.cancelOrder(row));
+        QVERIFY(!model.sendResult(row, "1", "2", &measurement));
+        QCOMPARE(model.getMakeId(row), -1);
+        QCOMPARE(model.getModelId(row), -1);
+        QVERIFY(!model.data(model.index(row, 0), 256).isValid());
+    }
+    QVERIFY(!unconnected.start(true));
+    unconnected.stop();
+    QVERIFY(!unconnected.getCarData(0));
+    QVERIFY(!unconnected.startOrder(0));
+    QVERIFY(!unconnected.cancelOrder(0));
+    QVERIFY(!unconnected.sendResult(0, "1", "2", &measurement));
+    unconnected.reset(0);
+    QCOMPARE(unconnected.getMakeId(0), 7);
+    QCOMPARE(recorder.names, QStringList());
+    QCOMPARE(unconnectedRecorder.names, QStringList());
+    QCOMPARE(m_controller.calls, QStringList());
+}
+
+void TestAsanetworkModel::startFailureIsUnknown()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    SignalRecorder recorder(&model);
+    QVERIFY(model.start(true));
+    m_controller.startResult = false;
+    QVERIFY(!model.start(true));
+    QCOMPARE(recorder.names, QStringList{"unknownError"});
+    QCOMPARE(m_controller.calls, QStringList({"Start(1)", "Start(1)"}));
+}
+
+void TestAsanetworkModel::resetLeavesTheOrder()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    model.reset(-1);
+    QCOMPARE(m_controller.calls, QStringList());
+    QVERIFY(!LogCapture::contains("AsanetworkModel::reset() called"));
+    model.reset(1);
+    QCOMPARE(m_controller.calls, QStringList({"Start(0)", "CancelOrder(4712)", "Stop"}));
+    QCOMPARE(LogCapture::count("AsanetworkModel::reset() called"), 1);
+}
+
+// The order view empties the list before it shows the table; the next list
+// from the controller resets the view once.
+void TestAsanetworkModel::clearingDoesNotResetTheView()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy counts(&model, &AsanetworkModel::rowCountChanged);
+    model.clearOrderList();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(counts.count(), 0);
+    model.OrderListChanged(m_orders.data(), 1);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(counts.count(), 1);
+}
+
+void TestAsanetworkModel::sessionTakesTheOrder()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    Vyx5SessionConfig session;
+    session.setManualData(true); // so that clearing it shows
+    SignalRecorder changes(&session);
+    model.updateCurrentSession(2, &session);
+    model.updateCurrentSession(0, nullptr);
+    QCOMPARE(changes.names, QStringList());
+
+    model.updateCurrentSession(0, &session);
+    QCOMPARE(changes.names,
+             QStringList({"asanetworkOrderNumberChanged", "tecDocIdChanged", "afsChanged", "supportsAfsChanged",
+                          "normChanged", "rakeChanged", "fogRakeChanged", "carMakerChanged", "manualDataChanged",
+                          "sessionTypeChanged", "vehicleTypeChanged", "customerNameChanged", "licensePlateChanged",
+                          "vehicleIdNumberChanged", "asaManufacturerChanged", "asaModelChanged",
+                          "asaEngineCodeChanged"}));
+    QCOMPARE(session.asanetworkOrderNumber(), 0);
+    QCOMPARE(session.tecDocId(), 4242u);
+    QVERIFY(session.afs() && session.supportsAfs());
+    QCOMPARE(session.norm(), 10);
+    QCOMPARE(session.rake(), 1.2);
+    QCOMPARE(session.fogRake(), 2.0);
+    QCOMPARE(session.carMaker(), QString("korvan"));
+    QVERIFY(!session.manualData());
+    QCOMPARE(session.sessionType(), Vyx5SessionConfig::AsanetworkSession);
+    QCOMPARE(session.vehicleType(), 1);
+    QCOMPARE(session.customerName(), QString::fromUtf8("Müller"));
+    QCOMPARE(session.licensePlate(), QString("B-AB 123"));
+    QCOMPARE(session.vehicleIdNumber(), QString("VF1KORVAN00000042"));
+    QCOMPARE(session.asaManufacturer(), QString("Korvan"));
+    QCOMPARE(session.asaModel(), QString("Tessa 2"));
+    QCOMPARE(session.asaEngineCode(), QString("K9K"));
+}
+
+void TestAsanetworkModel::sendResultWithoutMeasurements_data()
+{
+    QTest::addColumn<bool>("nullMeasurement");
+    QTest::newRow("nothing measured") << false;
+    // QML passes null when it has no measurement controller.
+    QTest::newRow("null controller") << true;
+}
+
+void TestAsanetworkModel::sendResultWithoutMeasurements()
+{
+    QFETCH(bool, nullMeasurement);
+    TempRoot root;
+    root.mkdir("/mnt/sdcard/.vyx5/log");
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    SignalRecorder recorder(&model);
+    FakeMeasurement measurement;
+    QVERIFY(!model.sendResult(0, "1.2.3.4", "1234", nullMeasurement ? nullptr : &measurement));
+    QCOMPARE(recorder.names, QStringList{"noMeasurementData"});
+    QVERIFY(!QFile::exists(QString::fromStdString(root.file("/mnt/sdcard/.vyx5/log/results.xml"))));
+    QCOMPARE(m_controller.calls, QStringList());
+    QCOMPARE(m_checker.calls, QStringList());
+}
+
+void TestAsanetworkModel::sendResultJudgesWritesAndSends()
+{
+    TempRoot root;
+    root.mkdir("/mnt/sdcard/.vyx5/log");
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    SignalRecorder recorder(&model);
+    FakeMeasurement measurement;
+    BeamResult lowLeft;
+    lowLeft.beamType = 1;
+    lowLeft.beamLocation = 0;
+    lowLeft.vertical.value = -0.5;
+    lowLeft.horizontal.value = 0.25;
+    BeamResult highRight;
+    highRight.beamType = 2;
+    highRight.beamLocation = 1;
+    highRight.vertical.value = 1.5;
+    highRight.horizontal.value = -0.75;
+    measurement.results = {lowLeft, highRight};
+    m_controller.code = 5;
+
+    QVERIFY(!model.sendResult(0, "54  - 1.2.3.4", "1234", &measurement));
+    const std::string file = root.file("/mnt/sdcard/.vyx5/log/results.xml");
+    QCOMPARE(m_checker.calls, QStringList({"V -0.5 1 1 1.2 2", "H 0.25 1 0 1", "V 1.5 2 1 1.2 2", "H -0.75 2 1 1"}));
+    QCOMPARE(m_controller.calls, QStringList{QString("SendResult(4711, %1)").arg(QString::fromStdString(file))});
+    QCOMPARE(recorder.names, QStringList({"closeError", "sendDone"}));
+    const QString xml = QString::fromStdString(vyx::test::readFile(file));
+    QVERIFY(xml.contains("<SERIAL_NO>1234</SERIAL_NO>"));
+    QVERIFY(xml.contains("<VERSION>54  - 1.2.3.4</VERSION>"));
+    QVERIFY(xml.contains("<NAME> Müller</NAME>"));
+    // The checker's verdicts reach the file: the high beam's inclination failed.
+    QVERIFY(xml.contains(R"(<VALUE UNIT="%" RESULT="3" LOWLIM1="-1.00" HIGHLIM1="1.00">1.50</VALUE>)"));
+    QVERIFY(xml.contains(R"(<VALUE RESULT="3">nicht bestanden</VALUE>)"));
+
+    m_controller.code = 0;
+    recorder.names.clear();
+    QVERIFY(model.sendResult(0, "54  - 1.2.3.4", "1234", &measurement));
+    QCOMPARE(recorder.names, QStringList{"sendDone"});
+}
+
+void TestAsanetworkModel::sendResultWithoutResultsFolder()
+{
+    TempRoot root;
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    SignalRecorder recorder(&model);
+    FakeMeasurement measurement;
+    measurement.results.append(BeamResult{});
+    QVERIFY(!model.sendResult(0, "1", "2", &measurement));
+    QCOMPARE(recorder.names, QStringList{"xmlCreateError"});
+    QCOMPARE(m_controller.calls, QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestAsanetworkModel)
+#include "test_asanetworkmodel.moc"
