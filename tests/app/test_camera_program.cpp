@@ -26,12 +26,16 @@ QRgb shown(const QImage &window, QPointF at)
     return window.pixel(picture()->mapToScene(at).toPoint());
 }
 
+bool isYellow(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 90;
+}
+
 // Yellow within two lines of picture point `at` on screen.
 bool yellowNear(const QImage &window, QPointF at)
 {
     for (int dy = -2; dy <= 2; ++dy) {
-        const QRgb c = shown(window, at + QPointF(0, dy));
-        if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 90)
+        if (isYellow(shown(window, at + QPointF(0, dy))))
             return true;
     }
     return false;
@@ -93,9 +97,17 @@ void TestCameraProgram::rawFramesWithoutMarks()
     QTRY_VERIFY(simulatorLogged("in 49/5 4 01000000"));
     QTRY_COMPARE_WITH_TIMEOUT(streamMark(), 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!yellowNear(programtest::mainWindow()->grabWindow(), {200, 280}), 15000);
-    // The clearing batch reaches the backend through the drawer's repaint.
-    QTRY_COMPARE_WITH_TIMEOUT(qRed(backend()->grabImage(QRect(0, 0, 640, 480), true).pixel(200, 280)),
-                              qRed(backend()->grabImage(QRect(0, 0, 640, 480), false).pixel(200, 280)), 15000);
+    // The clearing batch reaches the backend through the drawer's repaint:
+    // its grab with overlay no longer holds the line.
+    const auto lineInGrab = [] {
+        const QImage grab = backend()->grabImage(QRect(0, 0, 640, 480), true);
+        for (int y = 278; y <= 282; ++y) {
+            if (isYellow(grab.pixel(200, y)))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!lineInGrab(), 15000);
     QVERIFY(qRed(shown(programtest::mainWindow()->grabWindow(), {350, 310})) > 200);
 }
 
