@@ -24,8 +24,9 @@ const auto kVehicleReplyWait = std::chrono::seconds(60);
 template <size_t N>
 void copyText(char (&dst)[N], const char *src)
 {
-    std::strncpy(dst, src, N - 1);
-    dst[N - 1] = '\0';
+    const size_t length = strnlen(src, N - 1);
+    std::memcpy(dst, src, length);
+    dst[length] = '\0';
 }
 
 // The local date and time in `format` (Qt's date-time format), as UTF-8 cut

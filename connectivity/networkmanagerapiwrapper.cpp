@@ -21,8 +21,9 @@ const auto kReceiveLogQuiet = std::chrono::seconds(60);
 // Copies at most `width` characters of `src` into the zero-terminated field.
 void copyField(char *dst, const char *src, size_t width)
 {
-    std::strncpy(dst, src, width);
-    dst[width] = '\0';
+    const size_t length = strnlen(src, width);
+    std::memcpy(dst, src, length);
+    dst[length] = '\0';
 }
 
 } // namespace

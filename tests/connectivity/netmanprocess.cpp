@@ -1,0 +1,125 @@
+#include "netmanprocess.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const int kStartWaitMs = 15000;
+
+QString program()
+{
+    return qEnvironmentVariable("VYX_SOURCE_DIR") + "/platform/netman/vyx-netman";
+}
+
+// Sends one line to the control socket and reads the reply until it closes.
+bool exchange(const QString &socketPath, const QByteArray &line, QByteArray *reply)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = socketPath.toLocal8Bit();
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+              && write(fd, line.constData(), size_t(line.size())) == line.size();
+    char buffer[65536];
+    ssize_t n = 0;
+    while (ok && (n = read(fd, buffer, sizeof buffer)) > 0)
+        reply->append(buffer, int(n));
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
+NetmanProcess::NetmanProcess()
+    : m_socket(m_dir.path() + "/netman.sock")
+{
+}
+
+NetmanProcess::~NetmanProcess()
+{
+    kill();
+}
+
+bool NetmanProcess::start()
+{
+    const QByteArray exe = program().toLocal8Bit();
+    const QByteArray state = (m_dir.path() + "/state.json").toLocal8Bit();
+    const QByteArray results = (m_dir.path() + "/results").toLocal8Bit();
+    const QByteArray control = m_socket.toLocal8Bit();
+    m_pid = fork();
+    if (m_pid == 0) {
+        execl("/usr/bin/python3", "python3", exe.constData(), "serve", "--state", state.constData(), "--results",
+              results.constData(), "--control", control.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (m_pid < 0)
+        return false;
+    for (int waited = 0; waited < kStartWaitMs; waited += 50) {
+        bool ok = false;
+        ctl(QStringLiteral("events 1000000"), &ok);
+        if (ok)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void NetmanProcess::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+QStringList NetmanProcess::ctl(const QString &words, bool *ok) const
+{
+    QByteArray reply;
+    const bool answered = exchange(m_socket, words.toUtf8() + '\n', &reply);
+    QStringList lines = QString::fromUtf8(reply).split('\n', Qt::SkipEmptyParts);
+    const bool good = answered && !lines.isEmpty() && lines.last() == QLatin1String("OK");
+    if (ok)
+        *ok = good;
+    if (good)
+        lines.removeLast();
+    return lines;
+}
+
+QList<QJsonObject> NetmanProcess::events(int from) const
+{
+    QList<QJsonObject> list;
+    for (const QString &line : ctl(QStringLiteral("events %1").arg(from)))
+        list.append(QJsonDocument::fromJson(line.toUtf8()).object());
+    return list;
+}
+
+QList<QJsonObject> NetmanProcess::events(const QString &dir, const QString &kind, int from) const
+{
+    QList<QJsonObject> list;
+    for (const QJsonObject &event : events(from)) {
+        if (event.value("dir").toString() == dir && event.value("kind").toString() == kind)
+            list.append(event);
+    }
+    return list;
+}
+
+QList<QJsonObject> NetmanProcess::files() const
+{
+    QList<QJsonObject> list;
+    for (const QString &line : ctl(QStringLiteral("files")))
+        list.append(QJsonDocument::fromJson(line.toUtf8()).object());
+    return list;
+}
