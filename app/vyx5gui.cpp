@@ -1,5 +1,6 @@
 #include "vyx5gui.h"
 
+#include "asanetworkcontroller.h"
 #include "beammodel.h"
 #include "carhistorymodel.h"
 #include "csyslogger.h"
@@ -9,6 +10,7 @@
 #include "measurement.h"
 #include "measurementcontroller.h"
 #include "modeldatabase.h"
+#include "networkmanagerapiwrapper.h"
 #include "quorixcontroller.h"
 #include "quorixwiring.h"
 #include "reportmanager.h"
@@ -78,7 +80,12 @@ Vyx5Gui::~Vyx5Gui()
     m_imageBackend = nullptr;
     // 5. Close "qxd", then "vyx".
     closeDatabases();
-    // 6. Asanetwork API wrapper and controller.
+    // 6. The workshop-network controller first: it stops and joins its
+    //    receive thread, which still calls the wrapper until then.
+    delete m_asanetworkController;
+    m_asanetworkController = nullptr;
+    delete m_networkManagerAPIWrapper;
+    m_networkManagerAPIWrapper = nullptr;
     // 7. The members, in reverse order of declaration.
 }
 
@@ -124,6 +131,8 @@ void Vyx5Gui::deferredInit()
     m_rootContext = m_engine.rootContext();
     createSession();
     publishContextProperties();
+    startAsanetworkController();
+    connect(&m_systemControl, &SystemControl::DeviceIdChanged, this, &Vyx5Gui::asaUpdateDeviceId);
     m_systemControl.sendInitDone();
     CSysLogger::log("Vyx5Gui::deferredInit end!");
 }
@@ -190,6 +199,9 @@ void Vyx5Gui::registerQmlTypes()
     qmlRegisterType<ImageStreamItem>("com.pellio_gmbh.vyx5.items", 1, 0, "ImageStreamItem");
     for (const char *name : {"UpdateErrorCode", "UpdateStateCode", "UpdateResultCode"})
         qmlRegisterUncreatableType<SystemControl>("com.pellio_gmbh.vyx5.update", 1, 0, name, QString::fromLatin1(name));
+    for (const char *name : {"AsaErrorCode", "RoleNames"})
+        qmlRegisterUncreatableType<AsanetworkController>("com.pellio_gmbh.vyx5.asanetwork", 1, 0, name,
+                                                         QString::fromLatin1(name));
     qmlRegisterUncreatableType<Settings>("com.pellio_gmbh.vyx5.settings", 1, 0, "NiveauCompensationType",
                                          QStringLiteral("NiveauCompensationType_t"));
     // No module: QML meets the list models only as pointer property values.
@@ -332,4 +344,23 @@ bool Vyx5Gui::getDebugMode()
 int Vyx5Gui::getServiceDeveloperLoginLevel()
 {
     return Vyx5Loader::markerLoginLevel();
+}
+
+// The workshop-network controller and its wrapper; the network itself
+// starts only when the order view asks for it.
+void Vyx5Gui::startAsanetworkController()
+{
+    auto *controller = new AsanetworkController;
+    m_asanetworkController = controller;
+    m_networkManagerAPIWrapper = new NetworkManagerAPIWrapper;
+    m_settingsWrapper = m_settings;
+    if (!controller->Init(&m_carDatabase, m_settingsWrapper, m_networkManagerAPIWrapper))
+        CSysLogger::log("Vyx5Gui::startAsanetworkController: Error, initializing!");
+}
+
+void Vyx5Gui::asaUpdateDeviceId()
+{
+    CSysLogger::log("Vyx5Gui: asaUpdateDeviceId called!");
+    if (m_asanetworkController)
+        m_asanetworkController->SetDLoc((QStringLiteral("VYXV") + m_systemControl.DeviceId()).toUtf8().toStdString());
 }

@@ -30,6 +30,9 @@
 #include <QUrl>
 
 class BeamModel;
+class IAsanetworkController;
+class INetworkManagerAPIWrapper;
+class ISettingsWrapper;
 class CarHistoryModel;
 class MailManager;
 class MeasurementController;
@@ -93,6 +96,9 @@ public slots:
     // The legal texts in the stored locale, else in en_GB.
     QString getTermsAndConditions();
     QString getOrderProcessingContract();
+    // Hands "VYXV" and the device id to the workshop-network controller as
+    // its location.
+    void asaUpdateDeviceId();
 
 private:
     void registerQmlTypes();
@@ -103,6 +109,7 @@ private:
     void createListModels();
     void closeDatabases();
     void startQuorixController();
+    void startAsanetworkController();
     void createSession();
     void connectSystemControl();
     void changeLanguage(const QString &language);
@@ -137,6 +144,13 @@ private:
     // Not owned: the process's checker, which outlives this object.
     ToleranceChecker *m_toleranceChecker = nullptr;
     CarDatabaseWrapper m_carDatabase;
+    // The workshop-network controller and the wrapper it works through, made
+    // in deferredInit() without parent; the destructor deletes the controller
+    // (which joins its receive thread) before the wrapper. The settings are
+    // handed to it as ISettingsWrapper.
+    IAsanetworkController *m_asanetworkController = nullptr;
+    ISettingsWrapper *m_settingsWrapper = nullptr;
+    INetworkManagerAPIWrapper *m_networkManagerAPIWrapper = nullptr;
     // The history and beam lists, children of the application.
     CarHistoryModel *m_carHistoryModel = nullptr;
     BeamModel *m_beamModel = nullptr;
