@@ -13,6 +13,7 @@ const RoleRow ROLES[] = {
     {"vw", true, makeVwRole},
     {"cam", true, makeCamRole},
     {"ip", true, makeIpRole},
+    {"wlan", true, makeWlanRole},
     {nullptr, false, nullptr},
 };
 

@@ -27,5 +27,6 @@ std::unique_ptr<DevSimRole> makeInclRole(RoleHost &host, const DevSimOptions &op
 std::unique_ptr<DevSimRole> makeVwRole(RoleHost &host, const DevSimOptions &options);
 std::unique_ptr<DevSimRole> makeCamRole(RoleHost &host, const DevSimOptions &options);
 std::unique_ptr<DevSimRole> makeIpRole(RoleHost &host, const DevSimOptions &options);
+std::unique_ptr<DevSimRole> makeWlanRole(RoleHost &host, const DevSimOptions &options);
 
 } // namespace devsim

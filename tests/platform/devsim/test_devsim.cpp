@@ -81,6 +81,7 @@ private slots:
     void inclinometer();
     void inclinometerCalibratedAtStart();
     void videoWriter();
+    void wlan();
     void faultModes();
     void faultDelayKeepsOrder();
     void shortPayloadNotHandedOn();
@@ -397,6 +398,47 @@ void TestDevSim::videoWriter()
     client.send(64, 2, bytes(int32_t(1)));
     QVERIFY(!bench.sim().waitFor("in 64/2 4 01000000", 3000).isEmpty());
     QVERIFY(bench.sim().command("status").contains("vw: recording=no commands=2"));
+}
+
+// The files the WLAN script stand-ins act on; a reboot takes the interface down.
+void TestDevSim::wlan()
+{
+    DevSimBench bench(roles({"sc", "wlan"}));
+    QVERIFY(bench.ready());
+    devsim::DevSim &sim = bench.sim();
+    const auto file = [&](const std::string &name) {
+        return QByteArray::fromStdString(vyx::test::readFile(bench.root().file("/wlansim/" + name)));
+    };
+    const std::pair<QString, std::pair<std::string, QByteArray>> commands[] = {
+        {"wlan accept wpa werkstatt2024 Halle 2", {"networks", "wpa\twerkstatt2024\tHalle 2\n"}},
+        {"wlan accept wep 12345", {"networks", "wpa\twerkstatt2024\tHalle 2\n"}},
+        {"wlan accept wpa2 werkstatt2024 Halle", {"networks", "wpa\twerkstatt2024\tHalle 2\n"}},
+        {"wlan dhcp ok 10.0.0.7", {"dhcp", "ok 10.0.0.7\n"}},
+        {"wlan dhcp ok", {"dhcp", "ok 10.0.0.7\n"}},
+        {"wlan dhcp hang", {"dhcp", "hang\n"}},
+        {"wlan reach update.vyx5.invalid 127.0.0.1", {"reachable", "update.vyx5.invalid\n127.0.0.1\n"}},
+    };
+    for (const auto &[command, expected] : commands) {
+        sim.command(command);
+        QCOMPARE(file(expected.first), expected.second);
+    }
+    QVERIFY(sim.command("wlan accept wep 12345").startsWith("ERR usage"));
+    QCOMPARE(sim.command("wlan scene default"), QString("OK"));
+    QVERIFY(file("access_points.xml").contains("<ssid>Werkstatt</ssid>"));
+    QVERIFY(sim.command("wlan scene /nonexistent.xml").startsWith("ERR cannot read"));
+    QVERIFY(!sim.waitFor("note wrote /wlansim/reachable", 3000).isEmpty());
+
+    bench.root().write("/wlansim/state/interface", "up");
+    bench.root().write("/wlansim/state/ssid", "Halle 2");
+    bench.root().write("/wlansim/state/address", "10.0.0.7");
+    QVERIFY(sim.command("status").contains("wlan: interface=up ssid=Halle 2 address=10.0.0.7"));
+    QCOMPARE(sim.command("wlan drop"), QString("OK"));
+    QVERIFY(sim.command("status").contains("wlan: interface=up ssid=- address=-"));
+    auto client = gui(bench, {{32, 1}});
+    const quint64 mark = sim.nextSequence();
+    client->send(49, 7, {});
+    QVERIFY(!sim.waitFor("note reboot", 3000, mark).isEmpty());
+    QVERIFY(sim.command("status").contains("wlan: interface=down"));
 }
 
 void TestDevSim::faultModes()
