@@ -79,7 +79,7 @@ const BeamRow &beamRow(int beamType)
 }
 
 // The translated text of a key; empty for none.
-std::string tr(const char *key)
+std::string translated(const char *key)
 {
     return key ? QCoreApplication::translate("QObject", key).toStdString() : std::string();
 }
@@ -87,7 +87,7 @@ std::string tr(const char *key)
 // A title part, with the translated axis behind it when asked for.
 std::string titleWithAxis(const char *title, bool withAxis, const char *axis)
 {
-    return withAxis ? tr(title) + ", " + tr(axis) : tr(title);
+    return withAxis ? translated(title) + ", " + translated(axis) : translated(title);
 }
 
 // "%f" (whatever the process's numeric locale) cut after two decimals,
@@ -116,10 +116,10 @@ void addAlignmentValue(AWN_XML_NODE *meas, const ToleranceValue &block, bool inA
 {
     AWN_XML_NODE *value = NodeAddChildElement(meas, "VALUE");
     if (inArcMinutes) {
-        NodeAddAttr(value, "UNIT", tr(QT_TRANSLATE_NOOP("QObject", "'")).c_str());
+        NodeAddAttr(value, "UNIT", translated(QT_TRANSLATE_NOOP("QObject", "'")).c_str());
         NodeAddAttr(value, "RESULT", "0");
     } else {
-        NodeAddAttr(value, "UNIT", tr(QT_TRANSLATE_NOOP("QObject", "%")).c_str());
+        NodeAddAttr(value, "UNIT", translated(QT_TRANSLATE_NOOP("QObject", "%")).c_str());
         NodeAddAttr(value, "RESULT", block.passed ? "1" : "3");
         allPassed = allPassed && block.passed;
     }
@@ -177,7 +177,7 @@ bool ResultsXmlWriter::writeResultsXml(const OrderData &order, const QList<AsaRe
 
     AWN_XML_NODE *result = NodeAddChildElement(root, "RESULT");
     NodeAddAttr(result, "OBJECT", "HEAD_LIGHT");
-    addElement(result, "TITLE", tr(QT_TRANSLATE_NOOP("QObject", "Scheinwerfertest")));
+    addElement(result, "TITLE", translated(QT_TRANSLATE_NOOP("QObject", "Scheinwerfertest")));
     AWN_XML_NODE *resultHeader = NodeAddChildElement(result, "HEADER");
     AWN_XML_NODE *equipment = NodeAddChildElement(resultHeader, "EQUIPMENT");
     NodeAddAttr(equipment, "TYPE", "LIGHT");
@@ -217,7 +217,7 @@ bool ResultsXmlWriter::writeResultsXml(const OrderData &order, const QList<AsaRe
             AWN_XML_NODE *value = NodeAddChildElement(meas, "VALUE");
             const char *unit = settings.lightUnitIsLux ? QT_TRANSLATE_NOOP("QObject", "LUX")
                                                        : QT_TRANSLATE_NOOP("QObject", "CD");
-            NodeAddAttr(value, "UNIT", tr(unit).c_str());
+            NodeAddAttr(value, "UNIT", translated(unit).c_str());
             NodeAddAttr(value, "RESULT", "0");
             NodeAddData(value, numberText(settings.lightUnitIsLux ? entry.lux : entry.candela).c_str());
         }
@@ -227,12 +227,12 @@ bool ResultsXmlWriter::writeResultsXml(const OrderData &order, const QList<AsaRe
     addElement(summary, "TITLE", "Gesamtergebnis");
     AWN_XML_NODE *meas = NodeAddChildElement(summary, "MEAS");
     NodeAddAttr(meas, "OBJECT", "HEAD_LIGHT");
-    addElement(meas, "TITLE", tr(QT_TRANSLATE_NOOP("QObject", "Scheinwerfertest")));
+    addElement(meas, "TITLE", translated(QT_TRANSLATE_NOOP("QObject", "Scheinwerfertest")));
     AWN_XML_NODE *verdict = NodeAddChildElement(meas, "VALUE");
     NodeAddAttr(verdict, "RESULT", allPassed ? "1" : "3");
     const char *verdictText = allPassed ? QT_TRANSLATE_NOOP("QObject", "bestanden")
                                         : QT_TRANSLATE_NOOP("QObject", "nicht bestanden");
-    NodeAddData(verdict, tr(verdictText).c_str());
+    NodeAddData(verdict, translated(verdictText).c_str());
 
     const bool saved = ParserSave(parser, path.c_str()) == 0;
     if (!saved) {
@@ -257,7 +257,7 @@ std::string ResultsXmlWriter::beamSectionTag(int beamType)
 std::string ResultsXmlWriter::beamTitle(int beamType)
 {
     const BeamRow &row = beamRow(beamType);
-    return tr(row.title) + row.titleSuffix;
+    return translated(row.title) + row.titleSuffix;
 }
 
 std::string ResultsXmlWriter::horizontalTitle(int beamType)
@@ -274,12 +274,12 @@ std::string ResultsXmlWriter::verticalTitle(int beamType)
 
 std::string ResultsXmlWriter::illuminationTitle(int beamType)
 {
-    return tr(beamRow(beamType).illumination);
+    return translated(beamRow(beamType).illumination);
 }
 
 std::string ResultsXmlWriter::sideTitle(int beamLocation)
 {
-    return tr(beamLocation == 1 ? QT_TRANSLATE_NOOP("QObject", "rechts") : QT_TRANSLATE_NOOP("QObject", "links"));
+    return translated(beamLocation == 1 ? QT_TRANSLATE_NOOP("QObject", "rechts") : QT_TRANSLATE_NOOP("QObject", "links"));
 }
 
 double ResultsXmlWriter::percentToArcMinutes(double percent)
