@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +68,14 @@ public:
 
     // 64 lower-case hex digits: HMAC-SHA256 of "VYXV|<id>|<yyyy-MM-dd of time>".
     static QString deviceToken(const QString &deviceId, const QDateTime &time);
+
+    // A caller's own code for a mail result: `codes[result]`, or `other` for
+    // a result outside the table.
+    template<typename Code, std::size_t N>
+    static Code resultCode(int mailResult, const Code (&codes)[N], Code other)
+    {
+        return mailResult >= 0 && mailResult < int(N) ? codes[mailResult] : other;
+    }
 
 public slots:
     void onNtpHostLookedUp(const QHostInfo &host);

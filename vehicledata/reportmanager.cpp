@@ -7,6 +7,7 @@
 #include "qdevicepath.h"
 #include "settings.h"
 #include "systemcontrol.h"
+#include "usbstick.h"
 #include "vyx5reportcreator.h"
 #include "vyx5usermodel.h"
 
@@ -17,25 +18,15 @@
 #include <QProcess>
 #include <QtConcurrent>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
-const QString kUsbFolder = QStringLiteral("/mnt/usb/");
-const QString kUsbDevice = QStringLiteral("/dev/sda1");
 const QString kMailFolder = QStringLiteral("/tmp/");
 const QString kFileTimeFormat = QStringLiteral("dd-MM-yyyy_hh-mm");
 
-// Writes the file's data and its folder entry through to the medium.
+// Writes the file's data or the folder's entries through to the medium.
 bool flushToMedium(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
+    return vyx::flushToMedium(QFile::encodeName(path).toStdString());
 }
 
 } // namespace
@@ -229,8 +220,8 @@ ReportManager::ReportErrorCode_t ReportManager::GenerateReport(const Job &job) c
 
 ReportManager::ReportErrorCode_t ReportManager::writeReportToUsb(const Job &job) const
 {
-    const QString folder = vyx::qDevicePath(kUsbFolder);
-    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(vyx::qDevicePath(kUsbDevice))) {
+    const QString folder = vyx::qDevicePath(QString::fromLatin1(vyx::kUsbStickFolder));
+    if (!vyx::usbStickPresent()) {
         CSysLogger::log("Failed to create Report %s, usb stick missing.", job.fileName.toUtf8().constData());
         return UsbStickMissing;
     }
@@ -295,9 +286,7 @@ ReportManager::ReportErrorCode_t ReportManager::mailErrorToReportError(int mailR
         SendMailErrorServiceUnavailable,
         SendMailErrorAbortedByUser,
     };
-    if (mailResult < 0 || mailResult >= int(std::size(table)))
-        return OtherError;
-    return table[mailResult];
+    return MailManager::resultCode(mailResult, table, OtherError);
 }
 
 QString ReportManager::getReportResultMessage(int errorCode) const

@@ -72,17 +72,22 @@ QList<SunkMail> MailSink::mails() const
     return mails;
 }
 
-bool installMailStandIns(const TempRoot &root)
+bool installStandIns(const TempRoot &root, const QStringList &names)
 {
     const QString target = QString::fromStdString(root.mkdir("/etc"));
-    for (const char *name : {"wifi_sendMail.sh", "wifi_sendMailAuto.sh", "wifi_sendMailAbort.sh",
-                             "wifi_sendMailAutoAbort.sh", "vyx_mailsend.py"}) {
-        const QString to = target + QLatin1Char('/') + QLatin1String(name);
+    for (const QString &name : names) {
+        const QString to = target + QLatin1Char('/') + name;
         QFile::remove(to);
-        if (!QFile::copy(sourceFile(QStringLiteral("platform/rundata/etc/") + QLatin1String(name)), to))
+        if (!QFile::copy(sourceFile(QStringLiteral("platform/rundata/etc/") + name), to))
             return false;
     }
     return true;
+}
+
+bool installMailStandIns(const TempRoot &root)
+{
+    return installStandIns(root, {"wifi_sendMail.sh", "wifi_sendMailAuto.sh", "wifi_sendMailAbort.sh",
+                                  "wifi_sendMailAutoAbort.sh", "vyx_mailsend.py"});
 }
 
 void writeMailService(const TempRoot &root, quint16 relayPort, const QStringList &devices, const QString &date)

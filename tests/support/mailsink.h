@@ -1,7 +1,7 @@
 #pragma once
 // The SMTP sink platform/mailsink/vyx-mailsink as a test fixture: started on
 // a free loopback port with its mails in `folder`, stopped by its process id.
-// Also puts the device's mail script stand-ins into a test root.
+// Also puts the device script stand-ins into a test root.
 
 #include "temproot.h"
 
@@ -48,7 +48,9 @@ private:
     quint16 m_port = 0;
 };
 
-// Copies the mail script stand-ins of platform/rundata/etc into the root's /etc.
+// Copies the device scripts `names` of platform/rundata/etc into the root's /etc.
+bool installStandIns(const TempRoot &root, const QStringList &names);
+// The mail script stand-ins.
 bool installMailStandIns(const TempRoot &root);
 // The maker's service as the default-mail stand-in plays it: relay on
 // 127.0.0.1:relayPort, registered `devices`, a fixed service date (yyyy-MM-dd)
