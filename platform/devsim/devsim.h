@@ -19,7 +19,8 @@
 //   quit                           finished(0)
 //   and the roles' verbs: state N, activity, critical APP ERR (sc);
 //   update ... (update); battery k=v...; incl k=v...; camera ... (cam);
-//   ip overlay=on|off, measure ... (ip, roles/ipmeasure.h)
+//   ip overlay=on|off, measure ... (ip, roles/ipmeasure.h), calib ... (ip,
+//   roles/ipcalibration.h)
 
 #include "devsimrole.h"
 #include "eventlog.h"

@@ -3,10 +3,12 @@
 // with 2, the state after power-on) each frame goes on as (48,18), marked as
 // processed, followed by one overlay batch: the light-dark boundary found in
 // the picture, its elbow and the tolerance box around the nominal elbow.
-// The headlamp measurement runs in IpMeasure (ipmeasure.h), whose target
-// colours the tolerance box.
+// The camera calibrations run in IpCalibration (ipcalibration.h), the
+// headlamp measurement in IpMeasure (ipmeasure.h), whose target colours the
+// tolerance box.
 
 #include "devsim.h"
+#include "ipcalibration.h"
 #include "ipmeasure.h"
 #include "roles.h"
 
@@ -80,18 +82,25 @@ Msg_IP_Overlay_t primitive(uint16_t layer, uint16_t type, IP_OverlayAttributes_t
 class IpRole : public DevSimRole
 {
 public:
-    explicit IpRole(RoleHost &host) : DevSimRole(host), m_measure(host, *this) { reboot(); }
+    explicit IpRole(RoleHost &host) : DevSimRole(host), m_calibration(host, *this), m_measure(host, *this) { reboot(); }
 
     QString name() const override { return "ip"; }
     QVector<Pair> pairs() const override
     {
         return {{APP_ID_SENSOR_GRABBER, MSG_ID_SG_RAW_FRAME}, {APP_ID_GUI, MSG_ID_GUI_IMAGE_PROVIDER},
-                {APP_ID_GUI, MSG_ID_GUI_MEASURE_CMD}};
+                {APP_ID_GUI, MSG_ID_GUI_CALIB_CMD}, {APP_ID_GUI, MSG_ID_GUI_MEASURE_CMD}};
     }
 
     void handle(uint32_t appId, uint32_t msgId, const QByteArray &payload) override
     {
+        if (appId == APP_ID_GUI && msgId == MSG_ID_GUI_CALIB_CMD) {
+            m_calibration.command(recordOf<Msg_GUI_CalibCmd_t>(payload).command);
+            return;
+        }
         if (appId == APP_ID_GUI && msgId == MSG_ID_GUI_MEASURE_CMD) {
+            // The measurement's stop also ends a calibration.
+            if (recordOf<Msg_GUI_MeasureCmd_t>(payload).command == 1)
+                m_calibration.stop();
             m_measure.command(payload);
             return;
         }
@@ -114,10 +123,12 @@ public:
             sendMarks(findElbow(frame));
     }
 
-    QStringList verbs() const override { return {"ip", "measure"}; }
+    QStringList verbs() const override { return {"ip", "calib", "measure"}; }
 
     Reply verb(const QStringList &words, bool apply) override
     {
+        if (words.value(0) == "calib")
+            return m_calibration.verb(words, apply);
         if (words.value(0) == "measure")
             return m_measure.verb(words, apply);
         QString overlay = m_overlay ? "on" : "off";
@@ -134,14 +145,15 @@ public:
 
     QString status() const override
     {
-        return QString("provider=%1 overlay=%2").arg(m_provider).arg(m_overlay ? "on" : "off") + ' '
-            + m_measure.status();
+        return QString("provider=%1 overlay=%2 %3").arg(m_provider).arg(m_overlay ? "on" : "off")
+            .arg(m_calibration.status()) + ' ' + m_measure.status();
     }
 
     void reboot() override
     {
         m_provider = GUI_IMAGE_PROVIDER_PROCESSED;
         m_overlay = true;
+        m_calibration.reboot();
         m_measure.reboot();
     }
 
@@ -186,6 +198,7 @@ private:
 
     uint32_t m_provider = GUI_IMAGE_PROVIDER_PROCESSED;
     bool m_overlay = true;
+    IpCalibration m_calibration;
     IpMeasure m_measure;
 };
 
