@@ -1,6 +1,7 @@
 #include "quorixwiring.h"
 
 #include "batteryservice.h"
+#include "calibrationcontroller.h"
 #include "imagestreamitembackend.h"
 #include "inclinometerservice.h"
 #include "overlaydrawer.h"
@@ -50,6 +51,12 @@ void connectQuorixReceivers(QuorixController *controller, const QuorixReceivers 
                          &InclinometerService::handleInclinometerValues, Qt::QueuedConnection);
         QObject::connect(controller, &QuorixController::inclinometerStatusUpdate, incl,
                          &InclinometerService::handleInclinometerStatus, Qt::QueuedConnection);
+    }
+    if (CalibrationController *calibration = receivers.calibrationController) {
+        QObject::connect(controller, &QuorixController::newMeasure, calibration,
+                         &CalibrationController::handleMeasuredValues);
+        QObject::connect(controller, &QuorixController::newCalibStatus, calibration,
+                         &CalibrationController::handleCalibStatus, Qt::QueuedConnection);
     }
     if (PowerService *power = receivers.powerService) {
         QObject::connect(controller, &QuorixController::batteryStatusUpdate, power,

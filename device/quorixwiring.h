@@ -8,6 +8,7 @@ class QThread;
 class ImageStreamItemBackend;
 class OverlayDrawer;
 class BatteryService;
+class CalibrationController;
 class InclinometerService;
 class PowerService;
 class QuorixController;
@@ -23,6 +24,7 @@ struct QuorixReceivers
     BatteryService *batteryService = nullptr;
     InclinometerService *inclinometerService = nullptr;
     PowerService *powerService = nullptr;
+    CalibrationController *calibrationController = nullptr;
 };
 
 // Moves `controller` to `thread`: it starts when the thread starts, and stops
