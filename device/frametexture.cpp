@@ -83,10 +83,10 @@ void FrameTexture::releaseGl()
 {
     // Without its context current the texture goes with the context; the
     // program is shared-resource guarded and frees itself either way.
-    if (m_texture && m_context && QOpenGLContext::currentContext() == m_context)
-        m_gl.glDeleteTextures(1, &m_texture);
+    if (m_textures[0] && m_context && QOpenGLContext::currentContext() == m_context)
+        m_gl.glDeleteTextures(2, m_textures);
     m_program.reset();
-    m_texture = 0;
+    m_textures[0] = m_textures[1] = 0;
     m_context = nullptr;
     m_serial = 0;
 }
@@ -108,20 +108,23 @@ bool FrameTexture::ensureGl()
         releaseGl();
         return false;
     }
-    m_gl.glGenTextures(1, &m_texture);
-    m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
-    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    m_gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, BYTES_PER_LINE, HEIGHT, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                      nullptr);
+    m_gl.glGenTextures(2, m_textures);
+    for (GLuint texture : m_textures) {
+        m_gl.glBindTexture(GL_TEXTURE_2D, texture);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m_gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, BYTES_PER_LINE, HEIGHT, 0, GL_LUMINANCE,
+                          GL_UNSIGNED_BYTE, nullptr);
+    }
     return true;
 }
 
 void FrameTexture::upload(const QImage &frame)
 {
-    m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
+    m_shown = 1 - m_shown;
+    m_gl.glBindTexture(GL_TEXTURE_2D, m_textures[m_shown]);
     // Lines of 1920 bytes are 4-aligned: the default unpack alignment holds.
     m_gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, BYTES_PER_LINE, HEIGHT, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                          frame.constBits());
@@ -147,7 +150,7 @@ void FrameTexture::drawQuad(QPainter *painter)
     m_gl.glDisable(GL_DEPTH_TEST);
     m_gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_gl.glActiveTexture(GL_TEXTURE0);
-    m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
+    m_gl.glBindTexture(GL_TEXTURE_2D, m_textures[m_shown]);
     m_program->bind();
     m_program->setUniformValue("bytes", 0);
     m_program->enableAttributeArray("vertex");

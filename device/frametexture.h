@@ -1,8 +1,11 @@
 #pragma once
-// The camera picture as one OpenGL texture that is refreshed in place, for
+// The camera picture as two OpenGL textures refreshed in place by turns, for
 // the image-stream item's OpenGL painter. A 640 x 480 RGB888 frame goes up
 // as its 1920 x 480 bytes, one byte per texel, which the GL implementation
 // copies without converting; a small shader turns three texels into a pixel.
+// A new frame goes into the texture not drawn last: a GPU may still be
+// reading that one for the previous frame, and a write into it would make the
+// driver wait for that draw or copy the texture first.
 // Any other painter, frame or part is drawn as the QImage.
 //
 // Render thread only, with the painter's context current; GL objects are
@@ -34,14 +37,16 @@ public:
 
 private:
     bool ensureGl();
+    // Copies the frame into the other texture, which is drawn from then on.
     void upload(const QImage &frame);
     void drawQuad(QPainter *painter);
 
     QOpenGLContext *m_context = nullptr;
     QOpenGLFunctions m_gl;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
-    GLuint m_texture = 0;
-    // The serial of the frame in the texture; 0: none yet.
+    GLuint m_textures[2] = {0, 0};
+    // m_textures[m_shown] holds the frame `m_serial` (0: no frame yet).
+    int m_shown = 0;
     quint64 m_serial = 0;
     // Set when the shader failed: draw QImages from then on.
     bool m_unusable = false;

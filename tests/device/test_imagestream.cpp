@@ -169,8 +169,9 @@ void TestImageStream::framesOfAnOldSourceRepaintNothing()
     QTRY_VERIFY(frames.count() > 0);
 }
 
-// Under the OpenGL painter the frame goes up as a texture once per frame and
-// shows pixel for pixel; the overlay lies over it.
+// Under the OpenGL painter each frame goes up as a texture once and shows
+// pixel for pixel, the overlay over it; a repaint without a new frame uploads
+// nothing and still shows the newest frame.
 void TestImageStream::windowShowsFrameAndOverlay()
 {
     SlotRing ring;
@@ -183,15 +184,26 @@ void TestImageStream::windowShowsFrameAndOverlay()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    const auto verifyShown = [&window](int n) {
+        const QImage shown = window.grabWindow();
+        for (const QPoint p : {QPoint(0, 0), QPoint(639, 0), QPoint(0, 479), QPoint(639, 479), QPoint(321, 123)})
+            QVERIFY2(shown.pixel(p) == SlotRing::pixel(n, p.x(), p.y()),
+                     qPrintable(QString("frame %1 at (%2, %3): %4 for %5").arg(n).arg(p.x()).arg(p.y())
+                                    .arg(shown.pixel(p), 0, 16).arg(SlotRing::pixel(n, p.x(), p.y()), 0, 16)));
+        QVERIFY(near(shown.pixel(200, 100), blend(SlotRing::pixel(n, 200, 100), qRgba(0, 0, 128, 128))));
+    };
     const quint64 uploads = FrameTexture::uploads();
     backend.receiveOverlay(overlayWithDot(200, 100));
-    backend.receiveImage(ring.frame(9));
-    QTRY_COMPARE(FrameTexture::uploads(), uploads + 1);
-    const QImage shown = window.grabWindow();
-    for (const QPoint p : {QPoint(0, 0), QPoint(639, 0), QPoint(0, 479), QPoint(639, 479), QPoint(321, 123)})
-        QVERIFY2(shown.pixel(p) == SlotRing::pixel(9, p.x(), p.y()), qPrintable(QString("(%1, %2): %3 for %4")
-                     .arg(p.x()).arg(p.y()).arg(shown.pixel(p), 0, 16).arg(SlotRing::pixel(9, p.x(), p.y()), 0, 16)));
-    QVERIFY(near(shown.pixel(200, 100), blend(SlotRing::pixel(9, 200, 100), qRgba(0, 0, 128, 128))));
+    for (int n : {9, 10}) {
+        backend.receiveImage(ring.frame(n));
+        QTRY_COMPARE(FrameTexture::uploads(), uploads + quint64(n - 8));
+        verifyShown(n);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    item.update();
+    verifyShown(10);
+    QCOMPARE(FrameTexture::uploads(), uploads + 2);
 }
 
 int main(int argc, char **argv)
