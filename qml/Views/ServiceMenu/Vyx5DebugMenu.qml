@@ -40,13 +40,15 @@ Item {
         anchors.topMargin: Config.contentAreaMargin
         spacing: 6
 
+        // The switches lie over the picture's corner: an opaque ground keeps
+        // their labels legible on the dark aiming screen.
         Switch {
-            id: providerSwitch
             objectName: "imageProviderSwitch"
             checked: Vyx5App.getImageProviderToggleState()
             text: checked ? qsTr("Verarbeitetes Bild") : qsTr("Kamerabild")
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeNormal
+            background: Rectangle { color: Config.mainWindowColor; radius: 4 }
             onToggled: Vyx5App.toggleImageProvider(checked)
         }
         Switch {
@@ -55,6 +57,7 @@ Item {
             text: qsTr("Debug-Modus")
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeNormal
+            background: Rectangle { color: Config.mainWindowColor; radius: 4 }
             onToggled: Vyx5App.toggleDebugMode()
         }
         Vyx5ActionButton {
