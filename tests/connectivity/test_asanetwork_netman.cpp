@@ -58,6 +58,7 @@ private slots:
     void orderDataInEachVersionStartsTheOrder();
     void resultsGoUnderTheOrderAndThePlate();
     void cancelMarksTheOrderInterrupted();
+    void missingResultsFileIsNotSent();
     void managerRestartWhileReceiving();
     void shutDownInTheMiddleOfAReceive();
 
@@ -288,6 +289,14 @@ void TestAsanetworkNetman::cancelMarksTheOrderInterrupted()
     m_netman->ctl("order add A1009 9 plate='M-ZZ 9' last=Neu", &ok);
     QVERIFY(ok);
     QTRY_VERIFY_WITH_TIMEOUT(entry("A1009"), kWaitMs);
+}
+
+void TestAsanetworkNetman::missingResultsFileIsNotSent()
+{
+    AWN_C_CUSTSERV record = order("A1001", 1);
+    QCOMPARE(m_wrapper->SendTestResult(1, &record, "/nonexistent/results.xml"), -15);
+    QCOMPARE(LogCapture::lines(), std::vector<std::string>{
+        "NetworkManagerAPIWrapper::SendTestResult: Error, sending results: -15 (file not found)"});
 }
 
 void TestAsanetworkNetman::managerRestartWhileReceiving()
