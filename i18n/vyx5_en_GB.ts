@@ -965,6 +965,77 @@
     </message>
 </context>
 <context>
+    <name>Vyx5HeadlampSelection</name>
+    <message>
+        <source>Scheinwerferauswahl</source>
+        <translation>Headlamp selection</translation>
+    </message>
+    <message>
+        <source>Scheinwerfer wählen</source>
+        <translation>Choose a headlamp</translation>
+    </message>
+    <message>
+        <source>Links</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Rechts</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Messen</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Messung beenden</source>
+        <translation>End measurement</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Speichern und auf USB-Stick</source>
+        <translation>Save and copy to USB stick</translation>
+    </message>
+    <message>
+        <source>Speichern und per E-Mail</source>
+        <translation>Save and send by e-mail</translation>
+    </message>
+    <message>
+        <source>Schnelltest beenden? Die Messungen werden nicht gespeichert.</source>
+        <translation>End the quick test? The measurements are not saved.</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Messungen verwerfen?</source>
+        <translation>Discard the measurements?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Die Messung konnte nicht gespeichert werden.</source>
+        <translation>The measurement could not be saved.</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5InclinometerCalibration</name>
     <message>
         <source>Inklinometer-Kalibrierung</source>
@@ -1048,6 +1119,52 @@
     <message>
         <source>Hubraum (ccm)</source>
         <translation>Displacement (ccm)</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5MeasureValues</name>
+    <message>
+        <source>%1 Lux</source>
+        <translation>%1 lux</translation>
+    </message>
+    <message>
+        <source>%1 cd</source>
+        <translation>%1 cd</translation>
+    </message>
+    <message>
+        <source>Vertikal</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Helligkeit</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Vorher: %1</source>
+        <translation>Before: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5MeasurementPanel</name>
+    <message>
+        <source>Scheinwerfer wird erfasst ...</source>
+        <translation>Detecting the headlamp ...</translation>
+    </message>
+    <message>
+        <source>Automatik</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -14,11 +14,15 @@ Item {
 
     // Drops the work in progress and returns to the start page.
     function goHome() {
+        AsanetworkModel.reset(Session.asanetworkOrderNumber)
+        MeasureControl.reset()
+        CalibrationControl.reset()
         Session.reset()
         filterController.reset()
         SystemControl.stopSensorGrabber()
         InclinometerService.disableInclinometerMessages()
         Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"
+        NetworkControl.disableWifi()
     }
 
     // The shut-down countdown: shown once while either countdown runs (with

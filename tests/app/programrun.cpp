@@ -11,6 +11,7 @@ namespace {
 
 std::function<int()> g_checks;
 Ending g_ending = Ending::Exit;
+int g_limitMs = 60000;
 int g_checksResult = -1;
 
 // Runs in the application's constructor: before it, whenStarted has no
@@ -35,16 +36,17 @@ void startChecks()
             watchForShutdownPage();
             break;
         }
-    });
+    }, g_limitMs);
 }
 
 } // namespace
 
 int runChecksInProgram(int &argc, char **argv, Ending ending, std::function<int()> checks,
-                       const QRegularExpression &toleratedWarnings)
+                       const QRegularExpression &toleratedWarnings, int limitMs)
 {
     g_checks = std::move(checks);
     g_ending = ending;
+    g_limitMs = limitMs;
     keepRasteriserLoaded();
     qAddPreRoutine(startChecks);
     recordMessages();
@@ -74,10 +76,10 @@ int runProgram(int &argc, char **argv, const ProgramRun &run, std::function<int(
         return 2;
     if (!run.devsim) {
         qunsetenv("QUORIX_SOCKET");
-        return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings);
+        return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings, run.limitMs);
     }
     DeviceProcesses device(program, *run.devsim);
-    return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings);
+    return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings, run.limitMs);
 }
 
 } // namespace programtest

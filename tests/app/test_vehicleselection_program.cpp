@@ -147,8 +147,8 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
     const qlonglong id = session()->property("carHistoryId").toLongLong();
     QVERIFY(id > 0);
     QCOMPARE(storedCar(id), ids + "|Erika Muster|K-EM 42|WVWZZZ1JZ3W386752");
-    // Until the headlamp selection is there, the page ends here.
-    QVERIFY(!programtest::isShown("navContinue"));
+    // Continue leads on to the headlamp selection.
+    QVERIFY(programtest::isShown("navContinue"));
     QVERIFY(programtest::isShown("distance"));
 }
 

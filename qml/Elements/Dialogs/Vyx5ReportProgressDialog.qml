@@ -21,15 +21,20 @@ Vyx5Dialog {
     // `mode` a ReportManagerModus; `pairs` a list of
     // { "carHistoryId": .., "measurementId": .. }.
     function run(mode, pairs) {
+        follow(mode)
+        for (var i = 0; i < pairs.length; ++i)
+            ReportManager.addMeasurement(pairs[i].carHistoryId, pairs[i].measurementId)
+        ReportManager.processMeasurements()
+    }
+
+    // Sets the mode and shows the run that the caller starts next.
+    function follow(mode) {
         running = true
         mailRun = mode === ReportManagerModus.Mail
         errorCode = -1
         text = ""
         open()
         ReportManager.managerMode = mode
-        for (var i = 0; i < pairs.length; ++i)
-            ReportManager.addMeasurement(pairs[i].carHistoryId, pairs[i].measurementId)
-        ReportManager.processMeasurements()
     }
 
     onAccepted: finished(errorCode)

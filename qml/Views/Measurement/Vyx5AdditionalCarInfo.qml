@@ -19,8 +19,7 @@ Item {
         navigationBar.cancelAction = function() { page.leave() }
         navigationBar.upVisible = false
         navigationBar.downVisible = false
-        // The headlamp selection that follows is not part of the program yet.
-        navigationBar.continueVisible = false
+        navigationBar.continueAction = function() { page.toHeadlampSelection() }
         if (Session.vehicleType === -1)
             Session.vehicleType = Settings.vehicleType
         if (Session.norm === -1)
@@ -44,6 +43,13 @@ Item {
     // history again; from the history the way back leads to it.
     function leave() {
         var type = Session.sessionType
+        // A workshop order taken without choosing a variant is interrupted.
+        if (type === SessionType.AsanetworkSession && !Session.manualData) {
+            AsanetworkModel.start(true)
+            AsanetworkModel.cancelOrder(Session.asanetworkOrderNumber)
+            AsanetworkModel.stop()
+            NetworkControl.disableWifi()
+        }
         if (type === SessionType.DocumentedSession || type === SessionType.DocumentedHistorySession)
             Session.checkRemoveCarWithoutHistory(Session.carHistoryId)
         if (type === SessionType.DocumentedHistorySession) {
@@ -52,6 +58,16 @@ Item {
         } else {
             Vyx5Loader.back()
         }
+    }
+
+    // With every value a measurement needs, on to the headlamps: the beams
+    // as the AFS, norm and SAE procedure choices give them.
+    function toHeadlampSelection() {
+        if (!Session.validAdditionalInfo())
+            return
+        beamModel.update(Session.afs)
+        beamModel.update(page.sae, Session.adjustmentProcedure_SAE === 0)
+        Vyx5Loader.source = "/qml/Views/Measurement/Vyx5HeadlampSelection.qml"
     }
 
     // The number in text when it lies in [low, high], else NaN.

@@ -1,0 +1,123 @@
+import QtQuick 2.15
+import "qrc:/js/GlobalVars.js" as Config
+
+// The live values of the beam being measured: vertical and horizontal
+// deviation in percent with arc minutes and millimetres, and the brightness
+// in the chosen light unit. Values image processing flags (direction not 0)
+// are greyed. A documented test shows the kept values before adjustment too.
+Column {
+    id: values
+
+    // Set by update(); `received` once the first result arrived.
+    property bool received: false
+    property int direction: 0
+    property real pitchPercent: 0
+    property real pitchAngMins: 0
+    property real pitchMillimeter: 0
+    property real yawPercent: 0
+    property real yawAngMins: 0
+    property real yawMillimeter: 0
+    property real brightness: 0
+    // The values before adjustment: shown when `showBefore`, "-" until known.
+    property bool showBefore: false
+    property var before: null
+
+    readonly property color valueColor: direction === 0 ? Config.Gray6 : Config.Gray5
+
+    // One result as measureResultReceived carries it.
+    function update(direction, pitchInPercent, pitchInAngMins, pitchInMillimeter, yawInPercent, yawInAngMins,
+                    yawInMillimeter, brightness) {
+        values.direction = direction
+        values.pitchPercent = pitchInPercent
+        values.pitchAngMins = pitchInAngMins
+        values.pitchMillimeter = pitchInMillimeter
+        values.yawPercent = yawInPercent
+        values.yawAngMins = yawInAngMins
+        values.yawMillimeter = yawInMillimeter
+        values.brightness = brightness
+        values.received = true
+    }
+
+    // "+" above 0, two decimals: "+0.25 %", "-2.25 %".
+    function percentText(value) {
+        return "%1%2 %".arg(value > 0 ? "+" : "").arg(value.toFixed(2))
+    }
+    function detailText(angMins, millimeter) {
+        return "%1' / %2 mm".arg(angMins.toFixed(1)).arg(millimeter.toFixed(0))
+    }
+    function brightnessText(lux) {
+        return Settings.lightUnit === 0 ? qsTr("%1 Lux").arg(lux.toFixed(2))
+                                        : qsTr("%1 cd").arg((lux * 625).toFixed(0))
+    }
+
+    spacing: 6
+
+    Repeater {
+        model: [
+            { "label": qsTr("Vertikal"), "name": "pitch" },
+            { "label": qsTr("Horizontal"), "name": "yaw" },
+            { "label": qsTr("Helligkeit"), "name": "brightness" }
+        ]
+        delegate: Rectangle {
+            width: values.width
+            height: values.showBefore ? 78 : 56
+            radius: 4
+            color: Config.LightGreen2
+
+            readonly property string name: modelData.name
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.top: parent.top
+                anchors.topMargin: 4
+                text: modelData.label
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeNormal
+                color: Config.Gray6
+            }
+            Text {
+                objectName: name + "Value"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.top: parent.top
+                anchors.topMargin: 2
+                text: !values.received ? "-"
+                    : name === "pitch" ? values.percentText(values.pitchPercent)
+                    : name === "yaw" ? values.percentText(values.yawPercent)
+                    : values.brightnessText(values.brightness)
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeLarge + 4
+                font.bold: true
+                color: values.valueColor
+            }
+            Text {
+                objectName: name + "Detail"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.top: parent.top
+                anchors.topMargin: 30
+                visible: name !== "brightness" && values.received
+                text: name === "pitch" ? values.detailText(values.pitchAngMins, values.pitchMillimeter)
+                                       : values.detailText(values.yawAngMins, values.yawMillimeter)
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeSmall
+                color: values.valueColor
+            }
+            Text {
+                objectName: name + "Before"
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 4
+                visible: values.showBefore
+                text: qsTr("Vorher: %1").arg(values.before === null ? "-"
+                    : name === "pitch" ? values.percentText(values.before.pitch)
+                    : name === "yaw" ? values.percentText(values.before.yaw)
+                    : values.brightnessText(values.before.brightness))
+                font.family: Config.fontFamily
+                font.pointSize: Config.textSizeNormal
+                color: Config.Gray6
+            }
+        }
+    }
+}
