@@ -4,6 +4,7 @@
 #include "beammodel.h"
 #include "carhistorymodel.h"
 #include "csyslogger.h"
+#include "diagnosticsmanager.h"
 #include "historydatabase.h"
 #include "imagestreamitem.h"
 #include "mailmanager.h"
@@ -53,10 +54,13 @@ Vyx5Gui::~Vyx5Gui()
 {
     // 1. Keep the settings first: nothing below may lose them.
     m_settings->save();
-    // 1b. A report job reads the managers, the checker and the settings:
-    //     cancel a running mail and let the pool finish before any goes.
+    // 1b. Report and diagnostics jobs read the managers, the checker and the
+    //     settings: cancel a running mail and let the pool finish before any
+    //     goes.
     if (m_reportManager)
         m_reportManager->cancelReportGeneration();
+    if (m_diagnosticsManager)
+        m_diagnosticsManager->abortRunningMail();
     QThreadPool::globalInstance()->waitForDone();
     // 2. Stop the broker link: quit and join the broker thread. The thread's
     //    end stops the controller on that thread, where its notifier lives,
@@ -65,9 +69,12 @@ Vyx5Gui::~Vyx5Gui()
     m_quorixThread.wait();
     // 3. The views go before anything they bind to as a context property.
     destroyViews();
-    // 3b. The report manager and its mail sender, no job left to read them.
+    // 3b. The report and diagnostics managers and their mail sender, no job
+    //     left to read them.
     delete m_reportManager;
     m_reportManager = nullptr;
+    delete m_diagnosticsManager;
+    m_diagnosticsManager = nullptr;
     delete m_mailManager;
     m_mailManager = nullptr;
     // 4. Image-stream backend and session object (frames arrive on the broker
@@ -126,6 +133,7 @@ void Vyx5Gui::deferredInit()
     m_mailManager = new MailManager(m_settings, &m_systemControl);
     m_reportManager = new ReportManager(m_settings, m_userModel, m_carHistoryModel, &m_systemControl,
                                         m_toleranceChecker, m_mailManager);
+    m_diagnosticsManager = new DiagnosticsManager(m_settings, &m_systemControl, m_mailManager);
     m_measurementController = new MeasurementController(m_imageBackend, m_reportManager, this);
     startQuorixController();
     m_rootContext = m_engine.rootContext();
@@ -216,6 +224,9 @@ void Vyx5Gui::registerQmlTypes()
                                               QStringLiteral("ReportErrorCode_t"));
     qmlRegisterUncreatableType<ReportManager>("com.pellio_gmbh.vyx5.report", 1, 0, "ReportManagerModus",
                                               QStringLiteral("ReportManagerModus"));
+    for (const char *name : {"DiagnosticsErrorCode", "DiagnosticsMode"})
+        qmlRegisterUncreatableType<DiagnosticsManager>("com.pellio_gmbh.vyx5.diagnostics", 1, 0, name,
+                                                       QString::fromLatin1(name));
 }
 
 void Vyx5Gui::loadFonts()
@@ -273,6 +284,7 @@ void Vyx5Gui::publishContextProperties()
         {"SystemControl", &m_systemControl},
         {"BatteryService", &m_batteryService},
         {"ReportManager", m_reportManager},
+        {"DiagnosticsManager", m_diagnosticsManager},
         {"InclinometerService", &m_inclinometerService},
         {"PowerService", &m_powerService},
         {"CalibrationLogReader", &m_calibrationLogReader},

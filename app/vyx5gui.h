@@ -34,6 +34,7 @@ class IAsanetworkController;
 class INetworkManagerAPIWrapper;
 class ISettingsWrapper;
 class CarHistoryModel;
+class DiagnosticsManager;
 class MailManager;
 class MeasurementController;
 class ImageStreamItemBackend;
@@ -156,9 +157,10 @@ private:
     BeamModel *m_beamModel = nullptr;
     ReportModel *m_reportModel = nullptr;
     // Made in deferredInit(), without parent; deleted by the destructor once
-    // the report jobs have ended.
+    // the report and diagnostics jobs have ended.
     MailManager *m_mailManager = nullptr;
     ReportManager *m_reportManager = nullptr;
+    DiagnosticsManager *m_diagnosticsManager = nullptr;
     // A child of the application, made after the report manager it feeds.
     MeasurementController *m_measurementController = nullptr;
     bool m_deferredInitDone = false;

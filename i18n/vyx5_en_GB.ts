@@ -64,6 +64,65 @@
     </message>
 </context>
 <context>
+    <name>DiagnosticsManager</name>
+    <message>
+        <source>VYX-V Diagnose</source>
+        <translation>VYX-V diagnostics</translation>
+    </message>
+    <message>
+        <source>Es wurde keine Diagnosedatei generiert.</source>
+        <translation>No diagnostics file was created.</translation>
+    </message>
+    <message>
+        <source>Diagnosedatei erfolgreich erstellt und als E-Mail versendet.</source>
+        <translation>Diagnostics file created and sent by e-mail.</translation>
+    </message>
+    <message>
+        <source>Diagnosedatei erfolgreich erstellt und auf USB-Stick gespeichert.</source>
+        <translation>Diagnostics file created and saved to the USB stick.</translation>
+    </message>
+    <message>
+        <source>Zugriff auf USB-Stick nicht möglich.</source>
+        <translation>Cannot access the USB stick.</translation>
+    </message>
+    <message>
+        <source>Schreiben auf USB-Stick nicht möglich.</source>
+        <translation>Cannot write to the USB stick.</translation>
+    </message>
+    <message>
+        <source>Fehler beim Versenden der E-Mail. Bitte prüfen Sie die Empfängeradresse und die manuellen Server-Einstellungen.</source>
+        <translation>Error sending the e-mail. Please check the recipient address and the manual server settings.</translation>
+    </message>
+    <message>
+        <source>Das Gerät ist nicht bei Varnel Ostrig registriert. Bitte wenden Sie sich an das Technische Callcenter von Varnel Ostrig.</source>
+        <translation>The device is not registered with Varnel Ostrig. Please contact the Varnel Ostrig technical call centre.</translation>
+    </message>
+    <message>
+        <source>Die Anmeldung war nicht erfolgreich. Bitte prüfen Sie die Einstellung des Datums und der Uhrzeit. Wenn das Problem erneut auftritt, wenden Sie sich bitte an das Technische Callcenter.</source>
+        <translation>The login failed. Please check the date and time settings. If the problem occurs again, please contact the technical call centre.</translation>
+    </message>
+    <message>
+        <source>Bitte geben Sie eine gültige Empfängeradresse an.</source>
+        <translation>Please enter a valid recipient address.</translation>
+    </message>
+    <message>
+        <source>Die angegebene Empfängeradresse ist ungültig.</source>
+        <translation>The recipient address is invalid.</translation>
+    </message>
+    <message>
+        <source>Der E-Mail-Service ist momentan nicht verfügbar.</source>
+        <translation>The e-mail service is currently unavailable.</translation>
+    </message>
+    <message>
+        <source>Der Versand per E-Mail wurde abgebrochen.</source>
+        <translation>Sending by e-mail was cancelled.</translation>
+    </message>
+    <message>
+        <source>Fehler bei Erzeugung der Diagnosedatei.</source>
+        <translation>Error creating the diagnostics file.</translation>
+    </message>
+</context>
+<context>
     <name>InclinometerService</name>
     <message>
         <source>Fehlerhafter Niveausensor</source>
@@ -1761,6 +1820,21 @@
     <message>
         <source>Standard</source>
         <translation>Default</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5WriteDiagnosticsDialog</name>
+    <message>
+        <source>Diagnosedateien sichern</source>
+        <translation>Save diagnostics files</translation>
+    </message>
+    <message>
+        <source>USB-Stick während des Vorgangs nicht entfernen.</source>
+        <translation>Do not remove the USB stick during the process.</translation>
+    </message>
+    <message>
+        <source>Bitte warten. E-Mail wird gesendet.</source>
+        <translation>Please wait. Sending the e-mail.</translation>
     </message>
 </context>
 </TS>

@@ -134,6 +134,7 @@ void TestShellStartup::contextProperties_data()
         {"SystemControl", "SystemControl"},
         {"BatteryService", "BatteryService"},
         {"ReportManager", "ReportManager"},
+        {"DiagnosticsManager", "DiagnosticsManager"},
         {"InclinometerService", "InclinometerService"},
         {"PowerService", "PowerService"},
         {"CalibrationLogReader", "CalibrationLogReader"},
@@ -188,6 +189,10 @@ void TestShellStartup::qmlTypes_data()
                                      << "ReportErrorCode_t";
     QTest::newRow("ReportManagerModus") << "com.pellio_gmbh.vyx5.report" << "ReportManagerModus.Delete" << 2
                                         << "ReportManagerModus";
+    QTest::newRow("DiagnosticsErrorCode") << "com.pellio_gmbh.vyx5.diagnostics" << "DiagnosticsErrorCode.UndefinedError"
+                                          << 13 << "DiagnosticsErrorCode";
+    QTest::newRow("DiagnosticsMode") << "com.pellio_gmbh.vyx5.diagnostics" << "DiagnosticsMode.Mail" << 1
+                                     << "DiagnosticsMode";
 }
 
 void TestShellStartup::metaTypes_data()
