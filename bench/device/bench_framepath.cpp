@@ -2,9 +2,10 @@
 // picture's texture, on one thread: the real controller's buffer handler
 // (QuorixFake delivers a pool slot as it stands) hands the wrapped frame to
 // the image backend, then the item's painter path (the backend's paintInto
-// with the item's FrameTexture) refreshes the kept texture and issues its
-// quad, the GL context current on an offscreen surface. Drawing the quad is GPU work on
-// the device: the GL implementation finishes it outside the timing.
+// with the item's FrameTexture) refreshes the kept texture not drawn last and
+// issues its quad, the GL context current on an offscreen surface. Drawing
+// the quad is GPU work on the device: the GL implementation finishes it
+// outside the timing.
 //
 // Reference in the same run: memcpy of the frame's pixels from the same ring
 // of three pool slots into a kept buffer. Targets: CPU time of the thread per
