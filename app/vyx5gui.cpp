@@ -1,6 +1,8 @@
 #include "vyx5gui.h"
 
+#include "asacarselectionmodel.h"
 #include "asanetworkcontroller.h"
+#include "asanetworkmodel.h"
 #include "beammodel.h"
 #include "carhistorymodel.h"
 #include "csyslogger.h"
@@ -140,9 +142,22 @@ void Vyx5Gui::deferredInit()
     createSession();
     publishContextProperties();
     startAsanetworkController();
-    connect(&m_systemControl, &SystemControl::DeviceIdChanged, this, &Vyx5Gui::asaUpdateDeviceId);
+    createOrderModels();
     m_systemControl.sendInitDone();
     CSysLogger::log("Vyx5Gui::deferredInit end!");
+}
+
+// The order views' models, published after the controller they work
+// through; the controller's order lists reach the order model directly.
+void Vyx5Gui::createOrderModels()
+{
+    m_asanetworkModel = new AsanetworkModel(m_asanetworkController, m_toleranceChecker, this);
+    m_rootContext->setContextProperty(QStringLiteral("AsanetworkModel"), m_asanetworkModel);
+    connect(&m_systemControl, &SystemControl::DeviceIdChanged, this, &Vyx5Gui::asaUpdateDeviceId);
+    connect(m_asanetworkController, &IAsanetworkController::updateOrderList, m_asanetworkModel,
+            &AsanetworkModel::OrderListChanged);
+    m_asaCarSelectionModel = new AsaCarSelectionModel(ModelDatabase::database(), this);
+    m_rootContext->setContextProperty(QStringLiteral("asaCarSelectionModel"), m_asaCarSelectionModel);
 }
 
 // Moves a new broker controller to the broker thread, wires it and starts

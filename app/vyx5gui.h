@@ -30,6 +30,8 @@
 #include <QUrl>
 
 class BeamModel;
+class AsaCarSelectionModel;
+class AsanetworkModel;
 class IAsanetworkController;
 class INetworkManagerAPIWrapper;
 class ISettingsWrapper;
@@ -111,6 +113,7 @@ private:
     void closeDatabases();
     void startQuorixController();
     void startAsanetworkController();
+    void createOrderModels();
     void createSession();
     void connectSystemControl();
     void changeLanguage(const QString &language);
@@ -152,6 +155,9 @@ private:
     IAsanetworkController *m_asanetworkController = nullptr;
     ISettingsWrapper *m_settingsWrapper = nullptr;
     INetworkManagerAPIWrapper *m_networkManagerAPIWrapper = nullptr;
+    // The order views' models, children of the application.
+    AsanetworkModel *m_asanetworkModel = nullptr;
+    AsaCarSelectionModel *m_asaCarSelectionModel = nullptr;
     // The history and beam lists, children of the application.
     CarHistoryModel *m_carHistoryModel = nullptr;
     BeamModel *m_beamModel = nullptr;

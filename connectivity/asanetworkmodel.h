@@ -19,6 +19,8 @@ class Vyx5SessionConfig;
 class AsanetworkModel : public QAbstractTableModel
 {
     Q_OBJECT
+    // For the views' bindings; not announced by clearOrderList.
+    Q_PROPERTY(int rowCount READ rowCount NOTIFY rowCountChanged)
 
 public:
     enum Role {

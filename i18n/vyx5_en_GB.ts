@@ -641,6 +641,171 @@
     </message>
 </context>
 <context>
+    <name>Vyx5AsaCarSelection</name>
+    <message>
+        <source>Fahrzeugauswahl</source>
+        <translation>Vehicle selection</translation>
+    </message>
+    <message>
+        <source>Fahrzeugtyp</source>
+        <translation>Vehicle type</translation>
+    </message>
+    <message>
+        <source>Motorcode</source>
+        <translation>Engine code</translation>
+    </message>
+    <message>
+        <source>Baujahr</source>
+        <translation>Year of manufacture</translation>
+    </message>
+    <message>
+        <source>Leistung (kW)</source>
+        <translation>Power (kW)</translation>
+    </message>
+    <message>
+        <source>Hubraum (ccm)</source>
+        <translation>Displacement (ccm)</translation>
+    </message>
+    <message>
+        <source>Fahrzeuge</source>
+        <translation>Vehicles</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5AsaErrorDialog</name>
+    <message>
+        <source>Für die vorliegenden Daten steht kein Eintrag in der Fahrzeugdatenbank zur Verfügung.</source>
+        <translation>The vehicle database has no entry for these data.</translation>
+    </message>
+    <message>
+        <source>Beim Senden der Daten ist ein Fehler aufgetreten.</source>
+        <translation>An error occurred while sending the data.</translation>
+    </message>
+    <message>
+        <source>Beim Empfangen der Daten ist ein Fehler aufgetreten.</source>
+        <translation>An error occurred while receiving the data.</translation>
+    </message>
+    <message>
+        <source>Beim Starten des Asanetworks ist ein Fehler aufgetreten.</source>
+        <translation>An error occurred while starting asanetwork.</translation>
+    </message>
+    <message>
+        <source>Beim Schließen des Asanetworks ist ein Fehler aufgetreten.</source>
+        <translation>An error occurred while closing asanetwork.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: Nummernschild.</source>
+        <translation>Missing or faulty entry: licence plate.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: Hersteller.</source>
+        <translation>Missing or faulty entry: manufacturer.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: Modell.</source>
+        <translation>Missing or faulty entry: model.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: Motorcode.</source>
+        <translation>Missing or faulty entry: engine code.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: CCM.</source>
+        <translation>Missing or faulty entry: ccm.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: KW.</source>
+        <translation>Missing or faulty entry: kW.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: Produziert seit.</source>
+        <translation>Missing or faulty entry: produced since.</translation>
+    </message>
+    <message>
+        <source>Fehlender oder fehlerhafter Eintrag: Produziert bis.</source>
+        <translation>Missing or faulty entry: produced until.</translation>
+    </message>
+    <message>
+        <source>Der vorliegende Auftrag steht nicht mehr zur Verfügung.</source>
+        <translation>This order is no longer available.</translation>
+    </message>
+    <message>
+        <source>Der Asanetwork-Auftrag enthält keine zusätzlichen Informationen zum Fahrzeug.</source>
+        <translation>The asanetwork order holds no further information on the vehicle.</translation>
+    </message>
+    <message>
+        <source>Es ist ein unbekannter Fehler aufgetreten.</source>
+        <translation>An unknown error occurred.</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5AsaOrderList</name>
+    <message>
+        <source>Aufträge</source>
+        <translation>Orders</translation>
+    </message>
+    <message>
+        <source>Verbindung zum Asanetwork wird hergestellt ...</source>
+        <translation>Connecting to asanetwork ...</translation>
+    </message>
+    <message>
+        <source>Auftrags-Nr.</source>
+        <translation>Order no.</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Fahrzeughalter</source>
+        <translation>Vehicle owner</translation>
+    </message>
+    <message>
+        <source>Kennzeichen</source>
+        <translation>Licence plate</translation>
+    </message>
+    <message>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Auswahl</source>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
+        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
+    </message>
+    <message>
+        <source>Achtung</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Für die vorliegenden Daten stehen mehrere Einträge in der Fahrzeugdatenbank zur Verfügung. Zur manuellen Fahrzeugauswahl wechseln?</source>
+        <translation>The vehicle database has several entries for these data. Change to the manual vehicle selection?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5CalibMenu</name>
     <message>
         <source>System-Justage</source>
@@ -934,6 +1099,10 @@
         <source>Neues Fahrzeug</source>
         <translation>New vehicle</translation>
     </message>
+    <message>
+        <source>Aufträge</source>
+        <translation>Orders</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5EnergyPreferences</name>
@@ -1092,6 +1261,18 @@
     <message>
         <source>Die Messung konnte nicht gespeichert werden.</source>
         <translation>The measurement could not be saved.</translation>
+    </message>
+    <message>
+        <source>Es wurden keine Messungen für den Auftrag gefunden.</source>
+        <translation>No measurements were found for the order.</translation>
+    </message>
+    <message>
+        <source>Fehler beim Erzeugen der Messergebnis-Datei.</source>
+        <translation>Error while creating the results file.</translation>
+    </message>
+    <message>
+        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
+        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
     </message>
 </context>
 <context>

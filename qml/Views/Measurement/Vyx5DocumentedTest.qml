@@ -32,5 +32,10 @@ Item {
             text: qsTr("Fahrzeughistorie")
             onClicked: Vyx5Loader.source = "/qml/Views/History/Vyx5CarHistory.qml"
         }
+        Vyx5ActionButton {
+            objectName: "ordersEntry"
+            text: qsTr("Aufträge")
+            onClicked: Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AsaOrderList.qml"
+        }
     }
 }

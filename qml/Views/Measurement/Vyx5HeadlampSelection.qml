@@ -19,6 +19,8 @@ Item {
     property int beamLocation: -1
     // Counts the changes of the kept measurements, which nothing announces.
     property int kept: 0
+    // Waiting for the WLAN to send a workshop order's results.
+    property bool sendingResults: false
     readonly property bool documented: Session.sessionType === SessionType.DocumentedSession
                                        || Session.sessionType === SessionType.DocumentedHistorySession
 
@@ -63,7 +65,9 @@ Item {
 
     // Accept: how the vehicle ends depends on the session.
     function endVehicle() {
-        if (page.documented)
+        if (Session.sessionType === SessionType.AsanetworkSession)
+            sendOrderResults()
+        else if (page.documented)
             saveDialog.open()
         else
             quitDialog.open()
@@ -77,6 +81,33 @@ Item {
             saveToUsb()
         else if (name === "saveAndMail")
             saveAndMail()
+    }
+
+    // Workshop order: the results go to the network manager once the WLAN
+    // is up. Until they are sent, the measurements stay for another try.
+    function sendOrderResults() {
+        if (!Settings.areNetworkSettingsValid()) {
+            orderWlanFailed()
+            return
+        }
+        page.sendingResults = true
+        NetworkControl.connectWifi()
+    }
+    function orderWlanFailed() {
+        page.sendingResults = false
+        NetworkControl.disableWifi()
+        orderWlanDialog.open()
+    }
+    function sendResults() {
+        page.sendingResults = false
+        if (!AsanetworkModel.sendResult(Session.asanetworkOrderNumber, SystemControl.overallSwVersion,
+                                        SystemControl.DeviceId, MeasureControl))
+            return
+        AsanetworkModel.stop()
+        MeasureControl.reset()
+        NetworkControl.disableWifi()
+        Session.reset()
+        toStartView()
     }
 
     // Documented test: the measurement into the car history, nothing more.
@@ -264,5 +295,23 @@ Item {
     Vyx5ReportProgressDialog {
         id: progress
         onFinished: page.toStartView()
+    }
+
+    Connections {
+        target: NetworkControl
+        enabled: page.sendingResults
+        function onConnectionConfigured() { page.sendResults() }
+        function onConnectionError(errorCause) { page.orderWlanFailed() }
+    }
+    Vyx5AsaErrorDialog {
+        texts: ({ "noMeasurementData": qsTr("Es wurden keine Messungen für den Auftrag gefunden."),
+                  "xmlCreateError": qsTr("Fehler beim Erzeugen der Messergebnis-Datei.") })
+    }
+    Vyx5Dialog {
+        id: orderWlanDialog
+        objectName: "orderWlanDialog"
+        title: qsTr("Fehler")
+        dialogIconChar: "!"
+        text: qsTr("Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.")
     }
 }

@@ -1,0 +1,78 @@
+import QtQuick 2.15
+import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Lists"
+
+// The variants that the order's vehicle number stands for in the vehicle
+// database: the chosen one decides the headlamps to measure. Cancel leaves
+// the started order.
+Item {
+    id: page
+
+    readonly property int selectedRow: table.selectedRows.length === 1 ? table.selectedRows[0] : -1
+
+    Component.onCompleted: {
+        navigationBar.init()
+        locationBar.init(qsTr("Fahrzeugauswahl"))
+        navigationBar.cancelAction = function() { page.cancel() }
+        navigationBar.continueAction = function() { page.takeVariant() }
+        navigationBar.upAction = function() { page.move(-1) }
+        navigationBar.downAction = function() { page.move(1) }
+        if (asaCarSelectionModel.rowCount > 0)
+            table.select(0)
+    }
+
+    function move(step) {
+        var row = page.selectedRow + step
+        if (row >= 0 && row < asaCarSelectionModel.rowCount)
+            table.select(row)
+    }
+
+    function takeVariant() {
+        var row = page.selectedRow
+        if (row < 0)
+            return
+        var hasAfs = asaCarSelectionModel.data(row, "hasAFS") === 1
+        beamModel.update(asaCarSelectionModel.data(row, "modelId"), asaCarSelectionModel.data(row, "makeId"), hasAfs,
+                         false, false)
+        Session.supportsAfs = hasAfs
+        Session.manualData = true
+        Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AdditionalCarInfo.qml"
+    }
+
+    function cancel() {
+        AsanetworkModel.reset(Session.asanetworkOrderNumber)
+        Session.reset()
+        Vyx5Loader.back()
+    }
+
+    Vyx5Table {
+        id: table
+        objectName: "asaCarTable"
+        anchors.top: parent.top
+        anchors.topMargin: Config.contentAreaMargin
+        anchors.bottom: countText.top
+        anchors.bottomMargin: Config.contentAreaMargin
+        width: parent.width
+        model: asaCarSelectionModel
+        columns: [
+            { "title": qsTr("Fahrzeugtyp"), "role": "model_type", "share": 0.40 },
+            { "title": qsTr("Motorcode"), "role": "engine_code", "share": 0.15 },
+            { "title": qsTr("Baujahr"), "role": "year", "share": 0.15 },
+            { "title": qsTr("Leistung (kW)"), "role": "kw", "share": 0.15 },
+            { "title": qsTr("Hubraum (ccm)"), "role": "ccm", "share": 0.15 }
+        ]
+    }
+
+    Text {
+        id: countText
+        objectName: "asaCarCount"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Config.contentAreaMargin
+        height: 30
+        verticalAlignment: Text.AlignVCenter
+        text: qsTr("Fahrzeuge") + ": " + asaCarSelectionModel.rowCount
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeLarge
+        color: Config.Gray6
+    }
+}
