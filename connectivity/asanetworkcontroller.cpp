@@ -87,7 +87,9 @@ public:
     }
     ~ReceiverPause()
     {
-        if (m_wasReceiving && m_controller->m_started && !m_controller->m_receiving)
+        // Not on a lost connection: the operation's end closes the network.
+        if (m_wasReceiving && m_controller->m_started && !m_controller->m_receiving
+            && !m_controller->m_lostConnection)
             m_controller->SendOrderQuery(false);
     }
     ReceiverPause(const ReceiverPause &) = delete;

@@ -427,6 +427,15 @@ void TestAsanetworkController::lostConnectionInAnOperationClosesTheNetwork()
     m_wrapper.setResult("SendDataQuery", 0);
     QVERIFY(m_controller->Start(false));
     QCOMPARE(m_wrapper.calls("Init").size(), size_t(2));
+
+    // Interrupted by the lost connection, the receiver is not started again.
+    m_wrapper.setResult("UpdateOrderState", -19);
+    const size_t queries = m_wrapper.calls("SendOrderQuery").size();
+    QCOMPARE(m_controller->CancelOrder(&entry), 2);
+    QCOMPARE(m_wrapper.calls("SendOrderQuery").size(), queries);
+    QVERIFY(!m_controller->isStarted());
+    QVERIFY(!m_controller->isReceiving());
+    QCOMPARE(m_wrapper.calls("CloseSystem").size(), size_t(2));
 }
 
 QTEST_GUILESS_MAIN(TestAsanetworkController)
