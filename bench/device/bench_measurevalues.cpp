@@ -1,0 +1,240 @@
+// The live values of a measurement: broker, the simulator's image processing
+// streaming results every 5 ms with a pitch that changes from one to the
+// next, the GUI's broker link on its own thread as the program wires it, the
+// measurement controller past stability in a quick test, and the values
+// element ("Vyx5MeasureValues.qml") in a window under the threaded render
+// loop, fed as the measurement panel feeds it. Figures for 10,000 results:
+// the time from the result's arrival on the broker thread (stamped by a
+// direct connection) to the change of the shown pitch text, median and 99th
+// percentile (targets at most 1 ms here, about 10 ms on the device, where
+// results come every 100 ms), and the GUI thread's CPU time per result
+// (target at most 100 µs here).
+//
+// Needs a display with OpenGL: scripts/bench runs it under xvfb-run.
+
+#include "broker.h"
+#include "devsimthread.h"
+#include "measurement.h"
+#include "measurementcontroller.h"
+#include "quorixcontroller.h"
+#include "quorixwiring.h"
+#include "settings.h"
+#include "vyx5sessionconfig.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kResults = 10000;
+using Clock = std::chrono::steady_clock;
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template<typename Done>
+bool runUntil(Done done, int ms)
+{
+    for (int waited = 0; !done() && waited < ms; waited += 5)
+        runFor(5);
+    return done();
+}
+
+class BrokerThread
+{
+public:
+    explicit BrokerThread(const std::string &path) : m_broker(quorix::BrokerOptions{path})
+    {
+        m_broker.listen();
+        m_thread = std::thread([this] { m_broker.run(); });
+        ::setenv("QUORIX_SOCKET", path.c_str(), 1);
+    }
+    ~BrokerThread()
+    {
+        m_broker.stop();
+        m_thread.join();
+        ::unsetenv("QUORIX_SOCKET");
+    }
+
+private:
+    quorix::Broker m_broker;
+    std::thread m_thread;
+};
+
+// Calls `hit` on each change of the property it is connected to.
+class TextWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TextWatch(std::function<void()> hit) : m_hit(std::move(hit)) {}
+
+public slots:
+    void changed() { m_hit(); }
+
+private:
+    std::function<void()> m_hit;
+};
+
+// The visual item named `name` below `item` (repeated delegates included).
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[size_t(share * double(values.size() - 1))];
+}
+
+void BM_LiveMeasureValues(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.path() + "/quorix.sock";
+    BrokerThread broker(socket.toStdString());
+    devsim::DevSimOptions options;
+    options.roles = QStringList{"ip"};
+    options.brokerSocket = socket;
+    devsim::DevSimThread simulator(options);
+    // Noise of half a percent: the shown pitch changes with nearly every result.
+    if (!simulator.started()
+        || !simulator.sim().command("measure period=5 settle=0 noise=0.5 pitch=-1 yaw=0").startsWith("OK")) {
+        state.SkipWithError("simulator not started");
+        return;
+    }
+
+    Settings settings;
+    Vyx5SessionConfig session;
+    session.setSessionType(Vyx5SessionConfig::QuickSession);
+    session.setNorm(0);
+    session.setVehicleType(1);
+    session.setRake(1.0);
+    session.setDrivingDirection(1);
+    MeasurementController control(nullptr, nullptr);
+    control.setSessionConfig(&session);
+
+    QThread linkThread;
+    auto *link = new QuorixController;
+    attachQuorixController(link, linkThread);
+    // Arrival stamps on the broker thread; the GUI thread takes the stamp of
+    // the result it handles next, before the controller's own connection.
+    QMutex lock;
+    std::deque<Clock::time_point> arrived;
+    Clock::time_point handling;
+    QObject::connect(link, &QuorixController::newMeasure, link, [&] {
+        QMutexLocker locker(&lock);
+        arrived.push_back(Clock::now());
+    }, Qt::DirectConnection);
+    QObject::connect(link, &QuorixController::newMeasure, &control, [&] {
+        QMutexLocker locker(&lock);
+        handling = arrived.front();
+        arrived.pop_front();
+    });
+    connectMeasurementController(link, &control);
+    linkThread.start();
+
+    QQuickView view;
+    view.rootContext()->setContextProperty("Settings", &settings);
+    view.setSource(QUrl("qrc:/qml/Elements/Measurement/Vyx5MeasureValues.qml"));
+    view.rootObject()->setWidth(380);
+    view.resize(380, 300);
+    view.show();
+    QQuickItem *pitch = findItem(view.rootObject(), "pitchValue");
+    QObject *values = view.rootObject();
+    QObject::connect(&control, &MeasurementController::measureResultReceived, values,
+                     [values](int direction, float p, float pa, float pm, float y, float ya, float ym, float b) {
+                         QMetaObject::invokeMethod(values, "update", Q_ARG(QVariant, direction), Q_ARG(QVariant, p),
+                                                   Q_ARG(QVariant, pa), Q_ARG(QVariant, pm), Q_ARG(QVariant, y),
+                                                   Q_ARG(QVariant, ya), Q_ARG(QVariant, ym), Q_ARG(QVariant, b));
+                     });
+    // Every change of the shown pitch: the time since its result arrived.
+    std::vector<double> latencies;
+    latencies.reserve(kResults);
+    TextWatch watch([&] {
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - handling).count());
+    });
+    int results = 0;
+    QObject::connect(&control, &MeasurementController::measureResultReceived, [&results] { ++results; });
+    if (!pitch || !QQmlProperty(pitch, "text").connectNotifySignal(&watch, SLOT(changed()))) {
+        state.SkipWithError("no pitch text");
+        linkThread.quit();
+        linkThread.wait();
+        return;
+    }
+
+    control.prepareMeasure(Measurement::LowBeam, Measurement::LeftBeam);
+    control.startMeasure();
+    if (!runUntil([&] { return results > 0; }, 5000)) {
+        state.SkipWithError("no results");
+    } else {
+        for (auto _ : state) {
+            latencies.clear();
+            const int first = results;
+            const double cpu = threadSeconds();
+            runUntil([&] { return results - first >= kResults; }, 10 * kResults * 5);
+            const double guiSeconds = threadSeconds() - cpu;
+            const int handled = results - first;
+            state.counters["results"] = handled;
+            state.counters["text_changes"] = double(latencies.size());
+            state.counters["median_ms"] = percentile(latencies, 0.5);
+            state.counters["p99_ms"] = percentile(latencies, 0.99);
+            state.counters["gui_us_per_result"] = 1e6 * guiSeconds / handled;
+        }
+    }
+    control.abortMeasure();
+    linkThread.quit();
+    linkThread.wait();
+}
+BENCHMARK(BM_LiveMeasureValues)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QSG_RENDER_LOOP", "threaded");
+    QGuiApplication app(argc, argv);
+    Q_INIT_RESOURCE(common);
+    registerQuorixMessageTypes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#include "bench_measurevalues.moc"
