@@ -322,19 +322,25 @@ bool isOpen(const QString &name)
     return object && object->property("visible").toBool();
 }
 
-bool simulatorLogged(const QString &words)
+int simulatorLogCount(const QString &words)
 {
     QFile file(eventLogFile());
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return 0;
     const QString log = QString::fromLatin1(file.readAll());
     const QString needle = " " + words;
+    int count = 0;
     for (int at = log.indexOf(needle); at >= 0; at = log.indexOf(needle, at + 1)) {
         const int end = at + needle.size();
         if (end == log.size() || log.at(end) == ' ' || log.at(end) == '\n')
-            return true;
+            ++count;
     }
-    return false;
+    return count;
+}
+
+bool simulatorLogged(const QString &words)
+{
+    return simulatorLogCount(words) > 0;
 }
 
 void keepRasteriserLoaded()

@@ -103,8 +103,10 @@ QString text(const QString &name);
 bool isShown(const QString &name);
 // Whether the object named `name` (a dialog, say) exists and is visible.
 bool isOpen(const QString &name);
-// Whether a line of the simulator's event log holds `words` after its
+// How many lines of the simulator's event log hold `words` after their
 // sequence number and time, as whole words ("in 33/3 0").
+int simulatorLogCount(const QString &words);
+// Whether one line does.
 bool simulatorLogged(const QString &words);
 
 // Before the program starts: Mesa unloads its software rasteriser at exit,

@@ -2,7 +2,8 @@
 // simulator as processes: the service menu's "Aufnahme" starts the grabber,
 // the picture shows the simulator's low beam with the cut-off line drawn over
 // it, the switch asks for raw frames and the marks go, the record button
-// commands the video writer, and back stops what the view started.
+// commands the video writer, and back stops what the view started; home
+// ends a recording too.
 
 #include "imagestreamitembackend.h"
 #include "programrun.h"
@@ -65,6 +66,7 @@ private slots:
     void rawFramesWithoutMarks();
     void recording();
     void backStopsTheGrabber();
+    void homeEndsARecording();
 };
 
 void TestCameraProgram::openedFromTheServiceMenu()
@@ -127,6 +129,19 @@ void TestCameraProgram::backStopsTheGrabber()
     QTRY_VERIFY(simulatorLogged("out 33/5 0"));
     QTRY_COMPARE(programtest::contextObject("Vyx5Loader")->property("source").toString(),
                  QString("/qml/Views/Preferences/ServicePreferences.qml"));
+}
+
+// Home leaves the page without its back action: the recording ends all the same.
+void TestCameraProgram::homeEndsARecording()
+{
+    QVERIFY(programtest::tap("serviceRecordingEntry"));
+    QTRY_COMPARE(programtest::findObject("recordButton")->property("text").toString(), QString("Aufnahme starten"));
+    QVERIFY(programtest::tap("recordButton"));
+    QTRY_COMPARE(programtest::simulatorLogCount("in 64/2 4 00000000"), 2);
+    QVERIFY(programtest::tap("homeButton"));
+    QTRY_COMPARE(programtest::simulatorLogCount("in 64/2 4 01000000"), 2);
+    QTRY_COMPARE(programtest::contextObject("Vyx5Loader")->property("source").toString(),
+                 QString("/qml/Views/Vyx5StartView.qml"));
 }
 
 int main(int argc, char **argv)

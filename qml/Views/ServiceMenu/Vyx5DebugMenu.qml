@@ -21,9 +21,18 @@ Item {
             Vyx5Loader.setUsbKamKalInactive(true)
     }
 
-    function leave() {
+    // Home leaves the page without leave(): a recording still running would
+    // go on unseen, as the page opens again with the button at start.
+    Component.onDestruction: stopRecording()
+
+    function stopRecording() {
         if (recording)
             SystemControl.stopVideoWriter()
+        recording = false
+    }
+
+    function leave() {
+        stopRecording()
         SystemControl.stopSensorGrabber()
         Vyx5Loader.back()
     }
@@ -64,11 +73,12 @@ Item {
             objectName: "recordButton"
             text: debugView.recording ? qsTr("Aufnahme beenden") : qsTr("Aufnahme starten")
             onClicked: {
-                if (debugView.recording)
-                    SystemControl.stopVideoWriter()
-                else
+                if (debugView.recording) {
+                    debugView.stopRecording()
+                } else {
                     SystemControl.startVideoWriter()
-                debugView.recording = !debugView.recording
+                    debugView.recording = true
+                }
             }
         }
     }
