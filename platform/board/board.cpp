@@ -1,6 +1,7 @@
 #include "board.h"
 
 #include "boardimage.h"
+#include "powercut.h"
 #include "updateconstants.h"
 
 #include <filesystem>
@@ -14,8 +15,6 @@ using namespace UpdateConstants;
 namespace board {
 
 namespace {
-
-
 
 std::string readText(const fs::path &file)
 {
@@ -144,12 +143,14 @@ bool init(const std::string &root, const std::string &version, const std::string
     if (!fs::exists(root + "/etc/vyx-version.txt"))
         writeText(root + "/etc/vyx-version.txt", version + "\n");
     keepOnlyDataPartitionMounted(root);
+    markSynced(root);
     return true;
 }
 
 Verdict boot(const std::string &root)
 {
     Verdict verdict;
+    fs::remove(root + REBOOT_MARKER);
     keepOnlyDataPartitionMounted(root);
     const Environment env = readEnvironment(root + MTD_UBOOT_ENV)
                                 .value_or(parseEnvironmentText(readText(root + DEFAULT_ENVIRONMENT)));

@@ -11,6 +11,10 @@ namespace board {
 // The board's default environment ("name=value" lines), below the root.
 inline const std::string DEFAULT_ENVIRONMENT = "/.board/uboot-default.txt";
 
+// Made by the device simulator when it simulates a reboot; the supervisor
+// reboots the board then, and the boot step removes it.
+inline const std::string REBOOT_MARKER = "/.board/rebooted";
+
 // Partition sizes of the flash files "/dev/mtd0" to "/dev/mtd5".
 constexpr size_t MTD_SIZES[6] = {0x40000, ENV_SIZE, 0x40000, 0x40000, 0x4000, 0x4000};
 
@@ -33,7 +37,7 @@ struct Verdict
     std::string reason;   // why not, when bricked
 };
 
-// One power-on: clears leftover mounts, reads the environment as U-Boot does
+// One power-on: removes the simulator's reboot marker, clears leftover mounts, reads the environment as U-Boot does
 // (the default one when unreadable), runs bootcmd's branch and checks the
 // images it loads. A boot writes "/proc/cmdline" from the branch's boot
 // arguments and the booted version into "/etc/vyx-version.txt".

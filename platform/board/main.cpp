@@ -1,13 +1,17 @@
 // vyx-board: the simulated board below a VYX_ROOT.
 //   vyx-board init ROOT [--version V] [--uboot TEXT]
 //   vyx-board boot ROOT
-//   vyx-board run ROOT [--boots N] -- COMMAND...
-//   vyx-board package OUT --version V (--installer FILE | --no-installer) [--script FILE]
+//   vyx-board run ROOT [--boots N] -- COMMAND...   (VYX_POWERCUT_AT=k: cut the power at cut point k)
+//   vyx-board package OUT --version V [--installer FILE | --no-installer] [--script FILE]
 //                     [--uboot TEXT] [--corrupt PATH] [--no-list | --empty-list]
 #include "board.h"
 #include "package.h"
 #include "supervisor.h"
 
+#include <signal.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -23,7 +27,7 @@ int usage()
     std::cerr << "usage: vyx-board init ROOT [--version V] [--uboot TEXT]\n"
                  "       vyx-board boot ROOT\n"
                  "       vyx-board run ROOT [--boots N] -- COMMAND...\n"
-                 "       vyx-board package OUT --version V (--installer FILE | --no-installer) [--script FILE]\n"
+                 "       vyx-board package OUT --version V [--installer FILE | --no-installer] [--script FILE]\n"
                  "                 [--uboot TEXT] [--corrupt PATH] [--no-list | --empty-list]\n";
     return 2;
 }
@@ -65,12 +69,12 @@ std::string option(const std::map<std::string, std::string> &options, const std:
 
 int package(const std::string &out, const std::map<std::string, std::string> &options)
 {
-    if (!options.count("--version") || options.count("--installer") == options.count("--no-installer"))
+    if (!options.count("--version") || (options.count("--installer") && options.count("--no-installer")))
         return usage();
     board::PackageSpec spec;
     spec.version = options.at("--version");
-    if (options.count("--installer"))
-        spec.installer = readFile(options.at("--installer"));
+    if (!options.count("--no-installer"))
+        spec.installer = readFile(option(options, "--installer", VYX_DEPLOYER));
     if (options.count("--script"))
         spec.script = readFile(options.at("--script"));
     spec.ubootText = option(options, "--uboot", spec.ubootText);
@@ -83,9 +87,17 @@ int package(const std::string &out, const std::map<std::string, std::string> &op
     return 0;
 }
 
+std::atomic<bool> s_stop{false};
+
+void onStopSignal(int)
+{
+    s_stop = true;
+}
+
 } // namespace
 
-// "run ROOT [--boots N] -- COMMAND...".
+// "run ROOT [--boots N] -- COMMAND...". SIGTERM, SIGINT and SIGHUP end the
+// boot's programs (their process group) before the supervisor ends.
 int runCommand(int argc, char **argv)
 {
     board::RunOptions options;
@@ -99,6 +111,13 @@ int runCommand(int argc, char **argv)
     if (at >= argc || std::strcmp(argv[at], "--") != 0 || at + 1 >= argc)
         return usage();
     options.command.assign(argv + at + 1, argv + argc);
+    if (const char *cut = getenv("VYX_POWERCUT_AT"))
+        options.powerCutAt = std::atoi(cut);
+    options.stop = &s_stop;
+    struct sigaction action{};
+    action.sa_handler = onStopSignal;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
     if (!board::safeRoot(options.root)) {
         std::cerr << "vyx-board: root \"" << options.root << "\" is not a safe shell word\n";
         return 1;

@@ -52,7 +52,8 @@ void buildPackage(const std::string &archive, const PackageSpec &spec)
     write(stage / PKG_UBOOT, makeImage("uboot", spec.ubootText));
     const fs::path rootfs = stage / "rootfs";
     write(rootfs / "etc/vyx-version.txt", spec.version + "\n");
-    write(rootfs / ("." + BUSYBOX_SUBPATH), "busybox\n", true);
+    // The new root's busybox hands over to the one on PATH (the stand-in's).
+    write(rootfs / ("." + BUSYBOX_SUBPATH), "#!/bin/sh\nexec busybox \"$@\"\n", true);
     run("tar -cjf " + shellWord(stage / PKG_ROOTFS_ARCHIVE) + " -C " + shellWord(rootfs) + " etc bin");
     fs::remove_all(rootfs);
 

@@ -1,6 +1,7 @@
 #include "supervisor.h"
 
 #include "board.h"
+#include "powercut.h"
 #include "quorix.h"
 #include "updateconstants.h"
 
@@ -46,15 +47,24 @@ std::string events(const RunOptions &o)
 [[noreturn]] void startPrograms(const RunOptions &o)
 {
     setpgid(0, 0);
+    // A supervisor that dies (a test killed by its time-out) takes the
+    // boot's first program with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const std::string board = o.root + "/.board";
     setenv("VYX_ROOT", o.root.c_str(), 1);
-    setenv("PATH", (o.tools + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")).c_str(), 1);
+    setenv("PATH", (o.tools + "/board:" + o.tools + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")).c_str(), 1);
     setenv("VYX_UBOOT_ENV", (o.root + UpdateConstants::MTD_UBOOT_ENV).c_str(), 1);
     setenv("VYX_UBOOT_DEFAULT_ENV", (o.root + DEFAULT_ENVIRONMENT).c_str(), 1);
     setenv("VYX_TOOL_LOG", (board + "/calls.log").c_str(), 1);
     setenv("VYX_TOOL_FAULTS", (board + "/faults").c_str(), 1);
     setenv("VYX_BOARD_EVENTS", events(o).c_str(), 1);
     setenv("VYX_LOG_FILE", (board + "/log").c_str(), 0);
+    setenv("VYX_CUT_POINTS", (o.root + CUT_POINT_LOG).c_str(), 1);
+    setenv("VYX_SYNC_MARK", (o.root + SYNC_MARK).c_str(), 1);
+    if (o.powerCutAt > 0)
+        setenv("VYX_POWERCUT_AT", std::to_string(o.powerCutAt).c_str(), 1);
+    else
+        unsetenv("VYX_POWERCUT_AT");
     std::vector<char *> argv;
     for (const std::string &word : o.command)
         argv.push_back(const_cast<char *>(word.c_str()));
@@ -76,26 +86,63 @@ void endGroup(pid_t group)
     }
 }
 
-bool rebootNoted(const RunOptions &o)
+enum class Ending { Programs, Reboot, PowerCut };
+
+// How the boot's programs ended, from the event file.
+Ending endingNoted(const RunOptions &o)
 {
     std::ifstream in(events(o));
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
         if (line == "reboot")
-            return true;
-    return false;
+            return Ending::Reboot;
+        if (line.rfind("powercut ", 0) == 0)
+            return Ending::PowerCut;
+    }
+    return Ending::Programs;
 }
+
+// The supervisor's own broker link, for reboot requests (32,19).
+class BrokerLink
+{
+public:
+    BrokerLink()
+    {
+        if (getenv("QUORIX_SOCKET")) {
+            m_fd = Quorix_ConnectToQuorix(onMessage, onStatus);
+            if (m_fd >= 0)
+                Quorix_SubscribeToMsgIds(1, rebootRequest);
+        }
+    }
+    ~BrokerLink()
+    {
+        if (m_fd >= 0)
+            Quorix_Disconnect(&m_fd);
+    }
+    BrokerLink(const BrokerLink &) = delete;
+    BrokerLink &operator=(const BrokerLink &) = delete;
+
+    // Waits up to POLL_MS for a message and handles it.
+    void poll() const
+    {
+        if (m_fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+            return;
+        }
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, POLL_MS) > 0)
+            Quorix_HandleIncomingData();
+    }
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
 int run(const RunOptions &o, std::ostream &out)
 {
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    int broker = -1;
-    if (getenv("QUORIX_SOCKET")) {
-        broker = Quorix_ConnectToQuorix(onMessage, onStatus);
-        if (broker >= 0)
-            Quorix_SubscribeToMsgIds(1, rebootRequest);
-    }
+    const BrokerLink broker;
     fs::create_directories(o.root + "/.board");
     for (int boots = 1;; ++boots) {
         const Verdict verdict = boot(o.root);
@@ -104,6 +151,8 @@ int run(const RunOptions &o, std::ostream &out)
             return 1;
         }
         out << "booted " << verdict.device << " " << verdict.version << std::endl;
+        if (o.booted)
+            o.booted(verdict);
         fs::remove(events(o));
         s_rebootRequested = false;
         const pid_t child = fork();
@@ -111,23 +160,28 @@ int run(const RunOptions &o, std::ostream &out)
             startPrograms(o);
         setpgid(child, child);
         int status = 0;
+        bool stopped = false;
         for (;;) {
-            if (broker >= 0) {
-                pollfd p{broker, POLLIN, 0};
-                if (poll(&p, 1, POLL_MS) > 0)
-                    Quorix_HandleIncomingData();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-            }
-            if (s_rebootRequested)
+            broker.poll();
+            stopped = o.stop && *o.stop;
+            if (s_rebootRequested || stopped || fs::exists(o.root + REBOOT_MARKER))
                 kill(-child, SIGKILL);
             if (waitpid(child, &status, WNOHANG) == child)
                 break;
         }
-        const bool rebooted = s_rebootRequested || rebootNoted(o);
         endGroup(child);
-        if (!rebooted)
+        if (stopped)
+            return 128 + SIGTERM;
+        // A cut power wins over a reboot that was under way.
+        Ending ending = endingNoted(o);
+        if (ending != Ending::PowerCut && (s_rebootRequested || fs::exists(o.root + REBOOT_MARKER)))
+            ending = Ending::Reboot;
+        if (ending == Ending::Programs)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (ending == Ending::Reboot)
+            markSynced(o.root); // a reboot flushes the file systems first
+        else
+            loseUnflushed(o.root);
         if (o.maxBoots > 0 && boots >= o.maxBoots)
             return 0;
     }

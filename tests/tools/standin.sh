@@ -1,8 +1,9 @@
 # Shared part of the stand-in tools (sourced, not run). See README.
 #
-# standin_begin "$@"  records the call in $VYX_TOOL_LOG as "<seq> <tool> <args>"
-#                     and exits with the status that $VYX_TOOL_FAULTS gives
-#                     this call, if any.
+# standin_begin "$@"  records the call in $VYX_TOOL_LOG as "<seq> <tool> <args>",
+#                     counts it as a cut point of the board's power-cut model
+#                     (see standin_cutpoint) and exits with the status that
+#                     $VYX_TOOL_FAULTS gives this call, if any.
 # standin_real NAME   prints the next NAME on PATH that is not a stand-in.
 # standin_fail MSG    prints "<tool>: MSG" on standard error and exits with 1.
 # standin_erased N    writes N bytes of 0xff (erased flash) to standard output.
@@ -11,24 +12,27 @@
 #                     takes it: programming only clears bits, so each byte
 #                     becomes the AND of the old and the new one.
 
-standin_tool=$(basename "$0")
+standin_tool=${0##*/}
 
 standin_begin() {
     standin_nth=0
     if [ -n "${VYX_TOOL_LOG:-}" ]; then
-        # Concurrent calls must not share a sequence number.
+        # Concurrent calls must not share a sequence number. One awk gives
+        # this call's sequence number and how many calls of the tool came before.
         exec 9>>"$VYX_TOOL_LOG"
         flock 9
-        standin_seq=$(($(wc -l <"$VYX_TOOL_LOG") + 1))
+        standin_counts=$(awk -v t="$standin_tool" '$2 == t { n++ } END { print NR + 1, n + 1 }' "$VYX_TOOL_LOG")
+        standin_seq=${standin_counts% *}
+        standin_nth=${standin_counts#* }
         if [ $# -eq 0 ]; then
             printf '%s %s\n' "$standin_seq" "$standin_tool" >&9
         else
             printf '%s %s %s\n' "$standin_seq" "$standin_tool" "$*" >&9
         fi
-        standin_nth=$(awk -v t="$standin_tool" '$2 == t' "$VYX_TOOL_LOG" | wc -l)
         exec 9>&-
     fi
-    if [ -n "${VYX_TOOL_FAULTS:-}" ] && [ -f "$VYX_TOOL_FAULTS" ]; then
+    standin_cutpoint "$@"
+    if [ -n "${VYX_TOOL_FAULTS:-}" ] && [ -s "$VYX_TOOL_FAULTS" ]; then
         # A text after the status must occur in the call's arguments.
         standin_status=$(awk -v t="$standin_tool" -v n="$standin_nth" -v a="$*" \
             '$1 == t && ($2 == n || $2 == "*") {
@@ -39,6 +43,28 @@ standin_begin() {
             echo "$standin_tool: call $standin_nth fails as the fault table says" >&2
             exit "$standin_status"
         fi
+    fi
+}
+
+# Calls that change the board are its cut points: once $VYX_CUT_POINTS exists
+# (armed), each is appended to it, and the one whose number is
+# $VYX_POWERCUT_AT does not act: it notes the cut in $VYX_BOARD_EVENTS and
+# ends the boot's process group at once, as a power cut ends everything.
+standin_cutpoint() {
+    [ -n "${VYX_CUT_POINTS:-}" ] && [ -f "$VYX_CUT_POINTS" ] || return 0
+    case "$standin_tool" in
+    fw_setenv | flash_eraseall | nandwrite | ubiformat | busybox | tar | md5sum | sync | reboot | umount) ;;
+    mount) [ $# -eq 2 ] && [ "${1#-}" = "$1" ] || return 0 ;;
+    *) return 0 ;;
+    esac
+    exec 8>>"$VYX_CUT_POINTS"
+    flock 8
+    printf '%s %s\n' "$standin_tool" "$*" >&8
+    standin_cut=$(wc -l <"$VYX_CUT_POINTS")
+    exec 8>&-
+    if [ "$standin_cut" = "${VYX_POWERCUT_AT:-}" ]; then
+        echo "powercut $standin_cut" >>"${VYX_BOARD_EVENTS:?}"
+        kill -KILL 0
     fi
 }
 

@@ -2,6 +2,7 @@
 // verdict for each board state an update can leave behind.
 #include "board.h"
 #include "boardimage.h"
+#include "powercut.h"
 #include "supervisor.h"
 #include "temproot.h"
 #include "updateconstants.h"
@@ -223,4 +224,34 @@ TEST(BoardRun, StopsWhenTheProgramsEndOrTheBoardBricks)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(out, c.out);
     }
+}
+
+// A cut at the second cut point: the first write stays, the cut one and
+// what follows never happen, the SD card loses what it had not flushed, and
+// the board boots again.
+TEST(BoardRun, PowerCutStopsAtItsCallAndLosesWhatWasNotFlushed)
+{
+    TempRoot root;
+    initBoard(root);
+    root.write(MOUNT_SDCARD + "/flushed.txt", "kept\n");
+    board::markSynced(root.path());
+    board::armCutPoints(root.path());
+    board::RunOptions options;
+    options.root = root.path();
+    options.tools = TOOLS;
+    options.powerCutAt = 2;
+    options.command = {"sh", "-c",
+                       "[ -e \"$VYX_ROOT/again\" ] && exit 5\ntouch \"$VYX_ROOT/again\"\n"
+                       "sleep 0.05\necho new >\"$VYX_ROOT/mnt/sdcard/unflushed.txt\"\n"
+                       "fw_setenv a 1\nfw_setenv b 2\nfw_setenv c 3\nsleep 10\n"};
+    std::ostringstream out;
+    EXPECT_EQ(board::run(options, out), 5);
+    EXPECT_EQ(out.str(), "booted nand 1.0.0.0\nbooted nand 1.0.0.0\n");
+    EXPECT_EQ(board::cutPoints(root.path()), (std::vector<std::string>{"fw_setenv a 1", "fw_setenv b 2"}));
+    const board::Environment env = board::readEnvironment(root.file(MTD_UBOOT_ENV)).value();
+    EXPECT_EQ(env.count("a"), 1u);
+    EXPECT_EQ(env.count("b"), 0u);
+    EXPECT_EQ(vyx::test::readFile(root.file(MOUNT_SDCARD + "/flushed.txt")), "kept\n");
+    EXPECT_TRUE(fs::exists(root.file(MOUNT_SDCARD + "/unflushed.txt")));
+    EXPECT_EQ(fs::file_size(root.file(MOUNT_SDCARD + "/unflushed.txt")), 0u);
 }
