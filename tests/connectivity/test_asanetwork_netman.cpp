@@ -19,8 +19,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace asatest;
 using vyx::test::LogCapture;
@@ -59,6 +63,7 @@ private slots:
     void resultsGoUnderTheOrderAndThePlate();
     void cancelMarksTheOrderInterrupted();
     void missingResultsFileIsNotSent();
+    void malformedTelegramIsDrainedAndTheConnectionStays();
     void managerRestartWhileReceiving();
     void shutDownInTheMiddleOfAReceive();
 
@@ -297,6 +302,25 @@ void TestAsanetworkNetman::missingResultsFileIsNotSent()
     QCOMPARE(m_wrapper->SendTestResult(1, &record, "/nonexistent/results.xml"), -15);
     QCOMPARE(LogCapture::lines(), std::vector<std::string>{
         "NetworkManagerAPIWrapper::SendTestResult: Error, sending results: -15 (file not found)"});
+}
+
+void TestAsanetworkNetman::malformedTelegramIsDrainedAndTheConnectionStays()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(23232);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    const QByteArray garbage = "Zno telegram at all";
+    QCOMPARE(::write(fd, garbage.constData(), size_t(garbage.size())), ssize_t(garbage.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_netman->events("note", "Z").isEmpty(), kWaitMs);
+    const QByteArray request = 'R' + QByteArray(54, ' ');
+    QCOMPARE(::write(fd, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_netman->events("in", "R").size(), 1, kWaitMs);
+    QCOMPARE(m_netman->events("in", "R").first().value("conn"), m_netman->events("note", "Z").first().value("conn"));
+    ::close(fd);
 }
 
 void TestAsanetworkNetman::managerRestartWhileReceiving()

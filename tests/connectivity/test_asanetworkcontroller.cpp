@@ -38,6 +38,7 @@ private slots:
     void lookup();
     void getOrderData_data();
     void getOrderData();
+    void testTimesAreCutAtACharacter();
     void matchManufacturer_data();
     void matchManufacturer();
     void sendResultWithoutFileSendsNothing();
@@ -64,6 +65,7 @@ void TestAsanetworkController::init()
     m_wrapper.~FakeWrapper();
     new (&m_wrapper) FakeWrapper;
     m_carDb = FakeCarDb();
+    m_settings = FakeSettings();
     m_list.clear();
     m_controller = std::make_unique<AsanetworkController>();
     QVERIFY(m_controller->Init(&m_carDb, &m_settings, &m_wrapper));
@@ -273,6 +275,21 @@ void TestAsanetworkController::getOrderData()
     // A TecDoc text that is no number asks the database nothing.
     if (tecDoc == "abc" || tecDoc.isEmpty())
         QCOMPARE(m_carDb.queries, 0);
+}
+
+// 29 bytes at most, never half a character: 15 two-byte letters keep 14.
+void TestAsanetworkController::testTimesAreCutAtACharacter()
+{
+    std::string letters;
+    for (int i = 0; i < 15; ++i)
+        letters += "\xc3\x84"; // A umlaut in UTF-8
+    m_settings.format = "'" + letters + "'";
+    startWith({order("A1001", 1)});
+    m_wrapper.queueReply(vehicle("M-AB 123"));
+    OrderData entry = m_list.first();
+    QCOMPARE(m_controller->GetOrderData(&entry), 0);
+    QCOMPARE(QByteArray(entry.testStart), QByteArray::fromStdString(letters.substr(0, 28)));
+    QCOMPARE(QByteArray(entry.testEnd), QByteArray(entry.testStart));
 }
 
 void TestAsanetworkController::matchManufacturer_data()
