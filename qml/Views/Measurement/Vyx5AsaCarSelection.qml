@@ -54,12 +54,14 @@ Item {
         anchors.bottomMargin: Config.contentAreaMargin
         width: parent.width
         model: asaCarSelectionModel
+        // Two fifths and four times three twentieths, each in whole pixels.
+        function share(part) { return width > 0 ? Math.floor(width * part) / width : part }
         columns: [
-            { "title": qsTr("Fahrzeugtyp"), "role": "model_type", "share": 0.40 },
-            { "title": qsTr("Motorcode"), "role": "engine_code", "share": 0.15 },
-            { "title": qsTr("Baujahr"), "role": "year", "share": 0.15 },
-            { "title": qsTr("Leistung (kW)"), "role": "kw", "share": 0.15 },
-            { "title": qsTr("Hubraum (ccm)"), "role": "ccm", "share": 0.15 }
+            { "title": qsTr("Fahrzeugtyp"), "role": "model_type", "share": share(0.40) },
+            { "title": qsTr("Motorcode"), "role": "engine_code", "share": share(0.15) },
+            { "title": qsTr("Baujahr"), "role": "year", "share": share(0.15) },
+            { "title": qsTr("Leistung (kW)"), "role": "kw", "share": share(0.15) },
+            { "title": qsTr("Hubraum (ccm)"), "role": "ccm", "share": share(0.15) }
         ]
     }
 
