@@ -4,6 +4,7 @@
 #include "asanetworkcontroller.h"
 #include "asanetworkmodel.h"
 #include "beammodel.h"
+#include "calibrationcontroller.h"
 #include "carhistorymodel.h"
 #include "csyslogger.h"
 #include "diagnosticsmanager.h"
@@ -42,6 +43,7 @@ Vyx5Gui::Vyx5Gui(int &argc, char **argv, Settings *settings)
     , m_imageBackend(new ImageStreamItemBackend(this))
     , m_systemControl(this)
     , m_batteryService(this)
+    , m_calibrationController(new CalibrationController(this, &m_systemControl))
     , m_networkLogger(this)
     , m_inclinometerService(settings, this)
     , m_powerService(settings, &m_systemControl, this)
@@ -175,6 +177,7 @@ void Vyx5Gui::startQuorixController()
     receivers.batteryService = &m_batteryService;
     receivers.inclinometerService = &m_inclinometerService;
     receivers.powerService = &m_powerService;
+    receivers.calibrationController = m_calibrationController;
     receivers.imageBackend = m_imageBackend;
     receivers.overlayDrawer = &m_overlayDrawer;
     connectQuorixReceivers(controller, receivers);
@@ -220,6 +223,8 @@ void Vyx5Gui::connectSystemControl()
 void Vyx5Gui::registerQmlTypes()
 {
     qmlRegisterType<ImageStreamItem>("com.pellio_gmbh.vyx5.items", 1, 0, "ImageStreamItem");
+    qmlRegisterUncreatableType<CalibrationController>("com.pellio_gmbh.vyx5.calibration", 1, 0, "CalibType",
+                                                      QStringLiteral("CalibType"));
     for (const char *name : {"UpdateErrorCode", "UpdateStateCode", "UpdateResultCode"})
         qmlRegisterUncreatableType<SystemControl>("com.pellio_gmbh.vyx5.update", 1, 0, name, QString::fromLatin1(name));
     for (const char *name : {"AsaErrorCode", "RoleNames"})
@@ -300,6 +305,7 @@ void Vyx5Gui::publishContextProperties()
         {"BatteryService", &m_batteryService},
         {"ReportManager", m_reportManager},
         {"DiagnosticsManager", m_diagnosticsManager},
+        {"CalibrationControl", m_calibrationController},
         {"InclinometerService", &m_inclinometerService},
         {"PowerService", &m_powerService},
         {"CalibrationLogReader", &m_calibrationLogReader},

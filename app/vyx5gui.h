@@ -30,6 +30,7 @@
 #include <QUrl>
 
 class BeamModel;
+class CalibrationController;
 class AsaCarSelectionModel;
 class AsanetworkModel;
 class IAsanetworkController;
@@ -136,6 +137,8 @@ private:
     ImageStreamItemBackend *m_imageBackend;
     SystemControl m_systemControl;
     BatteryService m_batteryService;
+    // A child of the application, deleted with it.
+    CalibrationController *m_calibrationController;
     Vyx5NetworkLogger m_networkLogger;
     InclinometerService m_inclinometerService;
     // Reads the settings and commands the display through m_systemControl.

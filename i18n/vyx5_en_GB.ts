@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="de_DE">
 <context>
+    <name>CalibrationAnswers</name>
+    <message>
+        <source>kalibriert</source>
+        <translation>calibrated</translation>
+    </message>
+    <message>
+        <source>nicht kalibriert</source>
+        <translation>not calibrated</translation>
+    </message>
+    <message>
+        <source>Inklinometer</source>
+        <translation>Inclinometer</translation>
+    </message>
+    <message>
+        <source>Blacklevel</source>
+        <translation>Black level</translation>
+    </message>
+    <message>
+        <source>HV</source>
+        <translation>HV</translation>
+    </message>
+    <message>
+        <source>Helligkeit</source>
+        <translation>Brightness</translation>
+    </message>
+</context>
+<context>
     <name>CompanyPreferences</name>
     <message>
         <source>Firmenname</source>
@@ -447,6 +474,14 @@
         <source>System-Justage</source>
         <translation>System adjustment</translation>
     </message>
+    <message>
+        <source>Blacklevel-Justage</source>
+        <translation>Black level adjustment</translation>
+    </message>
+    <message>
+        <source>HV-Justage</source>
+        <translation>HV adjustment</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -835,6 +870,116 @@
         <source>Benutzer zurücksetzen</source>
         <translation>Reset users</translation>
     </message>
+    <message>
+        <source>Blacklevel-Justage</source>
+        <translation>Black level adjustment</translation>
+    </message>
+    <message>
+        <source>HV-Justage</source>
+        <translation>HV adjustment</translation>
+    </message>
+    <message>
+        <source>HV-Prüfung</source>
+        <translation>HV check</translation>
+    </message>
+    <message>
+        <source>Helligkeits-Justage</source>
+        <translation>Brightness adjustment</translation>
+    </message>
+    <message>
+        <source>Kalibrierprotokoll</source>
+        <translation>Calibration log</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5Calibration</name>
+    <message>
+        <source>HV-Justage</source>
+        <translation>HV adjustment</translation>
+    </message>
+    <message>
+        <source>Blacklevel-Justage</source>
+        <translation>Black level adjustment</translation>
+    </message>
+    <message>
+        <source>Helligkeits-Justage</source>
+        <translation>Brightness adjustment</translation>
+    </message>
+    <message>
+        <source>HV-Prüfung</source>
+        <translation>HV check</translation>
+    </message>
+    <message>
+        <source>Prüfung</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>HV-Punkt X</source>
+        <translation>HV point X</translation>
+    </message>
+    <message>
+        <source>HV-Punkt Y</source>
+        <translation>HV point Y</translation>
+    </message>
+    <message>
+        <source>HV X in %</source>
+        <translation>HV X in %</translation>
+    </message>
+    <message>
+        <source>HV Y in %</source>
+        <translation>HV Y in %</translation>
+    </message>
+    <message>
+        <source>Stufe</source>
+        <translation>Stage</translation>
+    </message>
+    <message>
+        <source>Helligkeit</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Blacklevel</source>
+        <translation>Black level</translation>
+    </message>
+    <message>
+        <source>Mit Inklinometer messen</source>
+        <translation>Measure with inclinometer</translation>
+    </message>
+    <message>
+        <source>Starten</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Weiter</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Kalibrierung wird gespeichert ...</source>
+        <translation>Saving calibration ...</translation>
+    </message>
+    <message>
+        <source>Kalibrierung gespeichert.</source>
+        <translation>Calibration saved.</translation>
+    </message>
+    <message>
+        <source>Kalibrierung fehlgeschlagen.</source>
+        <translation>Calibration failed.</translation>
+    </message>
+    <message>
+        <source>HV-Winkel Y</source>
+        <translation>HV angle Y</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5CalibrationLog</name>
+    <message>
+        <source>Kalibrierprotokoll</source>
+        <translation>Calibration log</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5CarHistory</name>
@@ -1038,6 +1183,10 @@
     <message>
         <source>Inklinometer-Status</source>
         <translation>Inclinometer status</translation>
+    </message>
+    <message>
+        <source>Kalibrierung</source>
+        <translation>Calibration</translation>
     </message>
 </context>
 <context>

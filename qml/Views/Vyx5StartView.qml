@@ -1,7 +1,9 @@
 import QtQuick 2.15
+import com.pellio_gmbh.vyx5.calibration 1.0
 import com.pellio_gmbh.vyx5.session 1.0
 import com.pellio_gmbh.vyx5.settings 1.0
 import "qrc:/js/GlobalVars.js" as Config
+import "qrc:/js/CalibrationEntry.js" as CalibrationEntry
 import "../Elements/Buttons"
 import "../Elements/Dialogs"
 
@@ -318,7 +320,9 @@ Item {
                       Session.sessionType = SessionType.QuickSession
                       Vyx5Loader.source = "/qml/Views/Measurement/Vyx5CarSelection.qml"
                   } },
-                { "objectName": "calibrationButton", "text": qsTr("Messwert-Kalibrierung"), "action": null },
+                // A check of the HV point; adjusting stays behind the service login.
+                { "objectName": "calibrationButton", "text": qsTr("Messwert-Kalibrierung"),
+                  "action": function() { CalibrationEntry.open(CalibType.CT_HVCalibCheck) } },
                 { "objectName": "preferencesButton", "text": qsTr("Einstellungen"),
                   "action": function() { Vyx5Loader.source = "/qml/Views/Preferences/Vyx5Preferences.qml" } }
             ]

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import com.pellio_gmbh.vyx5.calibration 1.0
 import "qrc:/js/GlobalVars.js" as Config
+import "qrc:/js/CalibrationEntry.js" as CalibrationEntry
 import "../../Elements/Buttons"
 import "../../Elements/Dialogs"
 
@@ -95,6 +97,10 @@ Item {
         Repeater {
             id: entries
             readonly property var rows: [
+                { "objectName": "blackLevelCalibrationEntry", "text": qsTr("Blacklevel-Justage"), "levels": [1],
+                  "action": function() { CalibrationEntry.open(CalibType.CT_BlackLevelCalib) } },
+                { "objectName": "hvCalibrationEntry", "text": qsTr("HV-Justage"), "levels": [1],
+                  "action": function() { CalibrationEntry.open(CalibType.CT_HVCalib) } },
                 { "objectName": "serviceRecordingEntry", "text": qsTr("Aufnahme"), "levels": [2],
                   "action": function() { Vyx5Loader.source = "/qml/Views/ServiceMenu/Vyx5DebugMenu.qml" } },
                 { "objectName": "serviceUpdateEntry", "text": qsTr("Update"), "levels": [2],

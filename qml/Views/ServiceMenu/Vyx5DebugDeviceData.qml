@@ -5,12 +5,17 @@ import "qrc:/js/GlobalVars.js" as Config
 // the inclinometer log's verdict, which is evaluated once on opening.
 Item {
     readonly property string inclinometerStatus: SystemControl.inclinometerStatus
+    // Read once on opening: the reader's answers are not notified.
+    property var calibrationRows: []
 
     Component.onCompleted: {
         navigationBar.init()
         locationBar.init(qsTr("Gerätestatus"))
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
+        calibrationRows = calibrationAnswers.rows()
     }
+
+    CalibrationAnswers { id: calibrationAnswers }
 
     function pinText(value) {
         return value === 1 ? qsTr("active") : qsTr("not active")
@@ -41,8 +46,9 @@ Item {
                 { "label": qsTr("Software-Version"), "name": "swVersionText", "value": SystemControl.overallSwVersion },
                 { "label": qsTr("IP-Version"), "name": "ipVersionText", "value": SystemControl.IPVersion },
                 { "label": qsTr("Hardware-Version"), "name": "hwRevText", "value": SystemControl.hwRev },
-                { "label": qsTr("Inklinometer-Status"), "name": "inclinometerStatusText", "value": inclinometerStatus }
-            ]
+                { "label": qsTr("Inklinometer-Status"), "name": "inclinometerStatusText", "value": inclinometerStatus },
+                { "label": qsTr("Kalibrierung"), "name": "", "value": "" }
+            ].concat(calibrationRows)
             delegate: Row {
                 spacing: 30
                 Text {

@@ -1,0 +1,220 @@
+// The camera calibrations in the running program against the broker and the
+// device simulator as processes: logged in at level 2 by the adjustment
+// stick, the HV adjustment from the live point to the written values, the
+// files and the calibration log; a refused write that leaves the files; the
+// brightness through its stages to the check.
+
+#include "programrun.h"
+
+#include <QFile>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+using programtest::isShown;
+using programtest::simulatorLogged;
+using programtest::tap;
+using programtest::text;
+
+const char *const kCalibXml = "/mnt/sdcard/.vyx5/imageprocessing/calib.xml";
+const char *const kCalibLog = "/mnt/sdcard/.vyx5/log/calibrations.log";
+const QString kCalibrationPage = "/qml/Views/ServiceMenu/Vyx5Calibration.qml";
+const QString kCalibMenu = "/qml/Views/ServiceMenu/Vyx5CalibMenu.qml";
+
+QString rootFile(const char *devicePath)
+{
+    return qEnvironmentVariable("VYX_ROOT") + devicePath;
+}
+
+QByteArray contentOf(const char *devicePath)
+{
+    QFile file(rootFile(devicePath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void screenshot(const QString &name)
+{
+    programtest::mainWindow()->grabWindow().save("/tmp/vyx-calibration-" + name + ".png");
+}
+
+// Events of the simulator's log from line `from` on that hold `words`.
+int eventsSince(int from, const QString &words)
+{
+    QFile file(programtest::eventLogFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    int count = 0;
+    for (int i = from; i < lines.size(); ++i)
+        count += lines[i].contains(" " + words);
+    return count;
+}
+
+// The line of the event log holding `words` (after sequence and time).
+int lineOf(const QString &words)
+{
+    QFile file(programtest::eventLogFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(" " + words))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestCalibrationProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void adjustmentMenuByStick();
+    void hvAdjustment();
+    void logAfterAdjustment();
+    void refusedWriteLeavesTheFiles();
+    void brightnessThroughItsStages();
+
+private:
+    void openCalibration(const QString &entry);
+};
+
+void TestCalibrationProgram::openCalibration(const QString &entry)
+{
+    QTRY_COMPARE(programtest::page(), kCalibMenu);
+    QVERIFY(tap(entry));
+    QTRY_COMPARE(programtest::page(), kCalibrationPage);
+    QTRY_VERIFY_WITH_TIMEOUT(simulatorLogged("in 33/3 0"), 10000);
+}
+
+// The stick logs in at level 2, whose "System-Justage" holds the
+// calibrations; the log shows the HV point as not calibrated yet.
+void TestCalibrationProgram::adjustmentMenuByStick()
+{
+    QObject *loader = programtest::contextObject("Vyx5Loader");
+    loader->setProperty("serviceMenuLogInLevel", 0);
+    loader->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
+    QVERIFY(tap("servicePreferencesEntry"));
+    QTRY_COMPARE(loader->property("serviceMenuLogInLevel").toInt(), 2);
+    QVERIFY(!isShown("hvCalibrationEntry"));
+    QVERIFY(tap("systemAdjustmentEntry"));
+    QTRY_COMPARE(programtest::page(), kCalibMenu);
+    QVERIFY(tap("calibrationLogEntry"));
+    QTRY_COMPARE(text("hvCalibratedText"), QString("HV: nicht kalibriert"));
+    QCOMPARE(text("inclinometerCalibratedText"), QString("Inklinometer: kalibriert"));
+    screenshot("log-before");
+    QVERIFY(tap("navCancel"));
+}
+
+// Start sends 1 and the live point shows; accept: 4 after 25 results, 5
+// after 24 more; the written values show and reach calib.xml.
+void TestCalibrationProgram::hvAdjustment()
+{
+    QVERIFY(programtest::ctl({"calib", "hv-x=321.5", "hv-y=238.25", "angle-y=0.5", "period=20"}));
+    openCalibration("hvCalibrationEntry");
+    QVERIFY(tap("calibrationStartButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(simulatorLogged("in 49/4 4 01000000"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(text("hvPosXValue"), QString("321.50"), 10000);
+    QCOMPARE(text("hvPosYValue"), QString("238.25"));
+    QCOMPARE(text("hvPercentXValue"), QString("0.04"));
+    screenshot("hv-live");
+    QVERIFY(tap("calibrationAcceptButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("calibrationResultText"), QString("Kalibrierung gespeichert."), 20000);
+    const int first = lineOf("in 49/4 4 04000000"), second = lineOf("in 49/4 4 05000000");
+    QVERIFY(first > 0 && second > first);
+    QVERIFY(eventsSince(first, "out 48/7") - eventsSince(second, "out 48/7") >= 24);
+    QCOMPARE(text("writtenHVPosXValue"), QString("321.50"));
+    QCOMPARE(text("writtenHVPosYValue"), QString("238.25"));
+    QCOMPARE(text("writtenHVAngleYValue"), QString("0.50"));
+    QVERIFY(contentOf(kCalibXml).contains("pos_x=\"321.5\" pos_y=\"238.25\""));
+    screenshot("hv-written");
+    // Leaving stops the measurement and the grabber.
+    QVERIFY(tap("navCancel"));
+    QTRY_VERIFY(simulatorLogged("in 49/2 32 0000000001000000" + QString(48, '0')));
+    QTRY_VERIFY(simulatorLogged("in 33/4 0"));
+}
+
+void TestCalibrationProgram::logAfterAdjustment()
+{
+    QTRY_COMPARE(programtest::page(), kCalibMenu);
+    QVERIFY(tap("calibrationLogEntry"));
+    QTRY_COMPARE(text("hvCalibratedText"), QString("HV: kalibriert"));
+    QVERIFY2(text("calibrationLogText").contains(" - HV: \n   321.5, 238.25, 0, 0.5\n"),
+             qPrintable(text("calibrationLogText")));
+    screenshot("log-after");
+    QVERIFY(tap("navCancel"));
+}
+
+void TestCalibrationProgram::refusedWriteLeavesTheFiles()
+{
+    const QByteArray xml = contentOf(kCalibXml), log = contentOf(kCalibLog);
+    QVERIFY(programtest::ctl({"calib", "hv-x=300", "result=fail"}));
+    openCalibration("hvCalibrationEntry");
+    QVERIFY(tap("calibrationStartButton"));
+    QVERIFY(tap("calibrationAcceptButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("calibrationResultText"), QString("Kalibrierung fehlgeschlagen."), 20000);
+    QVERIFY(!isShown("writtenHVPosXValue"));
+    QCOMPARE(contentOf(kCalibXml), xml);
+    QCOMPARE(contentOf(kCalibLog), log);
+    QVERIFY(tap("navCancel"));
+}
+
+// Three "Weiter", one per finished stage; the check is written.
+void TestCalibrationProgram::brightnessThroughItsStages()
+{
+    QVERIFY(programtest::ctl({"calib", "result=ok", "stage=5", "lux64=88.5", "lux32=59", "lux1=1.25"}));
+    openCalibration("illuminationCalibrationEntry");
+    QCOMPARE(text("stageValue"), QString("64"));
+    QVERIFY(!isShown("calibrationAcceptButton"));
+    QVERIFY(tap("calibrationStartButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(simulatorLogged("in 49/4 4 03000000"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(text("illuminationValue"), QString("88.50 Lux"), 10000);
+    const std::pair<const char *, const char *> stages[] = {{"32", "59.00 Lux"}, {"1", "1.25 Lux"},
+                                                            {"Prüfung", "88.50 Lux"}};
+    for (const auto &[stage, lux] : stages) {
+        QTRY_VERIFY_WITH_TIMEOUT(isShown("calibrationNextButton"), 10000);
+        QCOMPARE(text("stageValue"), QString::fromUtf8(stage));
+        QVERIFY(!isShown("calibrationAcceptButton"));
+        QVERIFY(tap("calibrationNextButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("illuminationValue"), QString(lux), 10000);
+    }
+    QCOMPARE(eventsSince(0, "in 49/4 4 06000000"), 2);
+    screenshot("brightness-check");
+    QVERIFY(tap("calibrationAcceptButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("calibrationResultText"), QString("Kalibrierung gespeichert."), 20000);
+    QVERIFY(contentOf(kCalibXml).contains("lux_64=\"88.5\" lux_32=\"59\" lux_1=\"1.25\""));
+    QVERIFY(contentOf(kCalibLog).contains(",IL,88.5,59,1.25,10\n"));
+}
+
+int main(int argc, char **argv)
+{
+    programtest::ProgramRun run;
+    run.devsim = QStringList{"--state", "4"};
+    run.toleratedWarnings = QRegularExpression("No Image available!");
+    // The desktop run's calibration files with the HV point not calibrated,
+    // and the adjustment stick.
+    run.prepare = [](programtest::ProgramRoot &program) {
+        QFile xml(QStringLiteral(RUNDATA_DIR "/mnt/sdcard/.vyx5/imageprocessing/calib.xml"));
+        QFile log(QStringLiteral(RUNDATA_DIR "/mnt/sdcard/.vyx5/log/calibrations.log"));
+        if (!xml.open(QIODevice::ReadOnly) || !log.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray calibrated = "pos_x=\"318.5\" pos_y=\"243.25\" angle_x=\"0.12\" angle_y=\"-0.08\"";
+        QByteArray content = xml.readAll();
+        if (!content.contains(calibrated))
+            return false;
+        content.replace(calibrated, "pos_x=\"320\" pos_y=\"240\" angle_x=\"0\" angle_y=\"0\"");
+        const auto &root = program.root();
+        root.write(kCalibXml, content.toStdString());
+        root.write(kCalibLog, log.readAll().toStdString());
+        root.write("/mnt/sdcard/.vyx5/inclinometerservice/production.offsets", "0 0\n");
+        root.write("/mnt/usb/VYXV_LOGIN_JUSTAGE_MENU", "");
+        return true;
+    };
+    return programtest::runProgram<TestCalibrationProgram>(argc, argv, run);
+}
+
+#include "test_calibration_program.moc"
