@@ -79,6 +79,7 @@ private slots:
     void refusedStoreKeepsEverything();
     void storedWithReportOnTheStick();
     void tiltOpensTheNiveauDialog();
+    void quickTestEndsWithoutStoring();
 
 private:
     // Measures the chosen beam on `side` until its values and the before
@@ -228,6 +229,30 @@ void TestMeasurementProgram::tiltOpensTheNiveauDialog()
     QVERIFY(programtest::tap("measureCancel"));
     QTRY_VERIFY(!programtest::isShown("measurementPanel"));
     QVERIFY(!programtest::isShown("navAccept"));
+}
+
+// Cancel with a kept measurement asks first; a quick test's end stores
+// nothing and starts afresh.
+void TestMeasurementProgram::quickTestEndsWithoutStoring()
+{
+    QVERIFY(programtest::tap("measureButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isShown("measureAccept"), 10000);
+    QVERIFY(programtest::tap("measureAccept"));
+    QTRY_VERIFY(programtest::isShown("navAccept"));
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(programtest::isOpen("discardDialog"));
+    QVERIFY(programtest::tap("dialogCancelButton", "discardDialog"));
+    QTRY_VERIFY(!programtest::isOpen("discardDialog"));
+    QVERIFY(page().endsWith("Vyx5HeadlampSelection.qml"));
+    QVERIFY(programtest::tap("navAccept"));
+    QTRY_VERIFY(programtest::isOpen("quitDialog"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "quitDialog"));
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
+    QCOMPARE(programtest::contextObject("Session")->property("sessionType").toInt(), 0);
+    bool kept = true;
+    QMetaObject::invokeMethod(programtest::contextObject("MeasureControl"), "hasMeasurement", Q_RETURN_ARG(bool, kept));
+    QVERIFY(!kept);
+    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("1"));
 }
 
 int main(int argc, char **argv)
