@@ -27,6 +27,8 @@
 #include "vyx5sessionconfig.h"
 #include "vyx5sqlquerymodel.h"
 #include "vyx5usermodel.h"
+#include "vyx5accesspointmodel.h"
+#include "vyx5networkcontroller.h"
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -278,6 +280,8 @@ void Vyx5Gui::createListModels()
     m_carHistoryModel = new CarHistoryModel(HistoryDatabase::database(), this);
     m_beamModel = new BeamModel(ModelDatabase::database(), this);
     m_reportModel = new ReportModel(HistoryDatabase::database(), this);
+    m_accessPointModel = new Vyx5AccessPointModel(this);
+    m_networkController = new Vyx5NetworkController(m_accessPointModel, m_settings, this);
     m_carHistoryModel->update(4, QString());
     m_beamModel->update(0, 0, false, false, false);
     m_reportModel->update();
@@ -306,6 +310,7 @@ void Vyx5Gui::publishContextProperties()
         {"ReportManager", m_reportManager},
         {"DiagnosticsManager", m_diagnosticsManager},
         {"CalibrationControl", m_calibrationController},
+        {"NetworkControl", m_networkController},
         {"InclinometerService", &m_inclinometerService},
         {"PowerService", &m_powerService},
         {"CalibrationLogReader", &m_calibrationLogReader},
@@ -324,6 +329,7 @@ void Vyx5Gui::publishContextProperties()
         {"carHistoryModel", m_carHistoryModel},
         {"beamModel", m_beamModel},
         {"reportModel", m_reportModel},
+        {"accessPointModel", m_accessPointModel},
     };
     for (const auto &[name, object] : rows)
         m_rootContext->setContextProperty(QString::fromLatin1(name), object);

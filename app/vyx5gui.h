@@ -47,6 +47,8 @@ class QQmlContext;
 class QTranslator;
 class Settings;
 class StringModel;
+class Vyx5AccessPointModel;
+class Vyx5NetworkController;
 class ReportManager;
 class ToleranceChecker;
 class Vyx5FilterController;
@@ -165,6 +167,9 @@ private:
     CarHistoryModel *m_carHistoryModel = nullptr;
     BeamModel *m_beamModel = nullptr;
     ReportModel *m_reportModel = nullptr;
+    // Children of the application: the scan's list and the WLAN that fills it.
+    Vyx5AccessPointModel *m_accessPointModel = nullptr;
+    Vyx5NetworkController *m_networkController = nullptr;
     // Made in deferredInit(), without parent; deleted by the destructor once
     // the report and diagnostics jobs have ended.
     MailManager *m_mailManager = nullptr;

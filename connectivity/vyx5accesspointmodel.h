@@ -19,6 +19,9 @@ struct AccessPointEntry
 class Vyx5AccessPointModel : public QAbstractTableModel
 {
     Q_OBJECT
+    // For the table view, which reads it once: the list does not change
+    // while a view shows it.
+    Q_PROPERTY(int rowCount READ rowCount CONSTANT)
 
 public:
     enum Roles { SsidRole = Qt::UserRole, ChannelRole, EncryptionRole, SignalRole };

@@ -597,6 +597,37 @@
     </message>
 </context>
 <context>
+    <name>Vyx5AccessPointDialog</name>
+    <message>
+        <source>Verbindung auswählen</source>
+        <translation>Choose connection</translation>
+    </message>
+    <message>
+        <source>Weiter</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Drahtlosnetzwerk auswählen, mit dem eine Verbindung aufgebaut werden soll.</source>
+        <translation>Choose the wireless network to connect to.</translation>
+    </message>
+    <message>
+        <source>SSID</source>
+        <translation>SSID</translation>
+    </message>
+    <message>
+        <source>Kanal</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Verschlüsselung</source>
+        <translation>Encryption</translation>
+    </message>
+    <message>
+        <source>RSSI</source>
+        <translation>RSSI</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5AdditionalCarInfo</name>
     <message>
         <source>Zusatzdaten</source>
@@ -1188,6 +1219,10 @@
         <source>Kalibrierung</source>
         <translation>Calibration</translation>
     </message>
+    <message>
+        <source>WLAN-Log</source>
+        <translation>WLAN log</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5DebugMenu</name>
@@ -1455,6 +1490,21 @@
     </message>
 </context>
 <context>
+    <name>Vyx5InterfacePreferences</name>
+    <message>
+        <source>Schnittstellen</source>
+        <translation>Interfaces</translation>
+    </message>
+    <message>
+        <source>WLAN</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation>E-mail</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5LegalTextDialog</name>
     <message>
         <source>Zustimmen</source>
@@ -1643,6 +1693,10 @@
     <message>
         <source>E-Mail</source>
         <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Schnittstellen</source>
+        <translation>Interfaces</translation>
     </message>
 </context>
 <context>
@@ -1903,6 +1957,14 @@
         <source>Löschen</source>
         <translation>Delete</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.</source>
+        <translation>The e-mail cannot be sent because the network settings are incomplete.</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5ShutDownTimerDialog</name>
@@ -2150,6 +2212,181 @@
     <message>
         <source>Standard</source>
         <translation>Default</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5WlanConnection</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
+        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5WlanPasswordDialog</name>
+    <message>
+        <source>WLAN-Passwort</source>
+        <translation>WLAN password</translation>
+    </message>
+    <message>
+        <source>WLAN-Passwort (Sicherheitsschlüssel) für Drahtlosnetzwerk eingeben.</source>
+        <translation>Enter the WLAN password (security key) of the wireless network.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5WlanPreferences</name>
+    <message>
+        <source>WLAN</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Hier können Einstellungen zum Drahtlosnetzwerk vorgenommen werden.</source>
+        <translation>The settings of the wireless network are made here.</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Verbindungstest kann nicht durchgeführt werden, da Netzwerkeinstellungen nicht vollständig.</source>
+        <translation>The connection cannot be tested because the network settings are incomplete.</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Verbindung zum Drahtlosnetzwerk kann nicht hergestellt werden.</source>
+        <translation>Cannot connect to the wireless network.</translation>
+    </message>
+    <message>
+        <source>Verbindung zum Server konnte hergestellt werden.</source>
+        <translation>The connection to the server was established.</translation>
+    </message>
+    <message>
+        <source>Verbindung zum Server kann nicht hergestellt werden. Bitte Einstellungen prüfen.</source>
+        <translation>Cannot connect to the server. Please check the settings.</translation>
+    </message>
+    <message>
+        <source>Verbindung zum Drahtlosnetzwerk kann nicht hergestellt werden. Bitte Einstellungen prüfen.</source>
+        <translation>Cannot connect to the wireless network. Please check the settings.</translation>
+    </message>
+    <message>
+        <source>IP-Adressmodus</source>
+        <translation>IP address mode</translation>
+    </message>
+    <message>
+        <source>manuell</source>
+        <translation>manual</translation>
+    </message>
+    <message>
+        <source>automatisch beziehen (DHCP)</source>
+        <translation>automatic (DHCP)</translation>
+    </message>
+    <message>
+        <source>VYX-V-IP-Adresse</source>
+        <translation>VYX-V IP address</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>WLAN-Konfiguration testen</source>
+        <translation>Test WLAN configuration</translation>
+    </message>
+    <message>
+        <source>Drahtlosnetzwerk einrichten</source>
+        <translation>Set up wireless network</translation>
+    </message>
+    <message>
+        <source>Drahtlosnetzwerk (SSID)</source>
+        <translation>Wireless network (SSID)</translation>
+    </message>
+    <message>
+        <source>WLAN-Konfiguration zurücksetzen</source>
+        <translation>Reset WLAN configuration</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5WlanStaticPreferences</name>
+    <message>
+        <source>VYX-V-IP-Adresse</source>
+        <translation>VYX-V IP address</translation>
+    </message>
+    <message>
+        <source>Netzwerkmaske</source>
+        <translation>Netmask</translation>
+    </message>
+    <message>
+        <source>Standard-Gateway</source>
+        <translation>Default gateway</translation>
+    </message>
+    <message>
+        <source>Bevorzugter DNS-Server</source>
+        <translation>Preferred DNS server</translation>
+    </message>
+    <message>
+        <source>Alternativer DNS-Server</source>
+        <translation>Alternative DNS server</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Schnittstellen</source>
+        <translation>Interfaces</translation>
+    </message>
+    <message>
+        <source>WLAN</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Eingabeformat fehlerhaft. Eingabe wiederholen.</source>
+        <translation>Invalid format. Please enter it again.</translation>
+    </message>
+    <message>
+        <source>Netzwerk ungültig. Dialog trotzdem schließen?</source>
+        <translation>The network is invalid. Close the dialog anyway?</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Hier können die IP-Adressen manuell eingestellt werden.&lt;br&gt;Wenden Sie sich ggf. an Ihren Netzwerkadministrator, um die geeignete Einstellung vornehmen zu lassen.</source>
+        <translation>The IP addresses can be set manually here.&lt;br&gt;If necessary, ask your network administrator for the right settings.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5WlanWaitDialog</name>
+    <message>
+        <source>Verbindungstest</source>
+        <translation>Connection test</translation>
+    </message>
+    <message>
+        <source>Suche nach Drahtlosnetzwerk</source>
+        <translation>Searching for wireless networks</translation>
+    </message>
+    <message>
+        <source>Verbindungstest wird durchgeführt.</source>
+        <translation>Testing the connection.</translation>
+    </message>
+    <message>
+        <source>WLAN-Zugangspunkte (Access Points) werden gesucht.</source>
+        <translation>Searching for WLAN access points.</translation>
     </message>
 </context>
 <context>

@@ -126,7 +126,7 @@ void TestReportProgram::vehicleDeleted()
 
 void TestReportProgram::mailPageKeepsValues()
 {
-    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/Vyx5InterfacePreferences.qml");
     QVERIFY(programtest::tap("mailPreferencesEntry"));
     QVERIFY(programtest::tap("mailOwnServer"));
     const std::pair<const char *, const char *> typed[] = {

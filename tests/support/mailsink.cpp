@@ -90,6 +90,16 @@ bool installMailStandIns(const TempRoot &root)
                                   "wifi_sendMailAutoAbort.sh", "vyx_mailsend.py"});
 }
 
+bool installWlanStandIns(const TempRoot &root)
+{
+    if (!installStandIns(root, {"wifi_sim.sh", "wifi_control.sh", "wifi_getListOfAccessPoints.sh",
+                                "wifi_connect.sh", "wifi_status.sh"}))
+        return false;
+    const QString ping = QString::fromStdString(root.mkdir("/standin-bin")) + QStringLiteral("/ping");
+    QFile::remove(ping);
+    return QFile::copy(sourceFile(QStringLiteral("platform/rundata/standin-bin/ping")), ping);
+}
+
 void writeMailService(const TempRoot &root, quint16 relayPort, const QStringList &devices, const QString &date)
 {
     root.write("/etc/mailservice.conf", QStringLiteral("[service]\nrelay_host = 127.0.0.1\nrelay_port = %1\n"

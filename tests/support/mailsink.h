@@ -52,6 +52,9 @@ private:
 bool installStandIns(const TempRoot &root, const QStringList &names);
 // The mail script stand-ins.
 bool installMailStandIns(const TempRoot &root);
+// The WLAN script stand-ins, acting on the root's /wlansim, and the ping
+// stand-in in the root's /standin-bin (to be put first on PATH).
+bool installWlanStandIns(const TempRoot &root);
 // The maker's service as the default-mail stand-in plays it: relay on
 // 127.0.0.1:relayPort, registered `devices`, a fixed service date (yyyy-MM-dd)
 // or, when empty, today's UTC date.

@@ -35,7 +35,7 @@ Rectangle {
     Text {
         id: user
         objectName: "currentUserText"
-        anchors.right: battery.left
+        anchors.right: wlanSymbol.left
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         text: userModel.CurrentUserName
@@ -58,6 +58,35 @@ Rectangle {
             cancelButton: true
             onLoggedIn: destroy()
             onRejected: destroy()
+        }
+    }
+
+    // The WLAN while a connection is up: a dot and three arcs.
+    Canvas {
+        id: wlanSymbol
+        objectName: "wlanSymbol"
+        anchors.right: battery.left
+        anchors.rightMargin: visible ? 16 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        visible: NetworkControl.IsWifiConnected
+        width: visible ? 26 : 0
+        height: 22
+        onVisibleChanged: requestPaint()
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.strokeStyle = Config.Gray6
+            ctx.fillStyle = Config.Gray6
+            ctx.lineWidth = 2.5
+            var x = width / 2, y = height - 3
+            for (var r = 7; r <= 19; r += 6) {
+                ctx.beginPath()
+                ctx.arc(x, y, r, -Math.PI * 3 / 4, -Math.PI / 4, false)
+                ctx.stroke()
+            }
+            ctx.beginPath()
+            ctx.arc(x, y, 2.5, 0, 2 * Math.PI, false)
+            ctx.fill()
         }
     }
 

@@ -13,6 +13,8 @@ Popup {
     // One character shown large beside the title ("!" warns, "i" informs).
     property string dialogIconChar: ""
     property bool acceptButton: true
+    // False greys the accept button out (nothing chosen yet).
+    property bool acceptEnabled: true
     property bool cancelButton: false
     property string acceptButtonText: qsTr("OK")
     property string cancelButtonText: qsTr("Abbrechen")
@@ -112,6 +114,7 @@ Popup {
             Button {
                 objectName: "dialogAcceptButton"
                 visible: dialog.acceptButton
+                enabled: dialog.acceptEnabled
                 text: dialog.acceptButtonText
                 width: 160
                 height: Config.actionButtonHeight

@@ -13,6 +13,8 @@ Column {
     property alias validator: input.validator
     property alias inputMethodHints: input.inputMethodHints
     property bool marked: false
+    // The entry is confirmed (return, or the field loses the focus).
+    signal editingFinished()
 
     spacing: 2
 
@@ -32,6 +34,7 @@ Column {
         // Names the field above the on-screen keyboard.
         placeholderText: field.label
         onTextEdited: field.marked = false
+        onEditingFinished: field.editingFinished()
         background: Rectangle {
             color: Config.Gray1
             border.width: field.marked ? 3 : 1

@@ -9,14 +9,10 @@ Item {
         SystemControl.requestUpdateUSB(debug)
     }
 
-    // An empty server means the maker's update server.
+    // Connects the WLAN first; an empty server means the maker's update server.
     function requestWlan(debug, server) {
-        if (!Settings.areNetworkSettingsValid()) {
-            networkErrorDialog.open()
-            return
-        }
-        waitDialog.open()
-        SystemControl.requestUpdateWLAN(debug, server)
+        if (wlan.run(function() { SystemControl.requestUpdateWLAN(debug, server) }))
+            waitDialog.open()
     }
 
     Vyx5Dialog {
@@ -28,15 +24,15 @@ Item {
         text: qsTr("Update wird vorbereitet. Bitte warten.")
     }
 
-    Vyx5Dialog {
-        id: networkErrorDialog
-        objectName: "networkErrorDialog"
-        title: qsTr("Fehler")
-        dialogIconChar: "!"
-        text: qsTr("Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.")
+    Vyx5WlanConnection {
+        id: wlan
+        onFailed: waitDialog.close()
     }
 
     Vyx5UpdateErrorDialog {
-        onErrorReported: waitDialog.close()
+        onErrorReported: {
+            waitDialog.close()
+            NetworkControl.disableWifi()
+        }
     }
 }

@@ -33,12 +33,41 @@ Item {
             pairs.push({ "carHistoryId": reportModel.data(row, "carHistoryId"),
                          "measurementId": reportModel.data(row, "measurementId") })
         }
-        progress.run(mode, pairs)
+        // Mail goes over the WLAN, which is switched off again afterwards.
+        if (mode !== ReportManagerModus.Mail) {
+            progress.run(mode, pairs)
+            return
+        }
+        if (wlan.run(function() { progress.run(mode, pairs) }))
+            wlanUsed = true
+    }
+
+    property bool wlanUsed: false
+    function releaseWlan() {
+        if (!wlanUsed)
+            return
+        wlanUsed = false
+        NetworkControl.disableWifi()
     }
 
     Vyx5ReportProgressDialog {
         id: progress
-        onFinished: page.refresh()
+        onFinished: {
+            page.releaseWlan()
+            page.refresh()
+        }
+    }
+
+    Vyx5WlanConnection {
+        id: wlan
+        incompleteTitle: qsTr("Information")
+        incompleteText: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
+        onFailed: page.wlanUsed = false
+    }
+
+    Connections {
+        target: Vyx5Loader
+        function onAboutToChange() { page.releaseWlan() }
     }
 
     Text {

@@ -31,8 +31,8 @@ Item {
                   "page": "/qml/Views/Preferences/Vyx5NiveauPreferences.qml" },
                 { "objectName": "updatePreferencesEntry", "text": qsTr("Update"),
                   "page": "/qml/Views/Preferences/Vyx5UpdatePreferences.qml" },
-                { "objectName": "mailPreferencesEntry", "text": qsTr("E-Mail"),
-                  "page": "/qml/Views/Preferences/MailPreferences.qml" },
+                { "objectName": "interfacePreferencesEntry", "text": qsTr("Schnittstellen"),
+                  "page": "/qml/Views/Preferences/Vyx5InterfacePreferences.qml" },
                 // Every visit of the service menu starts logged out.
                 { "objectName": "servicePreferencesEntry", "text": qsTr("Servicemenü"),
                   "page": "/qml/Views/Preferences/ServicePreferences.qml", "logOut": true }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "qrc:/js/GlobalVars.js" as Config
 
 // The device's state for service: the battery's last status, versions and
@@ -7,12 +8,15 @@ Item {
     readonly property string inclinometerStatus: SystemControl.inclinometerStatus
     // Read once on opening: the reader's answers are not notified.
     property var calibrationRows: []
+    // Read once on opening, like the inclinometer's verdict.
+    property string wifiLog: ""
 
     Component.onCompleted: {
         navigationBar.init()
         locationBar.init(qsTr("Gerätestatus"))
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
         calibrationRows = calibrationAnswers.rows()
+        wifiLog = WifiLogReader.wifiLog
     }
 
     CalibrationAnswers { id: calibrationAnswers }
@@ -22,6 +26,7 @@ Item {
     }
 
     Grid {
+        visible: !wifiLogButton.checked
         anchors.left: parent.left
         anchors.leftMargin: 20
         anchors.top: parent.top
@@ -67,6 +72,37 @@ Item {
                     color: Config.Gray6
                 }
             }
+        }
+    }
+
+    // The WLAN log in place of the values, at a tap.
+    Button {
+        id: wifiLogButton
+        objectName: "wifiLogButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        checkable: true
+        text: qsTr("WLAN-Log")
+        font.family: Config.fontFamily
+        font.pointSize: Config.textSizeNormal
+    }
+    ScrollView {
+        anchors.fill: parent
+        anchors.margins: 10
+        anchors.topMargin: wifiLogButton.height + 14
+        visible: wifiLogButton.checked
+        clip: true
+        TextArea {
+            objectName: "wifiLogText"
+            readOnly: true
+            wrapMode: TextEdit.WrapAnywhere
+            text: wifiLog
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeSmall
+            color: Config.Gray6
+            background: Rectangle { color: Config.Gray2; border.color: Config.Gray5 }
         }
     }
 }

@@ -18,7 +18,10 @@ Item {
 
     Vyx5UpdateErrorDialog {
         showCurrentVersion: true
-        onErrorReported: infoDialog.close()
+        onErrorReported: {
+            infoDialog.close()
+            NetworkControl.disableWifi()
+        }
         onAccepted: Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"
     }
 }
