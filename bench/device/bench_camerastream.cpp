@@ -10,10 +10,10 @@
 // Needs a display with OpenGL: scripts/bench runs it under xvfb-run, with
 // Mesa's software renderer.
 
-#include "broker.h"
 #include "devsimthread.h"
 #include "frametexture.h"
 #include "imagestreamitem.h"
+#include "livebench.h"
 #include "msgcatalogue.h"
 #include "overlaydrawer.h"
 #include "quorixcontroller.h"
@@ -37,52 +37,10 @@ namespace {
 
 constexpr int kSeconds = 10;
 
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Runs the GUI thread's event loop for `ms`.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` holds, at most `ms`.
-template<typename Done>
-bool runUntil(Done done, int ms)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        runFor(10);
-    return done();
-}
-
-// An in-process broker on a socket of its own, found by the GUI's link
-// through QUORIX_SOCKET.
-class BrokerThread
-{
-public:
-    explicit BrokerThread(const std::string &path) : m_broker(quorix::BrokerOptions{path})
-    {
-        m_broker.listen();
-        m_thread = std::thread([this] { m_broker.run(); });
-        ::setenv("QUORIX_SOCKET", path.c_str(), 1);
-    }
-    ~BrokerThread()
-    {
-        m_broker.stop();
-        m_thread.join();
-        ::unsetenv("QUORIX_SOCKET");
-    }
-
-private:
-    quorix::Broker m_broker;
-    std::thread m_thread;
-};
+using livebench::BrokerThread;
+using livebench::runFor;
+using livebench::runUntil;
+using livebench::threadSeconds;
 
 void BM_LiveCameraPicture(benchmark::State &state)
 {

@@ -12,8 +12,8 @@
 //
 // Needs a display with OpenGL: scripts/bench runs it under xvfb-run.
 
-#include "broker.h"
 #include "devsimthread.h"
+#include "livebench.h"
 #include "measurement.h"
 #include "measurementcontroller.h"
 #include "quorixcontroller.h"
@@ -47,48 +47,9 @@ namespace {
 constexpr int kResults = 10000;
 using Clock = std::chrono::steady_clock;
 
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template<typename Done>
-bool runUntil(Done done, int ms)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 5)
-        runFor(5);
-    return done();
-}
-
-class BrokerThread
-{
-public:
-    explicit BrokerThread(const std::string &path) : m_broker(quorix::BrokerOptions{path})
-    {
-        m_broker.listen();
-        m_thread = std::thread([this] { m_broker.run(); });
-        ::setenv("QUORIX_SOCKET", path.c_str(), 1);
-    }
-    ~BrokerThread()
-    {
-        m_broker.stop();
-        m_thread.join();
-        ::unsetenv("QUORIX_SOCKET");
-    }
-
-private:
-    quorix::Broker m_broker;
-    std::thread m_thread;
-};
+using livebench::BrokerThread;
+using livebench::runUntil;
+using livebench::threadSeconds;
 
 // Calls `hit` on each change of the property it is connected to.
 class TextWatch : public QObject
@@ -207,7 +168,16 @@ void BM_LiveMeasureValues(benchmark::State &state)
             latencies.clear();
             const int first = results;
             const double cpu = threadSeconds();
-            runUntil([&] { return results - first >= kResults; }, 10 * kResults * 5);
+            // One event loop for the whole run, ended by the last result.
+            QEventLoop loop;
+            const QMetaObject::Connection last = QObject::connect(
+                &control, &MeasurementController::measureResultReceived, &loop, [&] {
+                    if (results - first >= kResults)
+                        loop.quit();
+                });
+            QTimer::singleShot(10 * kResults * 5, &loop, &QEventLoop::quit);
+            loop.exec();
+            QObject::disconnect(last);
             const double guiSeconds = threadSeconds() - cpu;
             const int handled = results - first;
             state.counters["results"] = handled;
