@@ -1,0 +1,293 @@
+// Workshop orders in the whole program, tried as a new user would, against
+// the broker, the device simulator, the WLAN stand-ins and the network
+// manager vyx-netman in a private network: an order taken from the order
+// list to the additional data and cancelled there, an order whose vehicle
+// number stands for several variants chosen among them and left with the
+// home button, an order without vehicle data, and an order measured and
+// finished, its results file checked by the manager.
+
+#include "mailsink.h"
+#include "namespaces.h"
+#include "netmanprocess.h"
+#include "programrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QModelIndex>
+#include <QQuickWindow>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+using programtest::page;
+using programtest::text;
+
+// Before any thread: loopback only, so the manager binds its fixed port.
+std::string enterNetwork()
+{
+    std::string error;
+    return vyx::test::enterPrivateNetwork(&error) ? std::string() : error;
+}
+const std::string g_networkError = enterNetwork();
+
+NetmanProcess *g_netman = nullptr;
+const vyx::test::TempRoot *g_root = nullptr;
+
+QObject *model()
+{
+    return programtest::contextObject("AsanetworkModel");
+}
+
+QObject *session()
+{
+    return programtest::contextObject("Session");
+}
+
+// The manager's record of order `key`: "state completion".
+QString managerOrder(const QString &key)
+{
+    QFile file(g_netman->folder() + "/state.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonArray orders = QJsonDocument::fromJson(file.readAll()).object().value("orders").toArray();
+    for (const QJsonValue &order : orders)
+        if (order["key"].toString() == key)
+            return order["state"].toString() + " " + order["completion"].toString();
+    return {};
+}
+
+// The order list's row of order `key`; -1 while it is not listed.
+int orderRow(const QString &key)
+{
+    QAbstractItemModel *orders = qobject_cast<QAbstractItemModel *>(model());
+    for (int row = 0; row < orders->rowCount(); ++row)
+        if (orders->data(orders->index(row, 0), 256).toString() == key)
+            return row;
+    return -1;
+}
+
+// A TecDoc number of the build's vehicle database with one variant, or with
+// variants of both AFS values.
+uint tecDocNumber(bool variantsDisagree)
+{
+    QSqlQuery query(QSqlDatabase::database("qxd"));
+    query.exec(QString("SELECT k.ktypeno FROM ktype k JOIN model m ON k.id_make = m.id AND k.id_model = m.id_make "
+                       "GROUP BY k.ktypeno HAVING %1 ORDER BY k.ktypeno LIMIT 1")
+                       .arg(variantsDisagree ? "count(DISTINCT m.hasAFS) = 2" : "count(*) = 1"));
+    return query.next() ? query.value(0).toUInt() : 0;
+}
+
+void manager(const QString &words)
+{
+    bool ok = false;
+    g_netman->ctl(words, &ok);
+    QVERIFY2(ok, qPrintable(words));
+}
+
+void screenshot(const QString &name)
+{
+    QDir().mkpath("/tmp/orders");
+    programtest::mainWindow()->grabWindow().save("/tmp/orders/" + name + ".png");
+}
+
+// From the documented-test page to the order list, with order `key` chosen.
+void chooseOrder(const QString &key)
+{
+    programtest::open("/qml/Views/Measurement/Vyx5DocumentedTest.qml");
+    QVERIFY(programtest::tap("ordersEntry"));
+    QTRY_VERIFY(page().endsWith("Vyx5AsaOrderList.qml"));
+    QTRY_VERIFY_WITH_TIMEOUT(orderRow(key) >= 0, 20000);
+    QTRY_COMPARE(text("asaOrderCount"), QString("Aufträge: 3"));
+    const int row = orderRow(key);
+    QVERIFY(programtest::tap("tableRow" + QString::number(row)));
+    QCOMPARE(text("asaOrderCount"), QString("Aufträge: 3 Auswahl: %1").arg(row + 1));
+}
+
+} // namespace
+
+class TestOrdersProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void orderToTheAdditionalData();
+    void cancelInTheAdditionalDataInterrupts();
+    void variantsChosenThenHome();
+    void orderWithoutVehicleData();
+    void orderMeasuredAndFinished();
+};
+
+void TestOrdersProgram::initTestCase()
+{
+    programtest::recordMessagesDuringChecks();
+    QObject *settings = programtest::contextObject("Settings");
+    settings->setProperty("wlanSSID", "Werkstatt");
+    settings->setProperty("wlanEnc", "WPA2");
+    settings->setProperty("wlanPasswd", "werkstatt2024");
+    settings->setProperty("useDHCP", 1);
+    QVERIFY(QMetaObject::invokeMethod(settings, "saveNetworkSettings"));
+
+    const uint single = tecDocNumber(false);
+    const uint variants = tecDocNumber(true);
+    QVERIFY(single && variants);
+    manager("order add 4711 1 last=Müller plate='B-AB 123' text='Scheinwerfer einstellen'");
+    manager(QString("vehicle 'B-AB 123' version=02.00 manufacturer=Korvan model='Tessa 2' kba=0603-AHW "
+                    "vin=VF1KORVAN00000042 engine=K9K mileage=123456 yearfrom=2012 yearto=blank tecdoc=%1")
+                    .arg(single));
+    manager("order add 4712 1 last=Schulz plate='B-CD 456' text='Prüfung'");
+    manager(QString("vehicle 'B-CD 456' manufacturer=Korvan model=Arca kba=0603-AAA tecdoc=%1").arg(variants));
+    manager("order add 4713 1 last=Weber plate='B-EF 789'");
+}
+
+void TestOrdersProgram::orderToTheAdditionalData()
+{
+    chooseOrder("4711");
+    QCOMPARE(text("tableCell3"), QString("Müller"));
+    screenshot("orderlist");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY_WITH_TIMEOUT(page().endsWith("Vyx5AdditionalCarInfo.qml"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711").left(1), QString("A"), 20000);
+    QCOMPARE(session()->property("sessionType").toInt(), 4);
+    QCOMPARE(session()->property("licensePlate").toString(), QString("B-AB 123"));
+    QCOMPARE(session()->property("customerName").toString(), QString("Müller"));
+    QCOMPARE(session()->property("asaManufacturer").toString(), QString("Korvan"));
+    QCOMPARE(session()->property("tecDocId").toUInt(), tecDocNumber(false));
+    QVERIFY(!session()->property("manualData").toBool());
+}
+
+void TestOrdersProgram::cancelInTheAdditionalDataInterrupts()
+{
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5AsaOrderList.qml"));
+    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711").left(1), QString("I"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(orderRow("4711") >= 0, 20000);
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
+}
+
+void TestOrdersProgram::variantsChosenThenHome()
+{
+    chooseOrder("4712");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaVariantQuestion"), 20000);
+    QVERIFY(programtest::tap("dialogAcceptButton", "asaVariantQuestion"));
+    QTRY_VERIFY(page().endsWith("Vyx5AsaCarSelection.qml"));
+    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4712").left(1), QString("A"), 20000);
+    const int variants = programtest::contextObject("asaCarSelectionModel")->property("rowCount").toInt();
+    QVERIFY(variants >= 2);
+    QCOMPARE(text("asaCarCount"), QString("Fahrzeuge: %1").arg(variants));
+    QCOMPARE(programtest::findObject("asaCarTable")->property("selectedRows").toList(), QVariantList{0});
+    QVERIFY(programtest::tap("navDown"));
+    QCOMPARE(programtest::findObject("asaCarTable")->property("selectedRows").toList(), QVariantList{1});
+    screenshot("variants");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    QVERIFY(session()->property("manualData").toBool());
+
+    QVERIFY(programtest::tap("homeButton"));
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
+    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4712").left(1), QString("I"), 20000);
+    QCOMPARE(session()->property("sessionType").toInt(), 0);
+}
+
+// The manager has no vehicle data for 4713: the dialog says so, and the
+// orders are received again.
+void TestOrdersProgram::orderWithoutVehicleData()
+{
+    chooseOrder("4713");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaErrorDialog"), 20000);
+    QCOMPARE(programtest::findObject("asaErrorDialog")->property("text").toString(),
+             QString("Der Asanetwork-Auftrag enthält keine zusätzlichen Informationen zum Fahrzeug."));
+    QVERIFY(programtest::tap("dialogAcceptButton", "asaErrorDialog"));
+    QVERIFY(page().endsWith("Vyx5AsaOrderList.qml"));
+    QTRY_VERIFY_WITH_TIMEOUT(orderRow("4713") >= 0, 20000);
+    QCOMPARE(managerOrder("4713").left(1), QString(" "));
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
+}
+
+// The right high beam measured for order 4711 and accepted: the results go to
+// the manager, which checks the file and sees the order finished.
+void TestOrdersProgram::orderMeasuredAndFinished()
+{
+    QVERIFY(programtest::ctl({"measure", "period=20", "noise=0", "settle=3"}));
+    QVERIFY(programtest::ctl({"measure", "beam=1", "side=1", "pitch=-0.456", "yaw=1.239999", "lux=12.345678"}));
+    chooseOrder("4711");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY_WITH_TIMEOUT(page().endsWith("Vyx5AdditionalCarInfo.qml"), 20000);
+    QVERIFY(programtest::tap("norm_0"));
+    QVERIFY(programtest::tap("drivingDirection_1"));
+    QVERIFY(programtest::tap("distanceInput"));
+    programtest::type("60");
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5HeadlampSelection.qml"));
+    QVERIFY(programtest::tap("beam2"));
+    QVERIFY(programtest::tap("sideRight"));
+    QVERIFY(programtest::tap("measureButton"));
+    QTRY_VERIFY(programtest::isShown("measurementPanel"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isShown("measureAccept"), 20000);
+    QVERIFY(programtest::tap("measureAccept"));
+    QTRY_VERIFY(!programtest::isShown("measurementPanel"));
+    QVERIFY(programtest::tap("navAccept"));
+    QTRY_VERIFY_WITH_TIMEOUT(page().endsWith("Vyx5StartView.qml"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711"), QString("F 4"), 20000);
+    QCOMPARE(session()->property("sessionType").toInt(), 0);
+
+    // The test result and the vehicle-history copy, both checked.
+    QList<QJsonObject> results;
+    for (const QJsonObject &file : g_netman->files())
+        if (file["text"].toString() == "VYX-V Test Results")
+            results << file;
+    QCOMPARE(results.size(), 2);
+    for (const QJsonObject &file : results)
+        QVERIFY2(file["check"].toString().startsWith("CHECK OK "), qPrintable(file["check"].toString()));
+    QFile file(results[0]["file"].toString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    QObject *system = programtest::contextObject("SystemControl");
+    for (const QString &expected :
+         {QString("<REGISTRATION>B-AB 123</REGISTRATION>"), QString("<MANUFACTURER>Korvan</MANUFACTURER>"),
+          QString("<KEY2>0603</KEY2>"), QString("<KEY3>AHW</KEY3>"),
+          QString("<PRODUCTION_SINCE>2012</PRODUCTION_SINCE>"), QString("<PRODUCTION_UNTIL>0</PRODUCTION_UNTIL>"),
+          QString("<NAME> Müller</NAME>"), QString("<TITLE>Fernlicht rechts</TITLE>"),
+          QString(">1.23</VALUE>"), QString(">-0.45</VALUE>"),
+          "<SERIAL_NO>" + system->property("DeviceId").toString() + "</SERIAL_NO>",
+          "<VERSION>" + system->property("overallSwVersion").toString() + "</VERSION>"})
+        QVERIFY2(xml.contains(expected), qPrintable(expected));
+    QVERIFY(xml.contains(R"(<VALUE UNIT="LUX" RESULT="0">12.34</VALUE>)")
+            || xml.contains(R"(<VALUE UNIT="CD" RESULT="0">7716.04</VALUE>)"));
+    QVERIFY(xml.contains(R"(<SECTION OBJECT="HIGH_BEAM">)"));
+}
+
+int main(int argc, char **argv)
+{
+    if (!g_networkError.empty()) {
+        qCritical("no private network: %s", g_networkError.c_str());
+        return 1;
+    }
+    NetmanProcess netman;
+    g_netman = &netman;
+    programtest::ProgramRun run;
+    run.devsim = QStringList{"--state", "4"};
+    run.toleratedWarnings = QRegularExpression("^No Image available!$");
+    run.prepare = [&netman](programtest::ProgramRoot &program) {
+        g_root = &program.root();
+        const vyx::test::TempRoot &root = program.root();
+        if (!vyx::test::installWlanStandIns(root) || !netman.start())
+            return false;
+        qputenv("PATH", QByteArray::fromStdString(root.file("/standin-bin")) + ':' + qgetenv("PATH"));
+        root.write("/wlansim/networks", "wpa\twerkstatt2024\tWerkstatt\n");
+        root.write("/wlansim/dhcp", "ok 127.0.0.1\n");
+        root.mkdir("/mnt/sdcard/.vyx5/log");
+        return true;
+    };
+    return programtest::runProgram<TestOrdersProgram>(argc, argv, run);
+}
+
+#include "test_orders_program.moc"
