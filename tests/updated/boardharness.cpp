@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -146,6 +147,17 @@ void playGui(const std::string &socket, const std::string &root, const BoardScen
             }
             record.settled = result && !record.version.empty();
             stuck = !record.settled;
+            if (record.settled && scenario.clearResult) {
+                gui.send(APP_ID_GUI, MSG_ID_GUI_CLEAR_UPDATE_RESULT, {});
+                gui.send(APP_ID_GUI, MSG_ID_GUI_REQUEST_UPDATE_RESULT, {});
+                for (auto end = Clock::now() + 10s; Clock::now() < end;) {
+                    const std::optional<quorixtest::Frame> f = gui.receive(100);
+                    if (f && f->header.msgId == MSG_ID_SC_UPDATE_RESULT) {
+                        record.messages.push_back(frameText(*f));
+                        break;
+                    }
+                }
+            }
             return;
         }
         if (Clock::now() - lastActivity > STUCK || Clock::now() - start > LONGEST_BOOT) {
@@ -200,12 +212,30 @@ BoardHarness::~BoardHarness()
 
 void BoardHarness::package(const std::string &version, const std::string &sftpDir) const
 {
-    board::PackageSpec spec;
-    spec.version = version;
-    std::ifstream in(DEPLOYER, std::ios::binary);
-    spec.installer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Built once per version for all runs of the process (a sweep runs dozens).
+    static std::map<std::string, std::string> built;
+    static const struct Store
+    {
+        Store()
+        {
+            char name[] = "/tmp/vyx-packages-XXXXXX";
+            path = mkdtemp(name) ? name : "/tmp";
+        }
+        ~Store() { fs::remove_all(path); }
+        std::string file(const std::string &name) const { return path + name; }
+        std::string path;
+    } store; // removes its folder as the process ends
+    if (!built.count(version)) {
+        board::PackageSpec spec;
+        spec.version = version;
+        std::ifstream in(DEPLOYER, std::ios::binary);
+        spec.installer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        built[version] = store.file("/" + version + ".tbz2");
+        board::buildPackage(built[version], spec);
+    }
     const std::string stick = m_root->file("/mnt/usb/" + PACKAGE_FILE);
-    board::buildPackage(stick, spec);
+    fs::create_directories(fs::path(stick).parent_path());
+    fs::copy_file(built[version], stick, fs::copy_options::overwrite_existing);
     if (!sftpDir.empty()) {
         fs::copy_file(stick, sftpDir + "/" + PACKAGE_FILE, fs::copy_options::overwrite_existing);
         std::ofstream(sftpDir + "/" + SERVER_VERSION_FILE) << version << "\n";

@@ -27,6 +27,7 @@ struct BoardScenario
     std::string dfAvail = "200000";  // free KiB that df reports (VYX_DF_AVAIL)
     int maxBoots = 6;
     int powerCutAt = 0;          // 0: no cut
+    bool clearResult = false;    // once settled: (49,9), then (49,8) again
 };
 
 struct BootRecord

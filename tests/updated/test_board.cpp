@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -254,4 +258,32 @@ TEST(BoardRun, PowerCutStopsAtItsCallAndLosesWhatWasNotFlushed)
     EXPECT_EQ(vyx::test::readFile(root.file(MOUNT_SDCARD + "/flushed.txt")), "kept\n");
     EXPECT_TRUE(fs::exists(root.file(MOUNT_SDCARD + "/unflushed.txt")));
     EXPECT_EQ(fs::file_size(root.file(MOUNT_SDCARD + "/unflushed.txt")), 0u);
+}
+
+// Ended by SIGTERM (a test's clean-up, Ctrl-C of the desktop run), the
+// supervisor takes the boot's programs with it.
+TEST(BoardRun, TerminatedSupervisorEndsTheBootsPrograms)
+{
+    TempRoot root;
+    initBoard(root);
+    const std::string pidFile = root.file("/program.pid");
+    const pid_t supervisor = fork();
+    if (supervisor == 0) {
+        execl(VYX_BOARD, VYX_BOARD, "run", root.path().c_str(), "--", "sh", "-c",
+              ("echo $$ >" + pidFile + ".new && mv " + pidFile + ".new " + pidFile + " && exec sleep 60").c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    pid_t program = 0;
+    for (int i = 0; i < 2000 && program == 0; ++i) {
+        std::ifstream(pidFile) >> program;
+        if (program == 0)
+            usleep(10000);
+    }
+    ASSERT_GT(program, 0);
+    kill(supervisor, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(supervisor, &status, 0), supervisor);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+    EXPECT_NE(kill(program, 0), 0);
 }

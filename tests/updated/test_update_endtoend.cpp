@@ -94,6 +94,7 @@ TEST_F(UpdateEndToEnd, UsbUpdateWithUbootChangeEndsOnTheNewSystem)
     h.package("2.0.0.0");
     BoardScenario scenario;
     scenario.ubootText = OLD_UBOOT;
+    scenario.clearResult = true;
     const BoardRun run = h.run(scenario);
     ASSERT_FALSE(run.stuck) << dump(run) << h.log();
     ASSERT_EQ(run.boots.size(), 3u) << dump(run) << h.log();
@@ -103,7 +104,10 @@ TEST_F(UpdateEndToEnd, UsbUpdateWithUbootChangeEndsOnTheNewSystem)
     EXPECT_EQ(updateMessages(run.boots[1]), (Messages{"(32,20) 1", "(32,38) 4"})) << dump(run);
     EXPECT_EQ(run.boots[2].verdict, "booted nand 2.0.0.0");
     EXPECT_EQ(run.boots[2].version, "2.0.0.0");
-    EXPECT_EQ(run.result(), 1) << dump(run);
+    // The result, then cleared by (49,9).
+    const Messages &last = run.boots[2].messages;
+    ASSERT_GE(last.size(), 2u) << dump(run);
+    EXPECT_EQ(Messages(last.end() - 2, last.end()), (Messages{"(32,39) 1", "(32,39) 0"})) << dump(run);
     for (const std::string &mtd : {MTD_KERNEL, MTD_ROOTFS, MTD_DTB})
         EXPECT_EQ(imageLabel(h, mtd), "2.0.0.0") << mtd;
     EXPECT_EQ(imageLabel(h, MTD_UBOOT), UBOOT_VERSION_TEXT);

@@ -7,8 +7,9 @@
 // device tree, a valid U-Boot, mtd4 untouched, no update pending and the
 // daemon idle, on the old or the new system with the result the table gives.
 //
-// One ctest entry runs every n-th cut of a sweep (VYX_SWEEP_PART=i/n), so
-// each stays within a few minutes. A failing cut's board is kept in /tmp.
+// A ctest entry records each sweep once; the others run every n-th cut of a
+// sweep each, so each stays within a few minutes. A failing cut's board is
+// kept in /tmp.
 #include "board.h"
 #include "boardharness.h"
 #include "boardimage.h"
@@ -146,22 +147,39 @@ bool endHolds(const BoardHarness &h, const BoardRun &run, const Outcome &expecte
     return why.empty();
 }
 
+// The recording of a sweep's scenario, shared by its ctest entries.
+std::string recordingFile(char which)
+{
+    const char *dir = getenv("VYX_BINARY_DIR");
+    return std::string(dir ? dir : "/tmp") + "/powercut-" + which + ".calls";
+}
+
+// With VYX_SWEEP_RECORD set: runs the scenario without a cut and writes its
+// cut points for the other entries. Else runs the cuts of part i of n
+// (VYX_SWEEP_PART=i/n: every n-th cut from the i-th) against that recording.
 void runSweep(char which)
 {
     const Sweep s = sweep(which);
-    unsigned part = 1, parts = 1;
-    if (const char *spec = getenv("VYX_SWEEP_PART"))
-        std::sscanf(spec, "%u/%u", &part, &parts);
-
-    Calls recording;
-    {
+    if (getenv("VYX_SWEEP_RECORD")) {
         BoardHarness h;
         h.package(NEW);
         const BoardRun run = h.run(s.scenario);
         ASSERT_FALSE(run.stuck) << h.log();
-        recording = run.cutPoints;
+        ASSERT_EQ(run.result(), s.expected(run.cutPoints.size() + 1, run.cutPoints).result) << h.log();
+        std::ofstream out(recordingFile(which), std::ios::trunc);
+        for (const std::string &call : run.cutPoints)
+            out << call << "\n";
+        std::cout << s.name << ": " << run.cutPoints.size() << " cut points recorded" << std::endl;
+        return;
     }
-    ASSERT_FALSE(recording.empty());
+    unsigned part = 1, parts = 1;
+    if (const char *spec = getenv("VYX_SWEEP_PART"))
+        std::sscanf(spec, "%u/%u", &part, &parts);
+    Calls recording;
+    std::ifstream in(recordingFile(which));
+    for (std::string line; std::getline(in, line);)
+        recording.push_back(line);
+    ASSERT_FALSE(recording.empty()) << "no recording in " << recordingFile(which);
     std::cout << s.name << ": " << recording.size() << " cut points, part " << part << " of " << parts
               << std::endl;
     for (size_t k = part; k <= recording.size(); k += parts) {
