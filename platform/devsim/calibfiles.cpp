@@ -80,7 +80,8 @@ Attributes merged(const QXmlStreamAttributes &existing, const Attributes &update
     Attributes out;
     for (const QXmlStreamAttribute &a : existing)
         out.push_back({a.qualifiedName().toString(), a.value().toString()});
-    for (const auto &[key, value] : update) {
+    for (const auto &change : update) {
+        const QString &key = change.first, &value = change.second;
         auto it = std::find_if(out.begin(), out.end(), [&](const auto &p) { return p.first == key; });
         if (it == out.end()) {
             if (addMissing)

@@ -96,9 +96,10 @@ void IpCalibration::write()
         sendStatus(STATUS_WRITE_FAILED);
         return;
     }
-    static const CalibKind WRITTEN[] = {CalibKind::BlackLevel, CalibKind::BlackLevel, CalibKind::HV, CalibKind::HV,
-                                        CalibKind::Illumination};
-    if (m_kind != Kind::HVCheck && !writeCalibration(WRITTEN[int(m_kind)], m_values, QDateTime::currentDateTime())) {
+    const CalibKind written = m_kind == Kind::BlackLevel ? CalibKind::BlackLevel
+                              : m_kind == Kind::HV       ? CalibKind::HV
+                                                         : CalibKind::Illumination;
+    if (m_kind != Kind::HVCheck && !writeCalibration(written, m_values, QDateTime::currentDateTime())) {
         m_host.note("calib: files not written");
         sendStatus(STATUS_WRITE_FAILED);
         return;
