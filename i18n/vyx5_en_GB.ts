@@ -29,6 +29,45 @@
     </message>
 </context>
 <context>
+    <name>AdditionalPreferences</name>
+    <message>
+        <source>Weitere Einstellungen</source>
+        <translation>Further settings</translation>
+    </message>
+    <message>
+        <source>Diagnosedateien sichern</source>
+        <translation>Save diagnostics files</translation>
+    </message>
+    <message>
+        <source>E-Mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Diagnosedateien jetzt erstellen und sichern?</source>
+        <translation>Create and save the diagnostics files now?</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.</source>
+        <translation>The e-mail cannot be sent because the network settings are incomplete.</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
+        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
+    </message>
+</context>
+<context>
     <name>CompanyPreferences</name>
     <message>
         <source>Firmenname</source>
@@ -1658,6 +1697,10 @@
 </context>
 <context>
     <name>Vyx5Preferences</name>
+    <message>
+        <source>Weitere Einstellungen</source>
+        <translation>Further settings</translation>
+    </message>
     <message>
         <source>Einstellungen</source>
         <translation>Settings</translation>

@@ -33,6 +33,8 @@ Item {
                   "page": "/qml/Views/Preferences/Vyx5UpdatePreferences.qml" },
                 { "objectName": "interfacePreferencesEntry", "text": qsTr("Schnittstellen"),
                   "page": "/qml/Views/Preferences/Vyx5InterfacePreferences.qml" },
+                { "objectName": "additionalPreferencesEntry", "text": qsTr("Weitere Einstellungen"),
+                  "page": "/qml/Views/Preferences/AdditionalPreferences.qml" },
                 // Every visit of the service menu starts logged out.
                 { "objectName": "servicePreferencesEntry", "text": qsTr("Servicemenü"),
                   "page": "/qml/Views/Preferences/ServicePreferences.qml", "logOut": true }
