@@ -1,10 +1,13 @@
-// Arbitrary bytes as a sequence of operations on the measurement controller,
-// as the views and the broker link call it in any order: each byte picks an
-// operation from the table, which takes its arguments from the bytes after
-// it. Results carry any float (NaN, infinities, huge values); finalize runs
-// on a real history file. The sanitizers catch what a sequence breaks; the
-// controller's own answers must stay consistent. Another controller's
-// operations are added as rows of the same table, with its object in Bench.
+// Arbitrary bytes as a sequence of operations on the measurement and the
+// calibration controller, as the views and the broker link call them in any
+// order: each byte picks an operation from the table, which takes its
+// arguments from the bytes after it. Results carry any float (NaN,
+// infinities, huge values); finalize runs on a real history file. The
+// sanitizers catch what a sequence breaks; the controllers' own answers must
+// stay consistent, and every command they send must be well formed. Another
+// controller's operations are added as rows of the same table, with its
+// object in Bench.
+#include "calibrationcontroller.h"
 #include "historydatabase.h"
 #include "imagestreamitembackend.h"
 #include "measurement.h"
@@ -68,6 +71,7 @@ struct Bench
     ImageStreamItemBackend backend;
     Vyx5SessionConfig session;
     MeasurementController control{&backend, nullptr};
+    CalibrationController calibration{nullptr, nullptr};
     QuorixController link;
 };
 
@@ -135,6 +139,36 @@ const Operation kOperations[] = {
          b.session.reuseCarFromHistory(int(b.car));
      }},
     {"no session", [](Bench &b, Bytes &in) { b.control.setSessionConfig(in.byte() & 1 ? nullptr : &b.session); }},
+    // The calibration: any type a view may set (and one outside either end),
+    // results with the written-values flag or not, any status.
+    {"calib type",
+     [](Bench &b, Bytes &in) { b.calibration.setCalibType(CalibrationController::CalibType(in.small(10))); }},
+    {"calib start", [](Bench &b, Bytes &) { b.calibration.startCalibration(); }},
+    {"calib continue", [](Bench &b, Bytes &) { b.calibration.continueCalibration(); }},
+    {"calib finish", [](Bench &b, Bytes &) { b.calibration.finishCalibration(); }},
+    {"calib abort",
+     [](Bench &b, Bytes &) {
+         b.calibration.abortCalibration();
+         if (b.calibration.active())
+             std::abort();
+     }},
+    {"calib reset",
+     [](Bench &b, Bytes &) {
+         const bool wasActive = b.calibration.active();
+         b.calibration.reset();
+         if (b.calibration.active() || (wasActive && b.calibration.calibType() != CalibrationController::CT_None))
+             std::abort();
+     }},
+    {"calib records",
+     [](Bench &b, Bytes &in) {
+         Msg_IP_MeasurementResult_t r = record(in);
+         r.flags = in.byte() & 1 ? 128u : r.flags;
+         r.hvPointX = in.real();
+         r.blackLevel = in.real();
+         for (int i = in.byte() % 60; i >= 0; --i)
+             b.calibration.handleMeasuredValues(r);
+     }},
+    {"calib status", [](Bench &b, Bytes &in) { b.calibration.handleCalibStatus({uint32_t(in.small(10))}); }},
 };
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -159,9 +193,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Each input starts afresh; the fake's record of sent messages with it.
     b.control.reset();
+    b.calibration.reset();
     b.control.setSessionConfig(&b.session);
     for (const quorixfake::SentMessage &m : quorixfake::sent()) {
         if (m.header.msgId == MSG_ID_GUI_MEASURE_CMD && m.payload.size() != sizeof(Msg_GUI_MeasureCmd_t))
+            std::abort();
+        // Calibration commands are one word, 0 to 6.
+        if (m.header.msgId == MSG_ID_GUI_CALIB_CMD
+            && (m.payload.size() != sizeof(Msg_GUI_CalibCmd_t) || m.payload[0] > 6 || m.payload[1] || m.payload[2]
+                || m.payload[3]))
             std::abort();
     }
     quorixfake::reset();
