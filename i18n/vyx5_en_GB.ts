@@ -1497,6 +1497,14 @@
         <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
         <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.</source>
+        <translation>The e-mail cannot be sent because the network settings are incomplete.</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5InclinometerCalibration</name>

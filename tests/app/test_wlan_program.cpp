@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -103,6 +106,7 @@ private slots:
     void staticAddresses();
     void leavingThePageSwitchesOff();
     void updateConnectsFirst();
+    void connectionBeforeNetworkUse();
     void deviceStatusShowsTheLog();
 };
 
@@ -265,6 +269,53 @@ void TestWlanProgram::updateConnectsFirst()
     QTRY_COMPARE(wlanState("interface"), QString("down"));
     QVERIFY(tap("dialogAcceptButton", "updateErrorDialog"));
     QFile::remove(QString::fromStdString(g_root->file("/wlansim/configure.delay")));
+}
+
+// What mailing takes before it uses the network: incomplete settings start
+// nothing; a failed connection runs no step, says so and switches the WLAN
+// off; a connection runs the step and stays until the page is left.
+void TestWlanProgram::connectionBeforeNetworkUse()
+{
+    QQmlComponent component(programtest::engine());
+    component.setData("import QtQuick 2.15\nimport \"qrc:/qml/Elements/Dialogs\"\n"
+                      "Vyx5WlanConnection { releaseWithPage: true; property int steps: 0\n"
+                      "    function start() { return run(function() { steps += 1 }) } }\n",
+                      QUrl("qrc:/qml/connectionprobe.qml"));
+    QObject *created = component.beginCreate(programtest::engine()->rootContext());
+    QVERIFY2(created, qPrintable(component.errorString()));
+    // In the window, where the tests find its dialogs; gone with it.
+    auto *probe = qobject_cast<QQuickItem *>(created);
+    probe->setParent(programtest::mainWindow()->contentItem());
+    probe->setParentItem(programtest::mainWindow()->contentItem());
+    component.completeCreate();
+    const auto start = [&] {
+        QVariant started;
+        QMetaObject::invokeMethod(probe, "start", Q_RETURN_ARG(QVariant, started));
+        return started.toBool();
+    };
+    programtest::open("/qml/Views/Preferences/Vyx5Preferences.qml");
+
+    settings()->setProperty("wlanPasswd", "");
+    QVERIFY(!start());
+    QTRY_VERIFY(isOpen("networkIncompleteDialog"));
+    QVERIFY(tap("dialogAcceptButton", "networkIncompleteDialog"));
+
+    settings()->setProperty("wlanPasswd", "werkstatt2024");
+    QVERIFY(programtest::ctl({"wlan", "dhcp", "fail"}));
+    QVERIFY(start());
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen("networkErrorDialog"), 20000);
+    QCOMPARE(probe->property("steps").toInt(), 0);
+    QCOMPARE(wlanState("interface"), QString("down"));
+    QVERIFY(tap("dialogAcceptButton", "networkErrorDialog"));
+
+    QVERIFY(programtest::ctl({"wlan", "dhcp", "ok", "192.168.10.23"}));
+    QVERIFY(start());
+    QTRY_COMPARE_WITH_TIMEOUT(probe->property("steps").toInt(), 1, 20000);
+    QCOMPARE(wlanState("address"), QString("192.168.10.23"));
+    programtest::open("/qml/Views/Preferences/Vyx5InterfacePreferences.qml");
+    QTRY_COMPARE(wlanState("interface"), QString("down"));
+    QVERIFY(!probe->property("inUse").toBool());
+    delete probe;
 }
 
 void TestWlanProgram::deviceStatusShowsTheLog()

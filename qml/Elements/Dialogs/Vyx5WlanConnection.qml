@@ -2,15 +2,19 @@ import QtQuick 2.15
 
 // Brings the WLAN up before the network is used: with complete settings it
 // connects and runs the caller's step once the connection is configured. A
-// failed connection switches the WLAN off again and says so; failed() tells
-// the caller, who switches the WLAN off once its step is done.
+// failed connection switches the WLAN off again and says so (failed()).
+// Otherwise the caller switches it off with release() once its step is
+// done; with `releaseWithPage` leaving the page does too.
 Item {
     id: connection
 
     // What incomplete settings show; the failure's own text by default.
     property string incompleteTitle: qsTr("Fehler")
     property string incompleteText: failedDialog.text
+    property bool releaseWithPage: false
     property var pending: null
+    // Brought up by run() and not yet switched off.
+    property bool inUse: false
     signal failed()
 
     // Runs `step` once connected; false (and the message) when the settings
@@ -21,8 +25,22 @@ Item {
             return false
         }
         pending = step
+        inUse = true
         NetworkControl.connectWifi()
         return true
+    }
+
+    function release() {
+        if (!inUse)
+            return
+        inUse = false
+        NetworkControl.disableWifi()
+    }
+
+    Connections {
+        target: Vyx5Loader
+        enabled: connection.releaseWithPage
+        function onAboutToChange() { connection.release() }
     }
 
     Connections {
@@ -35,7 +53,7 @@ Item {
         }
         function onConnectionError(errorCause) {
             connection.pending = null
-            NetworkControl.disableWifi()
+            connection.release()
             failedDialog.open()
             connection.failed()
         }

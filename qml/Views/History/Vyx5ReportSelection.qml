@@ -38,36 +38,22 @@ Item {
             progress.run(mode, pairs)
             return
         }
-        if (wlan.run(function() { progress.run(mode, pairs) }))
-            wlanUsed = true
-    }
-
-    property bool wlanUsed: false
-    function releaseWlan() {
-        if (!wlanUsed)
-            return
-        wlanUsed = false
-        NetworkControl.disableWifi()
+        wlan.run(function() { progress.run(mode, pairs) })
     }
 
     Vyx5ReportProgressDialog {
         id: progress
         onFinished: {
-            page.releaseWlan()
+            wlan.release()
             page.refresh()
         }
     }
 
     Vyx5WlanConnection {
         id: wlan
+        releaseWithPage: true
         incompleteTitle: qsTr("Information")
         incompleteText: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
-        onFailed: page.wlanUsed = false
-    }
-
-    Connections {
-        target: Vyx5Loader
-        function onAboutToChange() { page.releaseWlan() }
     }
 
     Text {

@@ -121,11 +121,17 @@ Item {
         if (!store(true))
             progress.close()
     }
-    // Documented test: stored, then its report by mail.
+    // Documented test: stored, then its report by mail over the WLAN, which
+    // is switched off again afterwards. Without a connection nothing is
+    // stored, and the measurements stay for another ending.
     function saveAndMail() {
-        progress.follow(ReportManagerModus.Mail)
-        if (!store(true))
-            progress.close()
+        wlan.run(function() {
+            progress.follow(ReportManagerModus.Mail)
+            if (!store(true)) {
+                progress.close()
+                wlan.release()
+            }
+        })
     }
     // Quick test: nothing is stored.
     function endQuickTest() {
@@ -294,7 +300,16 @@ Item {
     }
     Vyx5ReportProgressDialog {
         id: progress
-        onFinished: page.toStartView()
+        onFinished: {
+            wlan.release()
+            page.toStartView()
+        }
+    }
+    Vyx5WlanConnection {
+        id: wlan
+        releaseWithPage: true
+        incompleteTitle: qsTr("Information")
+        incompleteText: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
     }
 
     Connections {
