@@ -136,6 +136,7 @@ void TestWlanProgram::newUserSetsUpTheWorkshopWlan()
     QCOMPARE(programtest::text("shownSsidText"), QString("Werkstatt"));
     screenshot("tested");
     closeMessage();
+    screenshot("page");
     QCOMPARE(wlanState("interface"), QString("down"));
     QFile::remove(QString::fromStdString(g_root->file("/wlansim/ping.delay")));
 }
