@@ -22,6 +22,7 @@
 #include "vyx5sessionconfig.h"
 
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQmlContext>
@@ -200,6 +201,10 @@ int main(int argc, char **argv)
     qputenv("QSG_RENDER_LOOP", "threaded");
     QGuiApplication app(argc, argv);
     Q_INIT_RESOURCE(common);
+    // The program's font, as the program loads it: without it every text
+    // would be laid out in a fallback font.
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans-Bold.ttf"));
     registerQuorixMessageTypes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
