@@ -78,6 +78,8 @@ private slots:
     void logAfterAdjustment();
     void refusedWriteLeavesTheFiles();
     void brightnessThroughItsStages();
+    void otherEntries_data();
+    void otherEntries();
 
 private:
     void openCalibration(const QString &entry);
@@ -188,6 +190,43 @@ void TestCalibrationProgram::brightnessThroughItsStages()
     QTRY_COMPARE_WITH_TIMEOUT(text("calibrationResultText"), QString("Kalibrierung gespeichert."), 20000);
     QVERIFY(contentOf(kCalibXml).contains("lux_64=\"88.5\" lux_32=\"59\" lux_1=\"1.25\""));
     QVERIFY(contentOf(kCalibLog).contains(",IL,88.5,59,1.25,10\n"));
+}
+
+// The level-1 service menu's adjustment and the start view's check open the
+// page with their type, which starts with its command; home aborts it.
+void TestCalibrationProgram::otherEntries_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("service menu, level 1") << 1 << "/qml/Views/Preferences/ServicePreferences.qml"
+                                           << "blackLevelCalibrationEntry" << "Blacklevel-Justage" << "00000000";
+    QTest::newRow("start view") << 2 << "/qml/Views/Vyx5StartView.qml" << "calibrationButton" << "HV-Prüfung"
+                                << "02000000";
+}
+
+void TestCalibrationProgram::otherEntries()
+{
+    QFETCH(int, level);
+    QFETCH(QString, from);
+    QFETCH(QString, entry);
+    QFETCH(QString, title);
+    QFETCH(QString, start);
+    programtest::contextObject("Settings")->setProperty("settingsCheckedAtStartup", true);
+    QObject *loader = programtest::contextObject("Vyx5Loader");
+    loader->setProperty("serviceMenuLogInLevel", level);
+    loader->setProperty("source", from);
+    QVERIFY(tap(entry));
+    QTRY_COMPARE(programtest::page(), kCalibrationPage);
+    QCOMPARE(programtest::findObject("locationBar")->property("label").toString(), title);
+    QVERIFY(tap("calibrationStartButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(simulatorLogged("in 49/4 4 " + start), 10000);
+    const int stops = eventsSince(0, "in 49/2 32");
+    QVERIFY(tap("homeButton"));
+    QTRY_COMPARE(programtest::page(), QString("/qml/Views/Vyx5StartView.qml"));
+    QTRY_COMPARE_WITH_TIMEOUT(eventsSince(0, "in 49/2 32"), stops + 1, 10000);
 }
 
 int main(int argc, char **argv)
