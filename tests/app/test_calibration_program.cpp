@@ -126,9 +126,13 @@ void TestCalibrationProgram::hvAdjustment()
     screenshot("hv-live");
     QVERIFY(tap("calibrationAcceptButton"));
     QTRY_COMPARE_WITH_TIMEOUT(text("calibrationResultText"), QString("Kalibrierung gespeichert."), 20000);
-    const int first = lineOf("in 49/4 4 04000000"), second = lineOf("in 49/4 4 05000000");
-    QVERIFY(first > 0 && second > first);
-    QVERIFY(eventsSince(first, "out 48/7") - eventsSince(second, "out 48/7") >= 24);
+    // The exact counts are the controller test's; here results in flight
+    // blur them, but 4 needs 25 and 5 another 24 sent since the start.
+    const int started = lineOf("in 49/4 4 01000000"), first = lineOf("in 49/4 4 04000000"),
+              second = lineOf("in 49/4 4 05000000");
+    QVERIFY(started > 0 && first > started && second > first);
+    QVERIFY(eventsSince(started, "out 48/7") - eventsSince(first, "out 48/7") >= 25);
+    QVERIFY(eventsSince(started, "out 48/7") - eventsSince(second, "out 48/7") >= 49);
     QCOMPARE(text("writtenHVPosXValue"), QString("321.50"));
     QCOMPARE(text("writtenHVPosYValue"), QString("238.25"));
     QCOMPARE(text("writtenHVAngleYValue"), QString("0.50"));
