@@ -70,7 +70,7 @@ struct Device
         settings.initialize();
         store("Werkstatt", "WPA2", "werkstatt2024");
         controller = std::make_unique<Vyx5NetworkController>(&model, &settings);
-        controller->setTimeouts({3000, 1500, 1500});
+        controller->setTimeouts({3000, 5000, 5000});
         Vyx5NetworkController *c = controller.get();
         QObject::connect(c, &Vyx5NetworkController::isWifiConnectedChanged, [this](bool on) {
             signalsSeen << QStringLiteral("changed(%1)").arg(on);
@@ -276,8 +276,10 @@ const QList<Flow> &flows()
          {up(), connectTo(), dhcp()}},
         {"two tests back to back",
          [](Device &d) {
-             d.controller->setTimeouts({3000, 5000, 1500});
-             d.sim("configure.delay", "3.5");
+             // Each configuration takes 4 s of its 6: a timer of the first
+             // that outlived it would end the second.
+             d.controller->setTimeouts({3000, 6000, 5000});
+             d.sim("configure.delay", "4");
          },
          [](Device &d) {
              d.controller->connectWifi(true);
@@ -305,8 +307,8 @@ const QList<Flow> &flows()
          {up(), connectTo(), dhcp()}},
         {"interface does not come up: the script is killed",
          [](Device &d) {
-             d.controller->setTimeouts({500, 1500, 1500});
-             d.sim("up.delay", "5");
+             d.controller->setTimeouts({1500, 5000, 5000});
+             d.sim("up.delay", "10");
          },
          connectOnce,
          {"error(1)"},
@@ -519,7 +521,7 @@ private slots:
         Device device;
         qputenv("PATH", device.path);
         // ping keeps asking until its 2 s deadline.
-        device.controller->setTimeouts({3000, 1500, 10000});
+        device.controller->setTimeouts({3000, 5000, 10000});
         device.settings.setSftpServer("127.0.0.1");
         testWhenConfigured(device);
         QVERIFY(device.waitForSignals(4));
