@@ -87,7 +87,7 @@ void enterPassphrase(const QString &passphrase)
 
 void closeMessage()
 {
-    QVERIFY(tap("dialogAcceptButton", "wlanMessage"));
+    QVERIFY(tap("dialogCancelButton", "wlanMessage"));
     QTRY_VERIFY(!isOpen("wlanMessage"));
 }
 

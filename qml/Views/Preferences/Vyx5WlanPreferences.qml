@@ -240,10 +240,13 @@ Item {
         onRejected: page.restoreChoice()
     }
 
+    // Every message of the page: its title, text and icon, closed by cancel.
     Vyx5Dialog {
         id: message
         objectName: "wlanMessage"
         width: 620
         height: 420
+        acceptButton: false
+        cancelButton: true
     }
 }
