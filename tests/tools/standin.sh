@@ -126,10 +126,16 @@ standin_listed() {
 standin_ubootenv() {
     [ -n "${VYX_UBOOT_ENV:-}" ] || standin_fail "VYX_UBOOT_ENV is not set"
     standin_env_tool=$(standin_real "$standin_tool") || standin_fail "libubootenv-tool is not installed"
-    echo "$VYX_UBOOT_ENV 0x0 0x4000" >"$VYX_UBOOT_ENV.config"
+    # Made once and put in place whole: a concurrent call (the daemon and the
+    # installer both read the environment) must never see it half written.
+    standin_env_config="$VYX_UBOOT_ENV.config"
+    if ! [ -s "$standin_env_config" ]; then
+        echo "$VYX_UBOOT_ENV 0x0 0x4000" >"$standin_env_config.$$"
+        mv -f "$standin_env_config.$$" "$standin_env_config"
+    fi
     if [ -n "${VYX_UBOOT_DEFAULT_ENV:-}" ]; then
-        "$standin_env_tool" -c "$VYX_UBOOT_ENV.config" -f "$VYX_UBOOT_DEFAULT_ENV" "$@"
+        "$standin_env_tool" -c "$standin_env_config" -f "$VYX_UBOOT_DEFAULT_ENV" "$@"
     else
-        "$standin_env_tool" -c "$VYX_UBOOT_ENV.config" "$@"
+        "$standin_env_tool" -c "$standin_env_config" "$@"
     fi
 }
