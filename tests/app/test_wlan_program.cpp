@@ -68,12 +68,12 @@ void openWlanPage()
     QTRY_COMPARE(programtest::page(), QString("/qml/Views/Preferences/Vyx5WlanPreferences.qml"));
 }
 
-// Scans and chooses the access point in `row` of the list.
-void chooseAccessPoint(int row)
+// Scans and chooses "Werkstatt", the first access point.
+void chooseWorkshop()
 {
     QVERIFY(tap("wlanScan"));
     QTRY_VERIFY_WITH_TIMEOUT(isOpen("accessPointDialog"), 20000);
-    QVERIFY(tap(QString("tableRow%1").arg(row), "accessPointTable"));
+    QVERIFY(tap("tableRow0", "accessPointTable"));
     QVERIFY(tap("dialogAcceptButton", "accessPointDialog"));
     QTRY_VERIFY(isOpen("wlanPasswordDialog"));
 }
@@ -144,7 +144,7 @@ void TestWlanProgram::newUserSetsUpTheWorkshopWlan()
 void TestWlanProgram::samePassphraseStartsNoTest()
 {
     openWlanPage();
-    chooseAccessPoint(0);
+    chooseWorkshop();
     const int calls = scriptCalls().size();
     enterPassphrase("werkstatt2024");
     QTest::qWait(500);
@@ -169,7 +169,7 @@ void TestWlanProgram::failedConnections()
     // The same passphrase as stored starts no test: forget it first.
     settings()->setProperty("wlanPasswd", "");
     openWlanPage();
-    chooseAccessPoint(0);
+    chooseWorkshop();
     enterPassphrase(passphrase);
     QTRY_COMPARE_WITH_TIMEOUT(message(),
                               QString("Verbindung zum Drahtlosnetzwerk kann nicht hergestellt werden. Bitte Einstellungen "
@@ -187,7 +187,17 @@ void TestWlanProgram::cancelledScanAndPassphrase()
     settings()->setProperty("wlanSSID", "Werkstatt");
     settings()->setProperty("wlanEnc", "WPA2");
     openWlanPage();
-    chooseAccessPoint(2);
+    // The last row by the arrows, which stop at the table's end.
+    QVERIFY(tap("wlanScan"));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen("accessPointDialog"), 20000);
+    QObject *choice = programtest::findObject("accessPointDialog");
+    for (const auto &[arrow, row] : {std::pair{"accessPointDown", 1}, {"accessPointDown", 2}, {"accessPointDown", 2},
+                                     {"accessPointUp", 1}, {"accessPointDown", 2}}) {
+        QVERIFY(tap(arrow));
+        QTRY_COMPARE(choice->property("selectedRow").toInt(), row);
+    }
+    QVERIFY(tap("dialogAcceptButton", "accessPointDialog"));
+    QTRY_VERIFY(isOpen("wlanPasswordDialog"));
     QCOMPARE(settings()->property("wlanEnc").toString(), QString("WEP"));
     QVERIFY(tap("dialogCancelButton", "wlanPasswordDialog"));
     QCOMPARE(settings()->property("wlanSSID").toString(), QString("Werkstatt"));
