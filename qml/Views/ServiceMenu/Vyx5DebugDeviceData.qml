@@ -31,8 +31,8 @@ Item {
         anchors.leftMargin: 20
         anchors.top: parent.top
         anchors.topMargin: 14
-        columns: 2
-        columnSpacing: 30
+        // One label and value per line.
+        columns: 1
         rowSpacing: 6
 
         Repeater {
