@@ -227,9 +227,12 @@ void TestDevSimCamera::processedFramesWithMarks()
     std::memcpy(payload.data(), &raw, sizeof raw);
     const quint64 mark = bench.sim().nextSequence();
     gui.send(49, 5, payload);
-    QVERIFY(!bench.sim().waitFor("in 49/5 4 01000000", 3000, mark).isEmpty());
+    const QString switched = bench.sim().waitFor("in 49/5 4 01000000", 3000, mark);
+    QVERIFY(!switched.isEmpty());
     QTest::qWait(500);
-    const QStringList after = bench.sim().events(mark).filter(QRegularExpression(" out 48/"));
+    // A processed frame's batch may still go out before the switch arrives.
+    const quint64 switchedAt = switched.section(' ', 0, 0).toULongLong();
+    const QStringList after = bench.sim().events(switchedAt).filter(QRegularExpression(" out 48/"));
     QCOMPARE(after.size(), 4);
     QVERIFY(after.front().contains("out 48/5 1 00"));
     QVERIFY(after.back().contains("out 48/5 1 01"));
