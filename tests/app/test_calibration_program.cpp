@@ -4,6 +4,7 @@
 // files and the calibration log; a refused write that leaves the files; the
 // brightness through its stages to the check.
 
+#include "calibrationcontroller.h"
 #include "programrun.h"
 
 #include <QFile>
@@ -169,25 +170,33 @@ void TestCalibrationProgram::refusedWriteLeavesTheFiles()
     QVERIFY(tap("navCancel"));
 }
 
-// Three "Weiter", one per finished stage; the check is written.
+// Three "Weiter", one per finished stage; the check is written. Stage 1's
+// results last only until its end, so the brightness each result brought
+// is recorded from the controller, which every result passes.
 void TestCalibrationProgram::brightnessThroughItsStages()
 {
     QVERIFY(programtest::ctl({"calib", "result=ok", "stage=5", "lux64=88.5", "lux32=59", "lux1=1.25"}));
+    auto *calibration = qobject_cast<CalibrationController *>(programtest::contextObject("CalibrationControl"));
+    QVERIFY(calibration);
+    QList<float> shown;
+    const auto recorder = connect(calibration, &CalibrationController::illuminationValueChanged, this, [&] {
+        if (shown.isEmpty() || shown.back() != calibration->illuminationValue())
+            shown << calibration->illuminationValue();
+    });
     openCalibration("illuminationCalibrationEntry");
     QCOMPARE(text("stageValue"), QString("64"));
     QVERIFY(!isShown("calibrationAcceptButton"));
     QVERIFY(tap("calibrationStartButton"));
     QTRY_VERIFY_WITH_TIMEOUT(simulatorLogged("in 49/4 4 03000000"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(text("illuminationValue"), QString("88.50 Lux"), 10000);
-    const std::pair<const char *, const char *> stages[] = {{"32", "59.00 Lux"}, {"1", "1.25 Lux"},
-                                                            {"Prüfung", "88.50 Lux"}};
-    for (const auto &[stage, lux] : stages) {
+    for (const char *stage : {"32", "1", "Prüfung"}) {
         QTRY_VERIFY_WITH_TIMEOUT(isShown("calibrationNextButton"), 10000);
         QCOMPARE(text("stageValue"), QString::fromUtf8(stage));
         QVERIFY(!isShown("calibrationAcceptButton"));
         QVERIFY(tap("calibrationNextButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(text("illuminationValue"), QString(lux), 10000);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(shown, (QList<float>{88.5f, 59.0f, 1.25f, 88.5f}), 10000);
+    disconnect(recorder);
     QCOMPARE(eventsSince(0, "in 49/4 4 06000000"), 2);
     screenshot("brightness-check");
     QVERIFY(tap("calibrationAcceptButton"));

@@ -33,7 +33,8 @@ Item {
         anchors.topMargin: 14
         // One label and value per line.
         columns: 1
-        rowSpacing: 6
+        // Tight enough for the calibration answers below the battery and versions.
+        rowSpacing: 2
 
         Repeater {
             model: [
