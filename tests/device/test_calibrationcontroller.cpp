@@ -411,15 +411,20 @@ void TestCalibrationController::brightnessOnSimulator()
     QCOMPARE(m_bench->sim().command("calib lux64=88 lux32=59 lux1=1.25"), QString("OK"));
     QSignalSpy next(m_calib.get(), &CalibrationController::nextCalibrationStep);
     QSignalSpy written(m_calib.get(), &CalibrationController::writeCalibrationResult);
+    // The brightness of each result, as it changes: a stage may end before
+    // a look at the value would see it.
+    QList<float> seen;
+    const auto recorder = connect(m_calib.get(), &CalibrationController::illuminationValueChanged, this, [&] {
+        if (seen.isEmpty() || seen.back() != m_calib->illuminationValue())
+            seen << m_calib->illuminationValue();
+    });
     startAs(CT::CT_IlluminationCalib_64);
-    const std::pair<CT, float> stages[] = {{CT::CT_IlluminationCalib_32, 59.0f},
-                                           {CT::CT_IlluminationCalib_1, 1.25f},
-                                           {CT::CT_IlluminationCalib_Check, 88.0f}};
-    for (const auto &[type, lux] : stages) {
+    for (CT type : {CT::CT_IlluminationCalib_32, CT::CT_IlluminationCalib_1, CT::CT_IlluminationCalib_Check}) {
         QTRY_COMPARE_WITH_TIMEOUT(m_calib->calibType(), type, 10000);
         m_calib->continueCalibration();
-        QTRY_COMPARE_WITH_TIMEOUT(m_calib->illuminationValue(), lux, 10000);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(seen, (QList<float>{88.0f, 59.0f, 1.25f, 88.0f}), 10000);
+    disconnect(recorder);
     QCOMPARE(next.count(), 3);
     m_calib->finishCalibration();
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 20000);
