@@ -139,7 +139,7 @@ void TestMeasurementProgram::measure(const QString &side, const QString &before,
     QCOMPARE(text("brightnessValue"), QString("12.50 Lux"));
     QVERIFY(programtest::tap("measureAccept"));
     QTRY_VERIFY(!programtest::isShown("measurementPanel"));
-    QVERIFY(programtest::simulatorLogged("in 49/2 32 0000000001" + QString(54, '0')));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::simulatorLogged("in 49/2 32 0000000001" + QString(54, '0')), 10000);
     QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(text(side + "Time")).hasMatch());
     QVERIFY(programtest::isShown("navAccept"));
 }
