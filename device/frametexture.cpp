@@ -67,16 +67,22 @@ void FrameTexture::drawFrame(QPainter *painter, const QImage &frame, quint64 ser
         return;
     }
     painter->beginNativePainting();
-    const bool ready = ensureGl();
-    if (ready) {
-        if (serial != m_serial)
-            upload(frame);
-        m_serial = serial;
+    const bool ready = refresh(frame, serial);
+    if (ready)
         drawQuad(painter);
-    }
     painter->endNativePainting();
     if (!ready)
         painter->drawImage(QPointF(0, 0), frame, source);
+}
+
+bool FrameTexture::refresh(const QImage &frame, quint64 serial)
+{
+    if (!ensureGl())
+        return false;
+    if (serial != m_serial)
+        upload(frame);
+    m_serial = serial;
+    return true;
 }
 
 void FrameTexture::releaseGl()

@@ -29,6 +29,10 @@ public:
     ~FrameTexture() override;
 
     void drawFrame(QPainter *painter, const QImage &frame, quint64 serial, const QRect &source) override;
+    // The texture step of drawFrame for a whole camera frame: copies the
+    // frame into the texture drawn next unless that holds it already. False
+    // when there is no texture to draw (no context, no shader).
+    bool refresh(const QImage &frame, quint64 serial);
     // Frees the GL objects; the next draw creates them again.
     void releaseGl();
 
