@@ -8,16 +8,18 @@ import "qrc:/js/GlobalVars.js" as Config
 Column {
     id: values
 
-    // Set by update(); `received` once the first result arrived.
+    // Set by update(); `received` once the first result arrived. The texts
+    // are formatted once per result, so each shown text is laid out again
+    // only when it changes: results may come far faster than the screen.
+    // Those texts skip the font's shaping rules, which digits, signs and
+    // units do not need.
     property bool received: false
     property int direction: 0
-    property real pitchPercent: 0
-    property real pitchAngMins: 0
-    property real pitchMillimeter: 0
-    property real yawPercent: 0
-    property real yawAngMins: 0
-    property real yawMillimeter: 0
-    property real brightness: 0
+    property string pitchText: "-"
+    property string pitchDetailText: ""
+    property string yawText: "-"
+    property string yawDetailText: ""
+    property string brightnessText: "-"
     // The values before adjustment: shown when `showBefore`, "-" until known.
     property bool showBefore: false
     property var before: null
@@ -28,24 +30,22 @@ Column {
     function update(direction, pitchInPercent, pitchInAngMins, pitchInMillimeter, yawInPercent, yawInAngMins,
                     yawInMillimeter, brightness) {
         values.direction = direction
-        values.pitchPercent = pitchInPercent
-        values.pitchAngMins = pitchInAngMins
-        values.pitchMillimeter = pitchInMillimeter
-        values.yawPercent = yawInPercent
-        values.yawAngMins = yawInAngMins
-        values.yawMillimeter = yawInMillimeter
-        values.brightness = brightness
+        values.pitchText = formatPercent(pitchInPercent)
+        values.pitchDetailText = formatDetail(pitchInAngMins, pitchInMillimeter)
+        values.yawText = formatPercent(yawInPercent)
+        values.yawDetailText = formatDetail(yawInAngMins, yawInMillimeter)
+        values.brightnessText = formatBrightness(brightness)
         values.received = true
     }
 
     // "+" above 0, two decimals: "+0.25 %", "-2.25 %".
-    function percentText(value) {
+    function formatPercent(value) {
         return "%1%2 %".arg(value > 0 ? "+" : "").arg(value.toFixed(2))
     }
-    function detailText(angMins, millimeter) {
+    function formatDetail(angMins, millimeter) {
         return "%1' / %2 mm".arg(angMins.toFixed(1)).arg(millimeter.toFixed(0))
     }
-    function brightnessText(lux) {
+    function formatBrightness(lux) {
         return Settings.lightUnit === 0 ? qsTr("%1 Lux").arg(lux.toFixed(2))
                                         : qsTr("%1 cd").arg((lux * 625).toFixed(0))
     }
@@ -81,11 +81,9 @@ Column {
                 anchors.rightMargin: 8
                 anchors.top: parent.top
                 anchors.topMargin: 2
-                text: !values.received ? "-"
-                    : name === "pitch" ? values.percentText(values.pitchPercent)
-                    : name === "yaw" ? values.percentText(values.yawPercent)
-                    : values.brightnessText(values.brightness)
+                text: values.received ? values[name + "Text"] : "-"
                 font.family: Config.fontFamily
+                font.preferShaping: false
                 font.pointSize: Config.textSizeLarge + 4
                 font.bold: true
                 color: values.valueColor
@@ -97,9 +95,9 @@ Column {
                 anchors.top: parent.top
                 anchors.topMargin: 30
                 visible: name !== "brightness" && values.received
-                text: name === "pitch" ? values.detailText(values.pitchAngMins, values.pitchMillimeter)
-                                       : values.detailText(values.yawAngMins, values.yawMillimeter)
+                text: name === "brightness" ? "" : values[name + "DetailText"]
                 font.family: Config.fontFamily
+                font.preferShaping: false
                 font.pointSize: Config.textSizeSmall
                 color: values.valueColor
             }
@@ -111,10 +109,11 @@ Column {
                 anchors.bottomMargin: 4
                 visible: values.showBefore
                 text: qsTr("Vorher: %1").arg(values.before === null ? "-"
-                    : name === "pitch" ? values.percentText(values.before.pitch)
-                    : name === "yaw" ? values.percentText(values.before.yaw)
-                    : values.brightnessText(values.before.brightness))
+                    : name === "pitch" ? values.formatPercent(values.before.pitch)
+                    : name === "yaw" ? values.formatPercent(values.before.yaw)
+                    : values.formatBrightness(values.before.brightness))
                 font.family: Config.fontFamily
+                font.preferShaping: false
                 font.pointSize: Config.textSizeNormal
                 color: Config.Gray6
             }
