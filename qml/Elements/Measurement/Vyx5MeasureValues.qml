@@ -46,9 +46,11 @@ Column {
         return "%1' / %2 mm".arg(angMins.toFixed(1)).arg(millimeter.toFixed(0))
     }
     function formatBrightness(lux) {
-        return Settings.lightUnit === 0 ? qsTr("%1 Lux").arg(lux.toFixed(2))
-                                        : qsTr("%1 cd").arg((lux * 625).toFixed(0))
+        return Settings.lightUnit === 0 ? luxFormat.arg(lux.toFixed(2)) : candelaFormat.arg((lux * 625).toFixed(0))
     }
+    // Translated once: qsTr looks up its context anew at each call.
+    readonly property string luxFormat: qsTr("%1 Lux")
+    readonly property string candelaFormat: qsTr("%1 cd")
 
     spacing: 6
 
@@ -81,7 +83,10 @@ Column {
                 anchors.rightMargin: 8
                 anchors.top: parent.top
                 anchors.topMargin: 2
-                text: values.received ? values[name + "Text"] : "-"
+                text: !values.received ? "-"
+                    : name === "pitch" ? values.pitchText
+                    : name === "yaw" ? values.yawText
+                    : values.brightnessText
                 font.family: Config.fontFamily
                 font.preferShaping: false
                 font.pointSize: Config.textSizeLarge + 4
@@ -95,7 +100,7 @@ Column {
                 anchors.top: parent.top
                 anchors.topMargin: 30
                 visible: name !== "brightness" && values.received
-                text: name === "brightness" ? "" : values[name + "DetailText"]
+                text: name === "pitch" ? values.pitchDetailText : name === "yaw" ? values.yawDetailText : ""
                 font.family: Config.fontFamily
                 font.preferShaping: false
                 font.pointSize: Config.textSizeSmall
