@@ -29,8 +29,10 @@ namespace refreshd::test {
 
 namespace {
 
-constexpr auto RESEND = 500ms;
-constexpr auto SETTLE = 2s;
+constexpr auto RESEND = 100ms;
+// Quiet after the daemon's last step (see playGui), for its trailing lines
+// and answers.
+constexpr auto SETTLE = 300ms;
 // Stuck: nothing happened for 60 s, or the boot took far longer than any
 // does (the tools are slow on a loaded machine, so a boot's own length is no
 // measure).
@@ -60,14 +62,17 @@ uintmax_t activity(const std::string &root)
     return total;
 }
 
-// How often the daemons so far have reached their active state (state 2,
-// where they take requests).
-int activeDaemons(const std::string &root)
+// The daemon's lines that end its work: the start-up check found no update
+// to resume (it now only waits for requests), and a request's worker ended.
+const char *const WENT_ACTIVE = "UpdateService: changing from init to active";
+const char *const WORKER_ENDED = "UpdateService: triggerUpdate closed";
+
+// How often the board's programs have logged `line` so far.
+int logged(const std::string &root, const char *line)
 {
     const std::string log = vyx::test::readFile(root + "/.board/log");
     int n = 0;
-    for (size_t at = log.find("UpdateService: changing from init to active"); at != std::string::npos;
-         at = log.find("UpdateService: changing from init to active", at + 1))
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
         ++n;
     return n;
 }
@@ -92,7 +97,12 @@ void playGui(const std::string &socket, const std::string &root, const BoardScen
     uintmax_t board = activity(root);
     bool requested = false;
     bool updating = false; // the last (32,20) said an update runs
-    const int activeBefore = activeDaemons(root);
+    const int activeBefore = logged(root, WENT_ACTIVE);
+    const int endedBefore = logged(root, WORKER_ENDED);
+    // This boot's daemon has nothing left to do on its own.
+    auto daemonIdle = [&] {
+        return logged(root, WENT_ACTIVE) > activeBefore && (!requested || logged(root, WORKER_ENDED) > endedBefore);
+    };
     while (boots == boot && !ended) {
         const auto now = Clock::now();
         if (record.version.empty() && now - lastSend >= RESEND) {
@@ -101,7 +111,7 @@ void playGui(const std::string &socket, const std::string &root, const BoardScen
             gui.send(APP_ID_GUI, MSG_ID_GUI_REQUEST_UPDATE_RESULT, {});
             lastSend = now;
         }
-        if (!record.version.empty() && boot == 1 && !requested && activeDaemons(root) > activeBefore) {
+        if (!record.version.empty() && boot == 1 && !requested && logged(root, WENT_ACTIVE) > activeBefore) {
             SC_Update_t request{};
             request.source = SC_UpdateSource_t(scenario.source);
             std::strncpy(request.server, scenario.server.c_str(), sizeof request.server - 1);
@@ -126,7 +136,7 @@ void playGui(const std::string &socket, const std::string &root, const BoardScen
             board = now2;
             lastActivity = Clock::now();
         }
-        if (!record.version.empty() && !updating && Clock::now() - lastActivity > SETTLE) {
+        if (!record.version.empty() && !updating && Clock::now() - lastActivity > SETTLE && daemonIdle()) {
             // Idle: the versions and the result once more, as the daemon
             // answers them now (the first answers may precede its start-up
             // settling of the update state).

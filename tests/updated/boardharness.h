@@ -3,11 +3,12 @@
 // in process boots the board and starts the real Refresh_d at every boot
 // (the real deployer comes in the package), a real broker, and a raw peer
 // that plays the GUI at every boot as it starts: it sends (49,1), (32,16) and
-// (49,8), again every 0.5 s until the versions arrive (the daemon may not
+// (49,8), again every 0.1 s until the versions arrive (the daemon may not
 // have subscribed yet), and at the first boot the update request. A boot
-// ends with a reboot, or settles when the daemon has answered, no update
-// runs and nothing happens for 2 s; nothing happening for 60 s (or a boot of
-// over 5 minutes) counts as stuck.
+// ends with a reboot, or settles when the daemon has answered, logged that
+// it went active (no update to resume) and that the worker of a request
+// made at this boot ended, no update runs and nothing happened for 0.3 s;
+// nothing happening for 60 s (or a boot of over 5 minutes) counts as stuck.
 
 #include "quorixpeer.h"
 #include "temproot.h"
