@@ -8,8 +8,7 @@
 // daemon idle, on the old or the new system with the result the table gives.
 //
 // A ctest entry records each sweep once; the others run every n-th cut of a
-// sweep each, so each stays within a few minutes. A failing cut's board is
-// kept in /tmp.
+// sweep each, so each stays short. A failing cut's board is kept in /tmp.
 #include "board.h"
 #include "boardharness.h"
 #include "boardimage.h"
