@@ -1,6 +1,7 @@
 #include "programtest.h"
 
 #include "logcapture.h"
+#include "mailsink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -207,6 +208,16 @@ QQmlEngine *engine()
 QObject *contextObject(const char *name)
 {
     return engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject *>();
+}
+
+bool useWorkshopWlan()
+{
+    QObject *settings = contextObject("Settings");
+    settings->setProperty("wlanSSID", vyx::test::WORKSHOP_WLAN_SSID);
+    settings->setProperty("wlanEnc", "WPA2");
+    settings->setProperty("wlanPasswd", vyx::test::WORKSHOP_WLAN_PASSPHRASE);
+    settings->setProperty("useDHCP", 1);
+    return QMetaObject::invokeMethod(settings, "saveNetworkSettings");
 }
 
 // True unless `object` belongs to a page that the loader has just replaced

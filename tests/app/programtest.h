@@ -76,6 +76,9 @@ QQuickWindow *mainWindow();
 QQmlEngine *engine();
 // A context property of the root context.
 QObject *contextObject(const char *name);
+// The device's network settings set to the workshop WLAN that
+// vyx::test::provideWorkshopWlan offers (DHCP), and saved.
+bool useWorkshopWlan();
 // The QML object named `name` anywhere below the window's root objects,
 // loaded pages and dialogs included; null when there is none.
 QObject *findObject(const QString &name);

@@ -121,12 +121,8 @@ void TestDiagnosticsProgram::mailWithIncompleteNetworkSettings()
 // closing it switches the WLAN off.
 void TestDiagnosticsProgram::mailOnceTheWlanIsConfigured()
 {
+    QVERIFY(programtest::useWorkshopWlan());
     QObject *settings = programtest::contextObject("Settings");
-    settings->setProperty("wlanSSID", "Werkstatt");
-    settings->setProperty("wlanEnc", "WPA2");
-    settings->setProperty("wlanPasswd", "werkstatt2024");
-    settings->setProperty("useDHCP", 1);
-    QVERIFY(QMetaObject::invokeMethod(settings, "saveNetworkSettings"));
     settings->setProperty("mailUseCustomSettings", 1);
     settings->setProperty("mailRecipient", "werkstatt@example.org");
     g_root->write("/wlansim/configure.delay", "1");
@@ -179,10 +175,8 @@ int main(int argc, char **argv)
         const vyx::test::TempRoot &root = program.root();
         root.mkdir("/mnt/usb");
         root.write("/dev/sda1", "");
-        if (!vyx::test::installWlanStandIns(root))
+        if (!vyx::test::provideWorkshopWlan(root))
             return false;
-        root.write("/wlansim/networks", "wpa\twerkstatt2024\tWerkstatt\n");
-        root.write("/wlansim/dhcp", "ok 127.0.0.1\n");
         // An archive script that waits for the test's word, and a mail
         // script that notes that it ran.
         const std::pair<const char *, const char *> scripts[] = {

@@ -125,12 +125,7 @@ private slots:
 void TestOrdersProgram::initTestCase()
 {
     programtest::recordMessagesDuringChecks();
-    QObject *settings = programtest::contextObject("Settings");
-    settings->setProperty("wlanSSID", "Werkstatt");
-    settings->setProperty("wlanEnc", "WPA2");
-    settings->setProperty("wlanPasswd", "werkstatt2024");
-    settings->setProperty("useDHCP", 1);
-    QVERIFY(QMetaObject::invokeMethod(settings, "saveNetworkSettings"));
+    QVERIFY(programtest::useWorkshopWlan());
 
     const uint single = tecDocNumber(false);
     const uint variants = tecDocNumber(true);
@@ -279,11 +274,9 @@ int main(int argc, char **argv)
     run.prepare = [&netman](programtest::ProgramRoot &program) {
         g_root = &program.root();
         const vyx::test::TempRoot &root = program.root();
-        if (!vyx::test::installWlanStandIns(root) || !netman.start())
+        if (!vyx::test::provideWorkshopWlan(root) || !netman.start())
             return false;
         qputenv("PATH", QByteArray::fromStdString(root.file("/standin-bin")) + ':' + qgetenv("PATH"));
-        root.write("/wlansim/networks", "wpa\twerkstatt2024\tWerkstatt\n");
-        root.write("/wlansim/dhcp", "ok 127.0.0.1\n");
         root.mkdir("/mnt/sdcard/.vyx5/log");
         return true;
     };

@@ -100,6 +100,15 @@ bool installWlanStandIns(const TempRoot &root)
     return QFile::copy(sourceFile(QStringLiteral("platform/rundata/standin-bin/ping")), ping);
 }
 
+bool provideWorkshopWlan(const TempRoot &root)
+{
+    if (!installWlanStandIns(root))
+        return false;
+    root.write("/wlansim/networks", std::string("wpa\t") + WORKSHOP_WLAN_PASSPHRASE + '\t' + WORKSHOP_WLAN_SSID + '\n');
+    root.write("/wlansim/dhcp", "ok 127.0.0.1\n");
+    return true;
+}
+
 void writeMailService(const TempRoot &root, quint16 relayPort, const QStringList &devices, const QString &date)
 {
     root.write("/etc/mailservice.conf", QStringLiteral("[service]\nrelay_host = 127.0.0.1\nrelay_port = %1\n"

@@ -55,6 +55,12 @@ bool installMailStandIns(const TempRoot &root);
 // The WLAN script stand-ins, acting on the root's /wlansim, and the ping
 // stand-in in the root's /standin-bin (to be put first on PATH).
 bool installWlanStandIns(const TempRoot &root);
+// The workshop WLAN of the program tests: a WPA network that the WLAN
+// stand-ins find and whose DHCP answers.
+inline constexpr char WORKSHOP_WLAN_SSID[] = "Werkstatt";
+inline constexpr char WORKSHOP_WLAN_PASSPHRASE[] = "werkstatt2024";
+// The WLAN stand-ins with the workshop WLAN as their one network.
+bool provideWorkshopWlan(const TempRoot &root);
 // The maker's service as the default-mail stand-in plays it: relay on
 // 127.0.0.1:relayPort, registered `devices`, a fixed service date (yyyy-MM-dd)
 // or, when empty, today's UTC date.
