@@ -3,7 +3,6 @@
 #include "msgcatalogue.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace devsim {
 
@@ -32,10 +31,8 @@ IpMeasure::IpMeasure(RoleHost &host, DevSimRole &role) : m_host(host), m_role(ro
     reboot();
 }
 
-void IpMeasure::command(const QByteArray &payload)
+void IpMeasure::command(const Msg_GUI_MeasureCmd_t &c)
 {
-    Msg_GUI_MeasureCmd_t c{};
-    std::memcpy(&c, payload.constData(), sizeof c);
     if (c.command == COMMAND_START) {
         m_host.note(QString("ip: measure start norm=%1 manual=%2 vehicle=%3 beam=%4 side=%5 aiming=%6 inclination=%7")
                         .arg(c.norm).arg(c.manual).arg(c.vehicleType).arg(c.beamCode).arg(c.side).arg(c.aiming)

@@ -16,6 +16,7 @@
 // while the current target lies in the box (pitch PLO..PHI, |yaw| <= YAW).
 
 #include "devsimrole.h"
+#include "msgcatalogue.h"
 
 #include <QHash>
 #include <QTimer>
@@ -31,7 +32,7 @@ public:
     IpMeasure(RoleHost &host, DevSimRole &role);
 
     // A (49,2) command.
-    void command(const QByteArray &payload);
+    void command(const Msg_GUI_MeasureCmd_t &command);
     Reply verb(const QStringList &words, bool apply);
     QString status() const;
     void reboot();

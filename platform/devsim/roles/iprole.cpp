@@ -98,10 +98,11 @@ public:
             return;
         }
         if (appId == APP_ID_GUI && msgId == MSG_ID_GUI_MEASURE_CMD) {
+            const auto command = recordOf<Msg_GUI_MeasureCmd_t>(payload);
             // The measurement's stop also ends a calibration.
-            if (recordOf<Msg_GUI_MeasureCmd_t>(payload).command == 1)
+            if (command.command == 1)
                 m_calibration.stop();
-            m_measure.command(payload);
+            m_measure.command(command);
             return;
         }
         if (appId == APP_ID_GUI) {
