@@ -159,8 +159,9 @@ bool writeCalibXml(const Element &element)
     QByteArray document;
     if (existing.open(QIODevice::ReadOnly))
         document = updatedDocument(existing.readAll(), element);
-    else
+    else if (!existing.exists())
         document = newDocument(element);
+    // An unreadable file stays: a new one would lose its other elements.
     if (document.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
     QSaveFile file(path);
