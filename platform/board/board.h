@@ -15,6 +15,10 @@ inline const std::string DEFAULT_ENVIRONMENT = "/.board/uboot-default.txt";
 // reboots the board then, and the boot step removes it.
 inline const std::string REBOOT_MARKER = "/.board/rebooted";
 
+// A U-Boot older than the one that packages carry: an update of a board made
+// with it writes U-Boot too.
+inline const std::string OLD_UBOOT = "U-Boot 2014.04 (Jan 01 2015 - 00:00:00)";
+
 // Partition sizes of the flash files "/dev/mtd0" to "/dev/mtd5".
 constexpr size_t MTD_SIZES[6] = {0x40000, ENV_SIZE, 0x40000, 0x40000, 0x4000, 0x4000};
 

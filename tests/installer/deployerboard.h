@@ -29,15 +29,13 @@ using vyx::test::readFile;
 using Calls = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-inline const std::string OLD_UBOOT = "U-Boot 2014.04 (Jan 01 2015 - 00:00:00)";
-
 class Deployer : public ::testing::Test
 {
 public:
     Deployer() : tools(root.path() + "/.tools")
     {
         std::string error;
-        EXPECT_TRUE(board::init(r, "1.0.0.0", OLD_UBOOT, vyx::test::StandInTools::toolsDir(), error)) << error;
+        EXPECT_TRUE(board::init(r, "1.0.0.0", board::OLD_UBOOT, vyx::test::StandInTools::toolsDir(), error)) << error;
         EXPECT_TRUE(board::boot(r).booted);
         setenv("VYX_UBOOT_ENV", (r + MTD_UBOOT_ENV).c_str(), 1);
         setenv("VYX_DF_AVAIL", "200000", 1);

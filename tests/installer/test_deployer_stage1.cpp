@@ -146,7 +146,7 @@ TEST_F(Deployer, FirstStageFailuresRollBack)
         clearFaults();
         setEnv(UBOOT_VAR_UPDATE_STATE, UPDATE_STATE_ACTIVE);
         setEnv(UBOOT_VAR_BOOT_FROM, BOOT_DEVICE_NAND);
-        setEnv(UBOOT_VAR_UBOOT_VERSION, OLD_UBOOT);
+        setEnv(UBOOT_VAR_UBOOT_VERSION, board::OLD_UBOOT);
         setenv("VYX_DF_AVAIL", "200000", 1);
         c.prepare(*this);
         EXPECT_EQ(run(), c.code);

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string OLD_UBOOT = "U-Boot 2014.04 (Jan 01 2015 - 00:00:00)";
-
 // A boot's update messages; a (32,38) 6 may be lost to the reboot that follows it.
 Messages updateMessages(const refreshd::test::BootRecord &boot)
 {
@@ -93,7 +91,7 @@ TEST_F(UpdateEndToEnd, UsbUpdateWithUbootChangeEndsOnTheNewSystem)
 {
     h.package("2.0.0.0");
     BoardScenario scenario;
-    scenario.ubootText = OLD_UBOOT;
+    scenario.ubootText = board::OLD_UBOOT;
     scenario.clearResult = true;
     const BoardRun run = h.run(scenario);
     ASSERT_FALSE(run.stuck) << dump(run) << h.log();

@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string OLD_UBOOT = "U-Boot 2014.04 (Jan 01 2015 - 00:00:00)";
 const std::string OLD = "1.0.0.0";
 const std::string NEW = "2.0.0.0";
 
@@ -97,7 +96,7 @@ Sweep sweep(char which)
 {
     Sweep s{which == 'A' ? "A: USB update with a U-Boot change" : "B: USB rollback, kernel write failing",
             {}, which == 'A' ? updateSucceeds : kernelRollsBack};
-    s.scenario.ubootText = which == 'A' ? OLD_UBOOT : UBOOT_VERSION_TEXT;
+    s.scenario.ubootText = which == 'A' ? board::OLD_UBOOT : UBOOT_VERSION_TEXT;
     if (which == 'B')
         s.scenario.faults = {"nandwrite * 1 firmware/uImage"};
     return s;
