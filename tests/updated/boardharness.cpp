@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -229,7 +231,10 @@ void BoardHarness::package(const std::string &version, const std::string &sftpDi
         Store()
         {
             char name[] = "/tmp/vyx-packages-XXXXXX";
-            path = mkdtemp(name) ? name : "/tmp";
+            // Never fall back to a shared folder: the store removes its folder.
+            if (!mkdtemp(name))
+                throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+            path = name;
         }
         ~Store() { fs::remove_all(path); }
         std::string file(const std::string &name) const { return path + name; }
