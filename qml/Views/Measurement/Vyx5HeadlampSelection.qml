@@ -19,8 +19,6 @@ Item {
     property int beamLocation: -1
     // Counts the changes of the kept measurements, which nothing announces.
     property int kept: 0
-    // Waiting for the WLAN to send a workshop order's results.
-    property bool sendingResults: false
     readonly property bool documented: Session.sessionType === SessionType.DocumentedSession
                                        || Session.sessionType === SessionType.DocumentedHistorySession
 
@@ -86,26 +84,15 @@ Item {
     // Workshop order: the results go to the network manager once the WLAN
     // is up. Until they are sent, the measurements stay for another try.
     function sendOrderResults() {
-        if (!Settings.areNetworkSettingsValid()) {
-            orderWlanFailed()
-            return
-        }
-        page.sendingResults = true
-        NetworkControl.connectWifi()
-    }
-    function orderWlanFailed() {
-        page.sendingResults = false
-        NetworkControl.disableWifi()
-        orderWlanDialog.open()
+        orderWlan.run(sendResults)
     }
     function sendResults() {
-        page.sendingResults = false
         if (!AsanetworkModel.sendResult(Session.asanetworkOrderNumber, SystemControl.overallSwVersion,
                                         SystemControl.DeviceId, MeasureControl))
             return
         AsanetworkModel.stop()
         MeasureControl.reset()
-        NetworkControl.disableWifi()
+        orderWlan.release()
         Session.reset()
         toStartView()
     }
@@ -311,22 +298,13 @@ Item {
         incompleteTitle: qsTr("Information")
         incompleteText: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
     }
-
-    Connections {
-        target: NetworkControl
-        enabled: page.sendingResults
-        function onConnectionConfigured() { page.sendResults() }
-        function onConnectionError(errorCause) { page.orderWlanFailed() }
+    // The order's results: incomplete settings say what a failed connection says.
+    Vyx5WlanConnection {
+        id: orderWlan
+        releaseWithPage: true
     }
     Vyx5AsaErrorDialog {
         texts: ({ "noMeasurementData": qsTr("Es wurden keine Messungen für den Auftrag gefunden."),
                   "xmlCreateError": qsTr("Fehler beim Erzeugen der Messergebnis-Datei.") })
-    }
-    Vyx5Dialog {
-        id: orderWlanDialog
-        objectName: "orderWlanDialog"
-        title: qsTr("Fehler")
-        dialogIconChar: "!"
-        text: qsTr("Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.")
     }
 }
