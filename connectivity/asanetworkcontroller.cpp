@@ -2,6 +2,7 @@
 
 #include "awnorder.h"
 #include "csyslogger.h"
+#include "fixedtext.h"
 #include "icardbwrapper.h"
 #include "inetworkmanagerapiwrapper.h"
 #include "isettingswrapper.h"
@@ -16,18 +17,12 @@
 #include <cstdio>
 #include <cstring>
 
+using vyx::copyText;
+
 namespace {
 
 const int kLostConnection = -19;
 const auto kVehicleReplyWait = std::chrono::seconds(60);
-
-template <size_t N>
-void copyText(char (&dst)[N], const char *src)
-{
-    const size_t length = strnlen(src, N - 1);
-    std::memcpy(dst, src, length);
-    dst[length] = '\0';
-}
 
 // The local date and time in `format` (Qt's date-time format), as UTF-8 cut
 // to 29 bytes without splitting a character.

@@ -6,10 +6,10 @@
 #include "awnservice.h"
 #include "awntelegram.h"
 #include "csyslogger.h"
+#include "fixedtext.h"
 #include "tcpcom.h"
 
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -17,14 +17,6 @@ namespace {
 const char *const kResultTitle = "VYX-V Test Results";
 const char *const kOrderServiceName = "_QXD_00000";
 const auto kReceiveLogQuiet = std::chrono::seconds(60);
-
-// Copies at most `width` characters of `src` into the zero-terminated field.
-void copyField(char *dst, const char *src, size_t width)
-{
-    const size_t length = strnlen(src, width);
-    std::memcpy(dst, src, length);
-    dst[length] = '\0';
-}
 
 } // namespace
 
@@ -223,9 +215,9 @@ int NetworkManagerAPIWrapper::UpdateOrderState(int handle, const char *dloc, con
     if (handle == 0 || !record)
         return -1;
     if (dloc)
-        copyField(record->Order.DLoc, dloc, sizeof record->Order.DLoc - 1);
+        vyx::copyText(record->Order.DLoc, dloc);
     if (operatorName)
-        copyField(record->Order.Operator, operatorName, sizeof record->Order.Operator - 1);
+        vyx::copyText(record->Order.Operator, operatorName);
     int result = AwnSetOrderState(record, state);
     if (result < 0) {
         CSysLogger::log("NetworkManagerAPIWrapper::UpdateOrderState: Error setting order state %d (%s)", result,

@@ -4,13 +4,13 @@
 // library hands them over.
 
 #include "awnorder.h"
+#include "fixedtext.h"
 #include "icardbwrapper.h"
 #include "isettingswrapper.h"
 
 #include <QList>
 #include <QMap>
 
-#include <cstring>
 #include <string>
 
 namespace asatest {
@@ -43,13 +43,7 @@ public:
     int queries = 0;
 };
 
-template <size_t N>
-void setText(char (&dst)[N], const char *src)
-{
-    const size_t length = strnlen(src, N - 1);
-    std::memcpy(dst, src, length);
-    dst[length] = '\0';
-}
+using vyx::copyText;
 
 // An order record as received: head key 5 and number, the order's DId,
 // state character, location, plate, and start/end times (0 = none).
@@ -59,19 +53,19 @@ inline AWN_C_CUSTSERV order(const char *key, int position, const char *did = "AW
 {
     AWN_C_CUSTSERV rec{};
     rec.Kind = 'S';
-    setText(rec.Version, "03.00");
+    copyText(rec.Version, "03.00");
     rec.Type = type;
     rec.SubType = '5';
-    setText(rec.Key5, key);
+    copyText(rec.Key5, key);
     rec.Number = position;
-    setText(rec.Order.DId, did);
+    copyText(rec.Order.DId, did);
     rec.Order.State = state;
-    setText(rec.Order.DLoc, dloc);
-    setText(rec.Order.OrderKey3, plate);
-    setText(rec.Order.OrderKey5, "OWN-KEY");
-    setText(rec.Order.OrderText2, "Muster");
-    setText(rec.Order.OrderText3, "Max");
-    setText(rec.Order.OrderText12, "Scheinwerfer einstellen");
+    copyText(rec.Order.DLoc, dloc);
+    copyText(rec.Order.OrderKey3, plate);
+    copyText(rec.Order.OrderKey5, "OWN-KEY");
+    copyText(rec.Order.OrderText2, "Muster");
+    copyText(rec.Order.OrderText3, "Max");
+    copyText(rec.Order.OrderText12, "Scheinwerfer einstellen");
     rec.Order.StartTime = start;
     rec.Order.EndTime = end;
     return rec;
@@ -83,17 +77,17 @@ inline AWN_C_CUSTSERV vehicle(const char *plate, const char *version = "02.00", 
 {
     AWN_C_CUSTSERV rec{};
     rec.Kind = 'S';
-    setText(rec.Version, version);
+    copyText(rec.Version, version);
     rec.Type = type;
     rec.SubType = '3';
-    setText(rec.Key3, plate);
-    setText(rec.Vehicle.Manufacturer, manufacturer);
-    setText(rec.Vehicle.Model, "Golf VII");
-    setText(rec.Vehicle.EngineCode, "CAXA");
-    setText(rec.Vehicle.VIN, "WVWZZZAUZEW123456");
-    setText(rec.Vehicle.Mileage, "123456");
-    setText(rec.Vehicle.KbaNr, "0603/BFT");
-    setText(rec.Vehicle.TecDocId, tecDoc);
+    copyText(rec.Key3, plate);
+    copyText(rec.Vehicle.Manufacturer, manufacturer);
+    copyText(rec.Vehicle.Model, "Golf VII");
+    copyText(rec.Vehicle.EngineCode, "CAXA");
+    copyText(rec.Vehicle.VIN, "WVWZZZAUZEW123456");
+    copyText(rec.Vehicle.Mileage, "123456");
+    copyText(rec.Vehicle.KbaNr, "0603/BFT");
+    copyText(rec.Vehicle.TecDocId, tecDoc);
     rec.Vehicle.YearFrom = yearFrom;
     rec.Vehicle.YearTo = yearTo;
     return rec;

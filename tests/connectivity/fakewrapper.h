@@ -93,7 +93,7 @@ public:
                                 + (dloc ? dloc : "NULL") + " " + (operatorName ? operatorName : "NULL"));
         if (result == 0) {
             if (dloc)
-                setText(record->Order.DLoc, dloc);
+                copyText(record->Order.DLoc, dloc);
             AwnSetOrderState(record, state);
         }
         return result;

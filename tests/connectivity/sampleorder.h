@@ -3,37 +3,30 @@
 // (no first name, last name "Müller", a Korvan Tessa 2 built since 2012)
 // from a workshop whose name holds an ampersand and umlauts.
 
+#include "fixedtext.h"
 #include "orderdata.h"
 
-#include <QByteArray>
-
 namespace vyx::test {
-
-template <size_t N>
-void setText(char (&field)[N], const char *text)
-{
-    qstrncpy(field, text, N);
-}
 
 inline OrderData sampleOrder()
 {
     OrderData order;
     order.position = 1;
-    setText(order.orderNumber, "4711");
+    copyText(order.orderNumber, "4711");
     order.state = ' ';
-    setText(order.text, "Scheinwerfer einstellen");
-    setText(order.lastName, "Müller");
-    setText(order.licencePlate, "B-AB 123");
-    setText(order.manufacturer, "Korvan");
-    setText(order.carMaker, "korvan");
-    setText(order.model, "Tessa 2");
-    setText(order.key2, "0603");
-    setText(order.key3, "AHW");
-    setText(order.vin, "VF1KORVAN00000042");
-    setText(order.engineCode, "K9K");
-    setText(order.mileage, "123456");
-    setText(order.testStart, "12.12.2026 10:00");
-    setText(order.testEnd, "12.12.2026 10:30");
+    copyText(order.text, "Scheinwerfer einstellen");
+    copyText(order.lastName, "Müller");
+    copyText(order.licencePlate, "B-AB 123");
+    copyText(order.manufacturer, "Korvan");
+    copyText(order.carMaker, "korvan");
+    copyText(order.model, "Tessa 2");
+    copyText(order.key2, "0603");
+    copyText(order.key3, "AHW");
+    copyText(order.vin, "VF1KORVAN00000042");
+    copyText(order.engineCode, "K9K");
+    copyText(order.mileage, "123456");
+    copyText(order.testStart, "12.12.2026 10:00");
+    copyText(order.testEnd, "12.12.2026 10:30");
     order.yearFrom = 2012;
     order.yearTo = 0;
     order.tecDocId = 4242;

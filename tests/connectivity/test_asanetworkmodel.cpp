@@ -103,9 +103,9 @@ QVector<OrderData> twoOrders()
 {
     QVector<OrderData> orders(2);
     orders[0] = vyx::test::sampleOrder();
-    vyx::test::setText(orders[0].lastName, "M\xfcller");
+    vyx::copyText(orders[0].lastName, "M\xfcller");
     orders[1].position = 2;
-    vyx::test::setText(orders[1].orderNumber, "4712");
+    vyx::copyText(orders[1].orderNumber, "4712");
     orders[1].state = 'L';
     return orders;
 }

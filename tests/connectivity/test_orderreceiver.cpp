@@ -43,7 +43,7 @@ struct Case
 
 AWN_C_CUSTSERV withText(AWN_C_CUSTSERV rec, const char *text)
 {
-    setText(rec.Order.OrderText12, text);
+    copyText(rec.Order.OrderText12, text);
     return rec;
 }
 

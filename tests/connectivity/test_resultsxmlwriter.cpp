@@ -22,7 +22,7 @@
 
 using vyx::orders::orderText;
 using vyx::test::sampleOrder;
-using vyx::test::setText;
+using vyx::copyText;
 
 namespace {
 
@@ -364,9 +364,9 @@ void TestResultsXmlWriter::unwritableFolderFails()
 void TestResultsXmlWriter::orderBytesBecomeWellFormedText()
 {
     OrderData order = sampleOrder();
-    setText(order.firstName, "J\xc3\xbcrgen \xc3");    // UTF-8 cut inside its last character
-    setText(order.lastName, "M\xfcller");                // ISO-8859-1
-    setText(order.licencePlate, "B-\x01" "AB\x1b 123"); // control bytes
+    copyText(order.firstName, "J\xc3\xbcrgen \xc3");    // UTF-8 cut inside its last character
+    copyText(order.lastName, "M\xfcller");                // ISO-8859-1
+    copyText(order.licencePlate, "B-\x01" "AB\x1b 123"); // control bytes
     const QByteArray xml = write(order, sampleResults());
     QVERIFY2(!xml.startsWith("xmllint") && !xml.startsWith("not written"), xml.constData());
     const Written w = readBack(xml);
