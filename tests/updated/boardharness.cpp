@@ -7,8 +7,6 @@
 #include "supervisor.h"
 #include "updateconstants.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -243,8 +240,7 @@ void BoardHarness::package(const std::string &version, const std::string &sftpDi
     if (!built.count(version)) {
         board::PackageSpec spec;
         spec.version = version;
-        std::ifstream in(DEPLOYER, std::ios::binary);
-        spec.installer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        spec.installer = vyx::test::readFile(DEPLOYER);
         built[version] = store.file("/" + version + ".tbz2");
         board::buildPackage(built[version], spec);
     }

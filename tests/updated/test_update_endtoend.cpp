@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <tuple>
 
 using namespace UpdateConstants;
@@ -134,8 +132,7 @@ TEST_F(UpdateEndToEnd, UsbRollbackWhenTheKernelCannotBeWritten)
                                            std::tuple{MTD_DTB, "dtb", std::string("1.0.0.0")}}) {
         std::string expected = board::makeImage(kind, label);
         expected.resize(fs::file_size(r + mtd), '\xff');
-        std::ifstream in(r + mtd, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected) << mtd;
+        EXPECT_EQ(vyx::test::readFile(r + mtd), expected) << mtd;
     }
 }
 

@@ -102,12 +102,6 @@ Sweep sweep(char which)
     return s;
 }
 
-std::string readAll(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string label(const std::string &root, const std::string &mtd, const std::string &kind)
 {
     const auto image = board::readImage(root + mtd);
@@ -137,7 +131,7 @@ bool endHolds(const BoardHarness &h, const BoardRun &run, const Outcome &expecte
                                     std::pair{MTD_DTB, "dtb"}})
         check(label(r, mtd, kind) == expected.version, mtd + " holds " + label(r, mtd, kind));
     check(label(r, MTD_UBOOT, "uboot") != "<invalid>", "no valid U-Boot");
-    check(readAll(r + "/dev/mtd4") == mtd4, "mtd4 changed");
+    check(vyx::test::readFile(r + "/dev/mtd4") == mtd4, "mtd4 changed");
     const auto env = board::readEnvironment(r + MTD_UBOOT_ENV);
     const std::string state = env && env->count(UBOOT_VAR_UPDATE_STATE) ? env->at(UBOOT_VAR_UPDATE_STATE) : "";
     check(state.empty() || state == UPDATE_STATE_INACTIVE, "updateState " + state);
