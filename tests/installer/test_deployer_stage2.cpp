@@ -47,7 +47,7 @@ TEST_F(Deployer, SecondStageFailuresRestoreWhatWasWritten)
          "kernel restore failed", "mmc", {restoreKernel, restoreKernel, restoreKernel, restoreDtb}},
     };
     afterFirstStage();
-    const std::string saved = r + "-saved";
+    const std::string saved = root.file("/.saved");
     fs::create_directories(saved + "/dev");
     for (const char *mtd : {"/dev/mtd1", "/dev/mtd2", "/dev/mtd3", "/dev/mtd5"})
         fs::copy_file(r + mtd, saved + mtd);
@@ -73,7 +73,6 @@ TEST_F(Deployer, SecondStageFailuresRestoreWhatWasWritten)
         EXPECT_EQ(callsStartingWith("nandwrite ROOT"), c.restores);
         EXPECT_EQ(callsStartingWith("reboot").size(), 1u);
     }
-    fs::remove_all(saved);
 }
 
 TEST_F(Deployer, SecondStageBootedFromNandOnlyEndsTheUpdate)
