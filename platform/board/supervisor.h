@@ -29,7 +29,7 @@ struct RunOptions
 // Prints each boot's verdict to `out`. 1 when a boot bricks, 0 after the
 // last allowed boot, 128 + SIGTERM when stopped, else the command's status
 // when it ends by itself (128 + signal when killed otherwise than by a
-// reboot). A power cut (see board.h) ends the programs like a reboot, loses
+// reboot). A power cut (see powercut.h) ends the programs like a reboot, loses
 // what the SD card had not flushed, and boots again.
 int run(const RunOptions &options, std::ostream &out);
 
