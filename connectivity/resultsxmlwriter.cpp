@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 using vyx::orders::orderTextUtf8;
@@ -280,9 +279,4 @@ std::string ResultsXmlWriter::illuminationTitle(int beamType)
 std::string ResultsXmlWriter::sideTitle(int beamLocation)
 {
     return translated(beamLocation == 1 ? QT_TRANSLATE_NOOP("QObject", "rechts") : QT_TRANSLATE_NOOP("QObject", "links"));
-}
-
-double ResultsXmlWriter::percentToArcMinutes(double percent)
-{
-    return std::atan(percent / 100.0) * 180.0 / 3.141592653589793 * 60.0;
 }

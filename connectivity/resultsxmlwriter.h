@@ -31,6 +31,4 @@ private:
     static std::string verticalTitle(int beamType);
     static std::string illuminationTitle(int beamType);
     static std::string sideTitle(int beamLocation);
-    // A slope in percent as an angle in arc-minutes.
-    static double percentToArcMinutes(double percent);
 };

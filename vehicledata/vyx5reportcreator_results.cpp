@@ -35,12 +35,6 @@ QString signedText(double value, int decimals, const QString &unit)
                                          QString::number(value, 'f', decimals), unit);
 }
 
-// A deviation in percent of the distance as an angle in arcminutes.
-double arcminutes(double percent)
-{
-    return std::atan(percent / 100.0) * 180.0 / M_PI * 60.0;
-}
-
 } // namespace
 
 bool Vyx5ReportCreator::forEachHeadlamp(const HeadlampDrawer &draw)
@@ -330,10 +324,10 @@ void Vyx5ReportCreator::drawMeasuredValues(const Measurement &entry, int x, int 
             texts << signedText(entry.pitch(), 2, percent);
             break;
         case Value::YawArcminutes:
-            texts << signedText(arcminutes(entry.yaw()), 0, minutes);
+            texts << signedText(percentToArcMinutes(entry.yaw()), 0, minutes);
             break;
         case Value::PitchArcminutes:
-            texts << signedText(arcminutes(entry.pitch()), 0, minutes);
+            texts << signedText(percentToArcMinutes(entry.pitch()), 0, minutes);
             break;
         case Value::Brightness:
             texts << (report->lightUnit != 0 ? QString::number(entry.candela(), 'f', 0) + QStringLiteral(" cd")
