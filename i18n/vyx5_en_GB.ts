@@ -58,14 +58,6 @@
         <source>E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.</source>
         <translation>The e-mail cannot be sent because the network settings are incomplete.</translation>
     </message>
-    <message>
-        <source>Fehler</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
-        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
-    </message>
 </context>
 <context>
     <name>CompanyPreferences</name>

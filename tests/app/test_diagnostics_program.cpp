@@ -104,13 +104,13 @@ void TestDiagnosticsProgram::mailWithIncompleteNetworkSettings()
     QTRY_COMPARE(programtest::contextObject("DiagnosticsManager")->property("diagnosticsMode").toInt(), 1);
     QVERIFY(programtest::itemProperty("diagnosticsModeChoice_1", "current").toBool());
     startConfirmed();
-    QTRY_VERIFY(programtest::isOpen("diagnosticsSettingsIncomplete"));
-    QCOMPARE(programtest::findObject("diagnosticsSettingsIncomplete")->property("text").toString(),
+    QTRY_VERIFY(programtest::isOpen("networkIncompleteDialog"));
+    QCOMPARE(programtest::findObject("networkIncompleteDialog")->property("text").toString(),
              QString("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind."));
     screenshot("incomplete");
     QVERIFY(!dialog());
-    QVERIFY(programtest::tap("dialogAcceptButton", "diagnosticsSettingsIncomplete"));
-    QTRY_VERIFY(!programtest::isOpen("diagnosticsSettingsIncomplete"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "networkIncompleteDialog"));
+    QTRY_VERIFY(!programtest::isOpen("networkIncompleteDialog"));
     QVERIFY(!dialog());
     // The mode stays for the run, also on the page anew.
     openDiagnostics();
@@ -152,8 +152,8 @@ void TestDiagnosticsProgram::mailWithoutWlan()
     QVERIFY(programtest::ctl({"wlan", "dhcp", "fail"}));
     openDiagnostics();
     startConfirmed();
-    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("diagnosticsNoConnection"), 20000);
-    QObject *error = programtest::findObject("diagnosticsNoConnection");
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("networkErrorDialog"), 20000);
+    QObject *error = programtest::findObject("networkErrorDialog");
     QCOMPARE(error->property("title").toString(), QString("Fehler"));
     QCOMPARE(error->property("text").toString(),
              QString("Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die "
@@ -161,7 +161,7 @@ void TestDiagnosticsProgram::mailWithoutWlan()
     screenshot("nowlan");
     QVERIFY(!dialog());
     QTRY_COMPARE(wlanState("interface"), QString("down"));
-    QVERIFY(programtest::tap("dialogAcceptButton", "diagnosticsNoConnection"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "networkErrorDialog"));
     QVERIFY(!QFile::exists(QString::fromStdString(g_root->file("/mnt/sdcard/mail.args"))));
 }
 

@@ -11,25 +11,12 @@ Item {
     id: page
     // The manager's mode, which signals no change: read once.
     property int mode: DiagnosticsMode.USB
-    // The WLAN was switched on for a mail run.
-    property bool wifiUsed: false
-    // Waiting for the WLAN before a mail run.
-    property bool connecting: false
 
     Component.onCompleted: {
         navigationBar.init()
         locationBar.init(qsTr("Weitere Einstellungen"))
         mode = DiagnosticsManager.diagnosticsMode
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
-    }
-    Component.onDestruction: releaseWifi()
-
-    function releaseWifi() {
-        connecting = false
-        if (!wifiUsed)
-            return
-        wifiUsed = false
-        NetworkControl.disableWifi()
     }
 
     // After the confirmation: at once to the stick; by mail only with
@@ -39,30 +26,18 @@ Item {
             showDiagnostics()
             return
         }
-        if (!Settings.areNetworkSettingsValid()) {
-            incompleteSettings.createObject(page).open()
-            return
-        }
-        wifiUsed = true
-        connecting = true
-        NetworkControl.connectWifi()
+        wlan.run(showDiagnostics)
     }
 
     function showDiagnostics() {
         diagnostics.createObject(page).open()
     }
 
-    Connections {
-        target: NetworkControl
-        enabled: page.connecting
-        function onConnectionConfigured() {
-            page.connecting = false
-            page.showDiagnostics()
-        }
-        function onConnectionError(errorCause) {
-            page.releaseWifi()
-            noConnection.createObject(page).open()
-        }
+    Vyx5WlanConnection {
+        id: wlan
+        releaseWithPage: true
+        incompleteTitle: qsTr("Information")
+        incompleteText: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
     }
 
     Column {
@@ -88,7 +63,8 @@ Item {
         Vyx5ActionButton {
             objectName: "diagnosticsStart"
             text: qsTr("Start")
-            enabled: !page.connecting
+            // Not while waiting for the WLAN.
+            enabled: wlan.pending === null
             onClicked: confirmation.createObject(page).open()
         }
     }
@@ -115,31 +91,9 @@ Item {
             onAccepted: finish()
             onRejected: finish()
             function finish() {
-                page.releaseWifi()
+                wlan.release()
                 destroy()
             }
-        }
-    }
-
-    Component {
-        id: incompleteSettings
-        Vyx5Dialog {
-            objectName: "diagnosticsSettingsIncomplete"
-            title: qsTr("Information")
-            dialogIconChar: "i"
-            text: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
-            onAccepted: destroy()
-        }
-    }
-
-    Component {
-        id: noConnection
-        Vyx5Dialog {
-            objectName: "diagnosticsNoConnection"
-            title: qsTr("Fehler")
-            dialogIconChar: "!"
-            text: qsTr("Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.")
-            onAccepted: destroy()
         }
     }
 }
