@@ -22,6 +22,7 @@
 #include "quorixcontroller.h"
 #include "quorixfake.h"
 #include "quorixwiring.h"
+#include "threadclock.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -34,17 +35,11 @@
 
 #include <array>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
 
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using livebench::threadSeconds;
 
 template<typename Work>
 double cpuSecondsOf(Work work)

@@ -1,27 +1,19 @@
 #pragma once
 // Shared by the benchmarks of live device data in a window: an in-process
-// broker on a thread of its own, the GUI thread's CPU clock and its event
-// loop run for a while.
+// broker on a thread of its own, the GUI thread's CPU clock (threadclock.h)
+// and its event loop run for a while.
 
 #include "broker.h"
+#include "threadclock.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <thread>
 
 namespace livebench {
-
-// CPU time of the calling thread in seconds.
-inline double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Runs the calling thread's event loop for `ms`.
 inline void runFor(int ms)
