@@ -4,6 +4,7 @@
 #include "awnseams.h"
 #include "tcpcom_p.h"
 
+#include "descriptor.h"
 #include "managertest.h"
 #include "netmanpeer.h"
 
@@ -197,22 +198,24 @@ TEST_F(AwnTcpConnection, PeerClosingMidReceiveClosesTheSocket)
 {
     ASSERT_TRUE(m_peer.send(m_conn, std::string(30, 'S')));
     m_peer.closeConnection(m_conn);
+    const vyx::test::DescriptorProbe probe(m_sock);
     char buffer[64];
     EXPECT_EQ(CommReceive(m_sock, buffer, 40, 5), -19);
-    // -19 means the transport has closed the socket: its number is free.
-    EXPECT_EQ(fcntl(m_sock, F_GETFD), -1);
+    // -19 means the transport has closed the socket.
+    EXPECT_FALSE(probe.stillOpen());
 }
 
 TEST_F(AwnTcpConnection, StalledPeer)
 {
     keepOpen(m_sock);
+    const vyx::test::DescriptorProbe probe(m_sock);
     ASSERT_TRUE(m_peer.send(m_conn, std::string(20, 'S')));
     char buffer[64];
     // Part of a telegram, then silence: incomplete, and the socket stays open.
     double waited = secondsOf([&] { EXPECT_EQ(CommReceive(m_sock, buffer, 40, 1), -22); });
     EXPECT_LT(waited, 1.8);
     EXPECT_EQ(CommReceive(m_sock, buffer, 40, 1), -6);
-    EXPECT_NE(fcntl(m_sock, F_GETFD), -1);
+    EXPECT_TRUE(probe.stillOpen());
 
     // A manager that reads nothing: sends pile up until the buffers are full.
     m_peer.setStalled(true);
@@ -222,7 +225,7 @@ TEST_F(AwnTcpConnection, StalledPeer)
     EXPECT_EQ(CommSend(m_sock, block.data(), static_cast<int>(block.size()), 1), -22);
     EXPECT_EQ(CommSend(m_sock, block.data(), 1, 0), -5);
     EXPECT_EQ(CommSend(m_sock, block.data(), 1, 1), -6);
-    EXPECT_NE(fcntl(m_sock, F_GETFD), -1);
+    EXPECT_TRUE(probe.stillOpen());
 }
 
 TEST_F(AwnTcpConnection, SendReachesThePeerFramed)
@@ -240,6 +243,7 @@ TEST_F(AwnTcpConnection, SendReachesThePeerFramed)
 TEST_F(AwnTcpConnection, SendToClosedPeerClosesTheSocket)
 {
     m_peer.closeConnection(m_conn);
+    const vyx::test::DescriptorProbe probe(m_sock);
     usleep(100000);
     std::string bytes(4096, 'x');
     int rc = 0;
@@ -248,7 +252,7 @@ TEST_F(AwnTcpConnection, SendToClosedPeerClosesTheSocket)
         usleep(20000);
     }
     EXPECT_EQ(rc, -19);
-    EXPECT_EQ(fcntl(m_sock, F_GETFD), -1);
+    EXPECT_FALSE(probe.stillOpen());
 }
 
 TEST_F(AwnTcpCom, ManyDescriptorsOpenBeforeConnecting)

@@ -4,6 +4,7 @@
 #include "msgcatalogue.h"
 #include "quorixpeer.h"
 
+#include "descriptor.h"
 #include "temproot.h"
 
 #include <gtest/gtest.h>
@@ -184,10 +185,10 @@ TEST_F(LibQuorixTest, ConnectGivesOneNonBlockingCloseOnExecDescriptor)
     EXPECT_TRUE(::fcntl(m_fd, F_GETFD) & FD_CLOEXEC);
     EXPECT_TRUE(::fcntl(m_fd, F_GETFL) & O_NONBLOCK);
     EXPECT_EQ(Quorix_ConnectToQuorix(onMessage, onStatus), -1);   // one per process
-    const int old = m_fd;
+    const vyx::test::DescriptorProbe probe(m_fd);
     Quorix_Disconnect(&m_fd);
     EXPECT_EQ(m_fd, -1);
-    EXPECT_EQ(::fcntl(old, F_GETFD), -1);   // closed
+    EXPECT_FALSE(probe.stillOpen());
     connect();
 }
 
@@ -486,11 +487,11 @@ TEST_F(LibQuorixTest, BrokerGoneLeavesADeadConnectionUntilDisconnect)
     sMsgHeader_t h = quorix::makeHeader(QUORIX_SYNC_WORD, 49, 3, 0);
     EXPECT_EQ(Quorix_SendMsg(&h, nullptr), -1);
     EXPECT_EQ(g_status, (std::vector<std::pair<unsigned, unsigned>>{{3, 1}}));
-    EXPECT_NE(::fcntl(m_fd, F_GETFD), -1);   // still ours until Disconnect
-    const int old = m_fd;
+    const vyx::test::DescriptorProbe probe(m_fd);
+    EXPECT_TRUE(probe.stillOpen());   // still ours until Disconnect
     Quorix_Disconnect(&m_fd);
     EXPECT_EQ(m_fd, -1);
-    EXPECT_EQ(::fcntl(old, F_GETFD), -1);
+    EXPECT_FALSE(probe.stillOpen());
 }
 
 TEST_F(LibQuorixTest, ProtocolErrorIsReportedOnceThenTheConnectionIsDead)
