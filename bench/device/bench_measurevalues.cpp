@@ -8,7 +8,9 @@
 // direct connection) to the change of the shown pitch text, median and 99th
 // percentile (targets at most 1 ms here, about 10 ms on the device, where
 // results come every 100 ms), and the GUI thread's CPU time per result
-// (target at most 100 µs here).
+// (target at most 100 µs here), with the frames rendered meanwhile (no
+// vertical sync under Xvfb: about 100 a second, 60 on the device). A second
+// benchmark gives the element's own part of that CPU time.
 //
 // Needs a display with OpenGL: scripts/bench runs it under xvfb-run.
 
@@ -35,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -79,6 +82,39 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// The values element alone in a window, as the measurement panel shows it.
+class ValuesWindow
+{
+public:
+    ValuesWindow()
+    {
+        m_view.rootContext()->setContextProperty("Settings", &m_settings);
+        m_view.setSource(QUrl("qrc:/qml/Elements/Measurement/Vyx5MeasureValues.qml"));
+        m_view.rootObject()->setWidth(380);
+        m_view.resize(380, 300);
+        m_view.show();
+        QObject::connect(&m_view, &QQuickWindow::frameSwapped, &m_view, [this] { ++m_frames; },
+                         Qt::DirectConnection);
+    }
+
+    // One result, handed over as the panel hands measureResultReceived on.
+    void update(int direction, float p, float pa, float pm, float y, float ya, float ym, float b)
+    {
+        QMetaObject::invokeMethod(m_view.rootObject(), "update", Q_ARG(QVariant, direction), Q_ARG(QVariant, p),
+                                  Q_ARG(QVariant, pa), Q_ARG(QVariant, pm), Q_ARG(QVariant, y), Q_ARG(QVariant, ya),
+                                  Q_ARG(QVariant, ym), Q_ARG(QVariant, b));
+    }
+
+    QQuickItem *root() const { return m_view.rootObject(); }
+    // Frames the render thread has swapped so far.
+    int frames() const { return m_frames.load(); }
+
+private:
+    Settings m_settings;
+    QQuickView m_view;
+    std::atomic<int> m_frames{0};
+};
+
 double percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
@@ -101,7 +137,6 @@ void BM_LiveMeasureValues(benchmark::State &state)
         return;
     }
 
-    Settings settings;
     Vyx5SessionConfig session;
     session.setSessionType(Vyx5SessionConfig::QuickSession);
     session.setNorm(0);
@@ -131,19 +166,11 @@ void BM_LiveMeasureValues(benchmark::State &state)
     connectMeasurementController(link, &control);
     linkThread.start();
 
-    QQuickView view;
-    view.rootContext()->setContextProperty("Settings", &settings);
-    view.setSource(QUrl("qrc:/qml/Elements/Measurement/Vyx5MeasureValues.qml"));
-    view.rootObject()->setWidth(380);
-    view.resize(380, 300);
-    view.show();
-    QQuickItem *pitch = findItem(view.rootObject(), "pitchValue");
-    QObject *values = view.rootObject();
-    QObject::connect(&control, &MeasurementController::measureResultReceived, values,
-                     [values](int direction, float p, float pa, float pm, float y, float ya, float ym, float b) {
-                         QMetaObject::invokeMethod(values, "update", Q_ARG(QVariant, direction), Q_ARG(QVariant, p),
-                                                   Q_ARG(QVariant, pa), Q_ARG(QVariant, pm), Q_ARG(QVariant, y),
-                                                   Q_ARG(QVariant, ya), Q_ARG(QVariant, ym), Q_ARG(QVariant, b));
+    ValuesWindow window;
+    QQuickItem *pitch = findItem(window.root(), "pitchValue");
+    QObject::connect(&control, &MeasurementController::measureResultReceived, window.root(),
+                     [&window](int direction, float p, float pa, float pm, float y, float ya, float ym, float b) {
+                         window.update(direction, p, pa, pm, y, ya, ym, b);
                      });
     // Every change of the shown pitch: the time since its result arrived.
     std::vector<double> latencies;
@@ -169,6 +196,7 @@ void BM_LiveMeasureValues(benchmark::State &state)
             latencies.clear();
             const int first = results;
             const double cpu = threadSeconds();
+            const int frames = window.frames();
             // One event loop for the whole run, ended by the last result.
             QEventLoop loop;
             const QMetaObject::Connection last = QObject::connect(
@@ -182,6 +210,7 @@ void BM_LiveMeasureValues(benchmark::State &state)
             const double guiSeconds = threadSeconds() - cpu;
             const int handled = results - first;
             state.counters["results"] = handled;
+            state.counters["frames"] = window.frames() - frames;
             state.counters["text_changes"] = double(latencies.size());
             state.counters["median_ms"] = percentile(latencies, 0.5);
             state.counters["p99_ms"] = percentile(latencies, 0.99);
@@ -193,6 +222,25 @@ void BM_LiveMeasureValues(benchmark::State &state)
     linkThread.wait();
 }
 BENCHMARK(BM_LiveMeasureValues)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The reference for the GUI thread's share: the element's own work for one
+// result (formatting and laying out its texts), with warm caches and no
+// wake-ups, the same results handed over back to back.
+void BM_MeasureValuesUpdate(benchmark::State &state)
+{
+    ValuesWindow window;
+    livebench::runFor(200);
+    constexpr int kUpdates = 20000;
+    for (auto _ : state) {
+        const double cpu = threadSeconds();
+        for (int i = 0; i < kUpdates; ++i) {
+            const float p = float(i % 7) * 0.13f - 1.0f;
+            window.update(0, p, p * 34.4f, p * 100.f, p / 3, p * 11.f, p * 33.f, 12.5f + p);
+        }
+        state.counters["gui_us_per_result"] = 1e6 * (threadSeconds() - cpu) / kUpdates;
+    }
+}
+BENCHMARK(BM_MeasureValuesUpdate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -127,7 +127,9 @@ void TestMeasurementProgram::measure(const QString &side, const QString &before,
     QVERIFY(programtest::tap(side));
     QVERIFY(programtest::tap("measureButton"));
     QTRY_VERIFY(programtest::isShown("measurementPanel"));
+    // No result yet: nothing to accept, and no values left from the beam before.
     QVERIFY(!programtest::isShown("measureAccept"));
+    QCOMPARE(text("pitchValue") + " " + text("yawValue") + " " + text("brightnessValue"), QString("- - -"));
     QTRY_VERIFY_WITH_TIMEOUT(!programtest::isShown("measureStatus"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(text("pitchValue") + " " + text("yawValue"), before, 10000);
     // The before values come with the 30th result after stability.

@@ -8,34 +8,39 @@ import "qrc:/js/GlobalVars.js" as Config
 Column {
     id: values
 
-    // Set by update(); `received` once the first result arrived. The texts
-    // are formatted once per result, so each shown text is laid out again
-    // only when it changes: results may come far faster than the screen.
-    // Those texts skip the font's shaping rules, which digits, signs and
-    // units do not need.
+    // Set by update(), which writes the shown texts directly: results may
+    // come far faster than the screen, and each text is laid out again at
+    // every write. Those texts skip the font's shaping rules, which digits,
+    // signs and units do not need. Setting `received` to false shows "-".
     property bool received: false
     property int direction: 0
-    property string pitchText: "-"
-    property string pitchDetailText: ""
-    property string yawText: "-"
-    property string yawDetailText: ""
-    property string brightnessText: "-"
     // The values before adjustment: shown when `showBefore`, "-" until known.
     property bool showBefore: false
     property var before: null
 
     readonly property color valueColor: direction === 0 ? Config.Gray6 : Config.Gray5
 
+    // The rows in the order of the model: vertical, horizontal, brightness.
+    property var rows: []
+
     // One result as measureResultReceived carries it.
     function update(direction, pitchInPercent, pitchInAngMins, pitchInMillimeter, yawInPercent, yawInAngMins,
                     yawInMillimeter, brightness) {
         values.direction = direction
-        values.pitchText = formatPercent(pitchInPercent)
-        values.pitchDetailText = formatDetail(pitchInAngMins, pitchInMillimeter)
-        values.yawText = formatPercent(yawInPercent)
-        values.yawDetailText = formatDetail(yawInAngMins, yawInMillimeter)
-        values.brightnessText = formatBrightness(brightness)
+        rows[0].valueText = formatPercent(pitchInPercent)
+        rows[0].detailText = formatDetail(pitchInAngMins, pitchInMillimeter)
+        rows[1].valueText = formatPercent(yawInPercent)
+        rows[1].detailText = formatDetail(yawInAngMins, yawInMillimeter)
+        rows[2].valueText = formatBrightness(brightness)
         values.received = true
+    }
+    onReceivedChanged: {
+        if (!received) {
+            for (var i = 0; i < rows.length; ++i) {
+                rows[i].valueText = "-"
+                rows[i].detailText = ""
+            }
+        }
     }
 
     // "+" above 0, two decimals: "+0.25 %", "-2.25 %".
@@ -55,6 +60,7 @@ Column {
     spacing: 6
 
     Repeater {
+        onItemAdded: values.rows[index] = item
         model: [
             { "label": qsTr("Vertikal"), "name": "pitch" },
             { "label": qsTr("Horizontal"), "name": "yaw" },
@@ -67,6 +73,8 @@ Column {
             color: Config.LightGreen2
 
             readonly property string name: modelData.name
+            property alias valueText: valueLabel.text
+            property alias detailText: detailLabel.text
             Text {
                 anchors.left: parent.left
                 anchors.leftMargin: 8
@@ -78,15 +86,14 @@ Column {
                 color: Config.Gray6
             }
             Text {
+                id: valueLabel
                 objectName: name + "Value"
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.top: parent.top
                 anchors.topMargin: 2
-                text: !values.received ? "-"
-                    : name === "pitch" ? values.pitchText
-                    : name === "yaw" ? values.yawText
-                    : values.brightnessText
+                text: "-"
+                textFormat: Text.PlainText
                 font.family: Config.fontFamily
                 font.preferShaping: false
                 font.pointSize: Config.textSizeLarge + 4
@@ -94,13 +101,14 @@ Column {
                 color: values.valueColor
             }
             Text {
+                id: detailLabel
                 objectName: name + "Detail"
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.top: parent.top
                 anchors.topMargin: 30
                 visible: name !== "brightness" && values.received
-                text: name === "pitch" ? values.pitchDetailText : name === "yaw" ? values.yawDetailText : ""
+                textFormat: Text.PlainText
                 font.family: Config.fontFamily
                 font.preferShaping: false
                 font.pointSize: Config.textSizeSmall
