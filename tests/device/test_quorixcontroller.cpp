@@ -103,8 +103,9 @@ void TestQuorixController::cleanup()
 
 void TestQuorixController::startLink()
 {
-    m_link = std::make_unique<BrokerLink>();
-    m_recorder = std::make_unique<SignalRecorder>(m_link->controller());
+    m_link = std::make_unique<BrokerLink>(QuorixReceivers{}, [this](QuorixController *controller) {
+        m_recorder = std::make_unique<SignalRecorder>(controller);
+    });
     QTRY_VERIFY(m_debug->hasLine("Listening for Quorix messages")
                 || m_debug->hasLine("quorix initialization failed, notifier not created, destroying thread"));
 }

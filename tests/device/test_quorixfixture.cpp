@@ -14,11 +14,14 @@
 
 namespace quorixlinktest {
 
-BrokerLink::BrokerLink(const QuorixReceivers &receivers) : m_controller(new QuorixController)
+BrokerLink::BrokerLink(const QuorixReceivers &receivers, const std::function<void(QuorixController *)> &wire)
+    : m_controller(new QuorixController)
 {
     m_thread.setObjectName("QuorixThread");
     attachQuorixController(m_controller, m_thread);
     connectQuorixReceivers(m_controller, receivers);
+    if (wire)
+        wire(m_controller);
     m_thread.start(QThread::InheritPriority);
 }
 

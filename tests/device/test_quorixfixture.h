@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,14 @@ namespace quorixlinktest {
 
 // A controller on a thread named "QuorixThread", wired as the program wires
 // it: started with the thread, stopped on it and deleted as it ends, its
-// messages delivered to `receivers`.
+// messages delivered to `receivers`. `wire` makes a test's own connections
+// before the thread starts: a start that fails ends the thread and deletes
+// the controller at once.
 class BrokerLink
 {
 public:
-    explicit BrokerLink(const QuorixReceivers &receivers = {});
+    explicit BrokerLink(const QuorixReceivers &receivers = {},
+                        const std::function<void(QuorixController *)> &wire = {});
     ~BrokerLink();
     QThread &thread() { return m_thread; }
     // Valid while the thread runs.

@@ -82,8 +82,9 @@ void TestQuorixLink::initTestCase()
     m_peer->subscribe({{APP_ID_GUI, MSG_ID_GUI_INIT_DONE}});
     QVERIFY(m_peer->sync());
 
-    m_link = std::make_unique<BrokerLink>();
-    m_recorder = std::make_unique<SignalRecorder>(m_link->controller());
+    m_link = std::make_unique<BrokerLink>(QuorixReceivers{}, [this](QuorixController *controller) {
+        m_recorder = std::make_unique<SignalRecorder>(controller);
+    });
     // Waits for the start; the broker has taken the link's subscriptions
     // once the peer sees this message, which the link sent after them.
     QuorixController::sendMessage(MSG_ID_GUI_INIT_DONE, 0, nullptr);
