@@ -47,6 +47,18 @@ QList<QJsonObject> withField(const QList<QJsonObject> &events, const char *name,
     return list;
 }
 
+// The order telegrams among `events` (subtype 5), without the order queries
+// that a receiver sends whenever it starts again.
+QList<QJsonObject> orderStates(const QList<QJsonObject> &events)
+{
+    QList<QJsonObject> list;
+    for (const QJsonObject &event : withField(events, "subtype", "5")) {
+        if (event.value("type").toString() != "Q")
+            list.append(event);
+    }
+    return list;
+}
+
 } // namespace
 
 class TestAsanetworkNetman : public QObject
@@ -230,7 +242,7 @@ void TestAsanetworkNetman::orderDataInEachVersionStartsTheOrder()
     QCOMPARE(echoes[0].value("type").toString(), QString("Q"));
     QCOMPARE(echoes[0].value("keys").toArray().at(2).toString(), QString(order.licencePlate));
     QCOMPARE(echoes[1].value("type").toString(), QString("U"));
-    const auto states = withField(in, "subtype", "5");
+    const auto states = orderStates(in);
     QCOMPARE(states.size(), 1);
     QCOMPARE(states[0].value("state").toString(), QString("A"));
     QCOMPARE(states[0].value("operator").toString(), QString("Meister"));
@@ -271,7 +283,7 @@ void TestAsanetworkNetman::resultsGoUnderTheOrderAndThePlate()
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), results);
     }
-    const auto states = withField(m_netman->events("in", "S", before), "subtype", "5");
+    const auto states = orderStates(m_netman->events("in", "S", before));
     const auto finished = withField(states, "state", "F");
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0].value("completion").toString(), QString("4"));
@@ -284,7 +296,9 @@ void TestAsanetworkNetman::cancelMarksTheOrderInterrupted()
     OrderData order = *entry("A1002");
     const int before = m_netman->events().size();
     QCOMPARE(m_controller->CancelOrder(&order), 0);
-    const auto states = withField(m_netman->events("in", "S", before), "subtype", "5");
+    // The receiver goes on: it asks for the orders again.
+    QTRY_COMPARE_WITH_TIMEOUT(withField(m_netman->events("in", "S", before), "type", "Q").size(), 1, kWaitMs);
+    const auto states = orderStates(m_netman->events("in", "S", before));
     QCOMPARE(states.size(), 1);
     QCOMPARE(states[0].value("state").toString(), QString("I"));
     QCOMPARE(states[0].value("keys").toArray().at(4).toString(), QString("A1002"));
