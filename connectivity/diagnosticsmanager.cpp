@@ -29,11 +29,13 @@ public:
     ~ArchiveScript() override { killGroup(); }
 
     // Ends the script and every process of its group, and reaps the script.
+    // The script itself is named too: it may not have made its group yet.
     void killGroup()
     {
         if (state() == NotRunning)
             return;
         ::kill(-pid_t(processId()), SIGKILL);
+        ::kill(pid_t(processId()), SIGKILL);
         waitForFinished(-1);
     }
 
@@ -129,7 +131,8 @@ DiagnosticsManager::DiagnosticsErrorCode DiagnosticsManager::GenerateDiagnostics
     script.start(vyx::qDevicePath(kArchiveScript), {vyx::qDevicePath(kDataFolder), archiveName},
                  QIODevice::ReadWrite);
     script.closeWriteChannel();
-    const bool started = script.waitForStarted(-1);
+    // Within the time limit as well: a script that never gets going is ended.
+    const bool started = script.waitForStarted(m_scriptLimitMs);
     const bool ended = started && (script.waitForFinished(m_scriptLimitMs) || script.state() == QProcess::NotRunning);
     const QString failure = scriptFailure(script, started, ended);
     // A half-made archive is no diagnostics archive: nothing of it is

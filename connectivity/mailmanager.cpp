@@ -83,7 +83,8 @@ int MailManager::SendCustomMail(const QString &subject, const QString &body, con
     bool started = false;
     bool ranOut = false;
     if (startScript(process, kCustomScript, arguments)) {
-        started = process.waitForStarted(-1);
+        // Bounded too: a script that never gets going is no mail either.
+        started = process.waitForStarted(m_limits.scriptMs);
         if (started)
             ranOut = waitOrKill(process, m_limits.scriptMs);
     }
