@@ -8,9 +8,6 @@ namespace devsim {
 
 namespace {
 
-constexpr uint32_t COMMAND_START = 0;
-constexpr uint32_t COMMAND_STOP = 1;
-constexpr uint32_t COMMAND_MODE = 2;
 constexpr int HIGHEST_BEAM_CODE = 15;
 constexpr int NO_BEAM_CODE = 3;
 // Where the first stream starts from: well off any target.

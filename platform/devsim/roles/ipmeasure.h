@@ -31,6 +31,11 @@ public:
     // Sends through `host` as `role`; its timer is a child of `role`.
     IpMeasure(RoleHost &host, DevSimRole &role);
 
+    // The commands of a (49,2) record.
+    static constexpr uint32_t COMMAND_START = 0;
+    static constexpr uint32_t COMMAND_STOP = 1;
+    static constexpr uint32_t COMMAND_MODE = 2;
+
     // A (49,2) command.
     void command(const Msg_GUI_MeasureCmd_t &command);
     Reply verb(const QStringList &words, bool apply);

@@ -100,7 +100,7 @@ public:
         if (appId == APP_ID_GUI && msgId == MSG_ID_GUI_MEASURE_CMD) {
             const auto command = recordOf<Msg_GUI_MeasureCmd_t>(payload);
             // The measurement's stop also ends a calibration.
-            if (command.command == 1)
+            if (command.command == IpMeasure::COMMAND_STOP)
                 m_calibration.stop();
             m_measure.command(command);
             return;
