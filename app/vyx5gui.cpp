@@ -141,6 +141,7 @@ void Vyx5Gui::deferredInit()
                                         m_toleranceChecker, m_mailManager);
     m_diagnosticsManager = new DiagnosticsManager(m_settings, &m_systemControl, m_mailManager);
     m_measurementController = new MeasurementController(m_imageBackend, m_reportManager, this);
+    m_measurementController->setToleranceChecker(m_toleranceChecker);
     startQuorixController();
     m_rootContext = m_engine.rootContext();
     createSession();
@@ -242,6 +243,7 @@ void Vyx5Gui::registerQmlTypes()
                                                   QStringLiteral("SessionType"));
     qmlRegisterUncreatableType<Measurement>("com.pellio_gmbh.vyx5.measurement", 1, 0, "Measurement",
                                             QStringLiteral("Measurement"));
+    registerMeasureVerdict();
     qmlRegisterUncreatableType<ReportManager>("com.pellio_gmbh.vyx5.report", 1, 0, "ReportErrorCode",
                                               QStringLiteral("ReportErrorCode_t"));
     qmlRegisterUncreatableType<ReportManager>("com.pellio_gmbh.vyx5.report", 1, 0, "ReportManagerModus",

@@ -5,12 +5,16 @@
 #include "measurement.h"
 #include "quorixcontroller.h"
 #include "reportmanager.h"
+#include "storedunits.h"
+#include "tolerancechecker.h"
 #include "vyx5sessionconfig.h"
 
 #include <QDebug>
+#include <QQmlEngine>
 #include <QSqlDatabase>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -35,6 +39,27 @@ float toCommandFloat(double value)
 bool plausible(float value)
 {
     return std::isfinite(value) && std::fabs(double(value)) <= kLargestResult;
+}
+
+// A rake as the history keeps it (whole tenths), which is what the report
+// judges with; a rake it cannot keep stays as it is.
+double storedRake(double rake)
+{
+    const std::optional<int> tenths = vyx::storedUnits(rake, 10);
+    return tenths ? double(*tenths) / 10.0 : rake;
+}
+
+// The verdict `check` gives the live `value` in its stored form; NoVerdict
+// when the beam has no window in that direction (the check sets no limit).
+MeasurementController::Verdict verdictOf(double value, const std::function<void(ToleranceValue *)> &check)
+{
+    ToleranceValue v;
+    v.value = ToleranceChecker::storedValue(value);
+    v.highLimit = std::numeric_limits<double>::quiet_NaN();
+    check(&v);
+    if (std::isnan(v.highLimit))
+        return MeasurementController::NoVerdict;
+    return v.passed ? MeasurementController::InTolerance : MeasurementController::OutOfTolerance;
 }
 
 } // namespace
@@ -76,6 +101,12 @@ void connectMeasurementController(QuorixController *link, MeasurementController 
     QObject::connect(link, &QuorixController::newMeasure, controller, &MeasurementController::handleMeasureResult);
 }
 
+void registerMeasureVerdict()
+{
+    qmlRegisterUncreatableType<MeasurementController>("com.pellio_gmbh.vyx5.measurement", 1, 0, "MeasureVerdict",
+                                                      QStringLiteral("MeasureVerdict"));
+}
+
 MeasurementController::MeasurementController(ImageStreamItemBackend *imageBackend, ReportManager *reportManager,
                                              QObject *parent)
     : QObject(parent), m_imageBackend(imageBackend), m_reportManager(reportManager)
@@ -90,6 +121,11 @@ MeasurementController::~MeasurementController()
 void MeasurementController::setSessionConfig(Vyx5SessionConfig *session)
 {
     m_session = session;
+}
+
+void MeasurementController::setToleranceChecker(const IToleranceChecker *checker)
+{
+    m_toleranceChecker = checker;
 }
 
 int MeasurementController::currentBeamType() const
@@ -178,6 +214,7 @@ void MeasurementController::prepareMeasure(int beamType, int beamLocation)
     if (!isKept(m_current))
         delete m_current;
     m_current = new Measurement(beamType, beamLocation);
+    setVerdicts(NoVerdict, NoVerdict);
 }
 
 void MeasurementController::startMeasure()
@@ -290,9 +327,40 @@ void MeasurementController::handleMeasureResult(Msg_IP_MeasurementResult_t resul
             commit(before, Measurement::PreMeasurement);
         }
     }
+    judge(result);
     emit measureResultReceived(result.directionFlags, result.pitchPercent, result.pitchArcMin, result.pitchMm,
                                result.yawPercent, result.yawArcMin, result.yawMm, result.lux);
     applyResult(m_current, result);
+}
+
+void MeasurementController::judge(const Msg_IP_MeasurementResult_t &result)
+{
+    // A flagged value is not a measurement of the beam: it gets no verdict.
+    if (!m_toleranceChecker || !m_session || result.directionFlags != 0) {
+        setVerdicts(NoVerdict, NoVerdict);
+        return;
+    }
+    const int beamType = m_current->beamType();
+    const int vehicleType = m_session->vehicleType();
+    const double rake = storedRake(m_session->rake());
+    const double fogRake = storedRake(m_session->fogRake());
+    const bool rightSide = m_current->beamLocation() == Measurement::RightBeam;
+    setVerdicts(verdictOf(double(result.pitchPercent),
+                          [&](ToleranceValue *v) {
+                              m_toleranceChecker->checkVertical(v, beamType, vehicleType, rake, fogRake);
+                          }),
+                verdictOf(double(result.yawPercent), [&](ToleranceValue *v) {
+                    m_toleranceChecker->checkHorizontal(v, beamType, rightSide, vehicleType);
+                }));
+}
+
+void MeasurementController::setVerdicts(Verdict vertical, Verdict horizontal)
+{
+    if (vertical == m_verticalVerdict && horizontal == m_horizontalVerdict)
+        return;
+    m_verticalVerdict = vertical;
+    m_horizontalVerdict = horizontal;
+    emit verdictChanged();
 }
 
 bool MeasurementController::storeKeptResults(qlonglong measurementId) const

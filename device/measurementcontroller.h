@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+class IToleranceChecker;
 class ImageStreamItemBackend;
 class Measurement;
 class QuorixController;
@@ -34,8 +35,18 @@ class MeasurementController : public QObject, public IMeasurementController
 {
     Q_OBJECT
     Q_PROPERTY(bool isAutomaticMode READ isAutomaticMode WRITE setIsAutomaticMode NOTIFY isAutomaticModeChanged)
+    Q_PROPERTY(int verticalVerdict READ verticalVerdict NOTIFY verdictChanged)
+    Q_PROPERTY(int horizontalVerdict READ horizontalVerdict NOTIFY verdictChanged)
 
 public:
+    // The judgement of the latest live value in one direction.
+    enum Verdict {
+        NoVerdict,      // no value yet, a value image processing flags, or no window in that direction
+        InTolerance,
+        OutOfTolerance,
+    };
+    Q_ENUM(Verdict)
+
     // Both borrowed; the backend may go away before this object.
     MeasurementController(ImageStreamItemBackend *imageBackend, ReportManager *reportManager,
                           QObject *parent = nullptr);
@@ -43,8 +54,14 @@ public:
 
     // The session whose vehicle is measured; it may go away.
     void setSessionConfig(Vyx5SessionConfig *session);
+    // The checker that judges the live values, as the report judges the
+    // stored ones; borrowed. Without one every verdict is NoVerdict.
+    void setToleranceChecker(const IToleranceChecker *checker);
 
     bool isAutomaticMode() const { return m_automaticMode; }
+    // The Verdict of the latest live pitch and yaw of the current beam.
+    int verticalVerdict() const { return m_verticalVerdict; }
+    int horizontalVerdict() const { return m_horizontalVerdict; }
 
     // The beam and side being measured; -1 when none is prepared.
     Q_INVOKABLE int currentBeamType() const;
@@ -88,6 +105,7 @@ signals:
                                float yawInPercent, float yawInAngMins, float yawInMillimeter, float brightness);
     void sensorStable();
     void measureAborted();
+    void verdictChanged();
 
 private:
     static int keyOf(int beamType, int beamLocation) { return beamType * 10 + beamLocation; }
@@ -104,6 +122,9 @@ private:
     // Writes the kept measurements below `measurementId`; false at the first
     // failing store.
     bool storeKeptResults(qlonglong measurementId) const;
+    // Judges a live result of the current beam for the session's vehicle.
+    void judge(const Msg_IP_MeasurementResult_t &result);
+    void setVerdicts(Verdict vertical, Verdict horizontal);
 
     QPointer<ImageStreamItemBackend> m_imageBackend;
     ReportManager *m_reportManager;
@@ -114,6 +135,9 @@ private:
     bool m_waitingForStable = true;
     qint32 m_resultCounter = 0;
     bool m_automaticMode = true;
+    const IToleranceChecker *m_toleranceChecker = nullptr;
+    Verdict m_verticalVerdict = NoVerdict;
+    Verdict m_horizontalVerdict = NoVerdict;
 };
 
 // The processing beam code of a BeamType; -1 for a beam image processing
@@ -124,3 +148,6 @@ float targetInclination(const Vyx5SessionConfig &session, int beamType);
 // Connects the broker link's results to the controller, as the program does
 // (queued onto the controller's thread).
 void connectMeasurementController(QuorixController *link, MeasurementController *controller);
+// Makes MeasurementController::Verdict known to QML as MeasureVerdict in
+// "com.pellio_gmbh.vyx5.measurement".
+void registerMeasureVerdict();

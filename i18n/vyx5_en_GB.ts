@@ -1625,12 +1625,28 @@
         <source>Vorher: %1</source>
         <translation>Before: %1</translation>
     </message>
+    <message>
+        <source>i.O.</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>n.i.O.</source>
+        <translation>Not OK</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5MeasurementPanel</name>
     <message>
         <source>Scheinwerfer wird erfasst ...</source>
         <translation>Detecting the headlamp ...</translation>
+    </message>
+    <message>
+        <source>Rechts</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Links</source>
+        <translation>Left</translation>
     </message>
     <message>
         <source>Automatik</source>

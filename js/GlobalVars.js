@@ -25,6 +25,10 @@ var DarkGreen2 = "#73B796"
 var DarkGreen3 = "#339766"
 var DarkGreen4 = "#26905C"
 var DarkGreen5 = "#007D40"
+// Verdicts on measured values: in and out of tolerance
+var VerdictPassed = DarkGreen5
+var VerdictFailed = "#C62828"
+var VerdictFailedBackground = "#FBE3E3"
 
 // Fonts (point sizes)
 var fontFamily = "Droid Sans"

@@ -254,6 +254,7 @@ int main(int argc, char **argv)
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DroidSans-Bold.ttf"));
     registerQuorixMessageTypes();
+    registerMeasureVerdict();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -83,8 +83,10 @@ private slots:
 
 private:
     // Measures the chosen beam on `side` until its values and the before
-    // values show `before`, then moves the simulator to `after` and accepts.
-    void measure(const QString &side, const QString &before, const QString &afterLine, const QString &after);
+    // values show `before` with the verdicts `beforeVerdicts`, then moves the
+    // simulator to `after` (verdicts `afterVerdicts`) and accepts.
+    void measure(const QString &side, const QString &before, const QString &beforeVerdicts, const QString &afterLine,
+                 const QString &after, const QString &afterVerdicts);
 };
 
 void TestMeasurementProgram::vehicleTypedIn()
@@ -120,25 +122,36 @@ void TestMeasurementProgram::vehicleTypedIn()
     QVERIFY(!programtest::isShown("navAccept"));
 }
 
-void TestMeasurementProgram::measure(const QString &side, const QString &before, const QString &afterLine,
-                                     const QString &after)
+// The verdicts on the shown pitch and yaw, "" for none.
+QString verdicts()
+{
+    return text("pitchVerdict") + " " + text("yawVerdict");
+}
+
+void TestMeasurementProgram::measure(const QString &side, const QString &before, const QString &beforeVerdicts,
+                                     const QString &afterLine, const QString &after, const QString &afterVerdicts)
 {
     QVERIFY(programtest::tap("beam1"));
     QVERIFY(programtest::tap(side));
     QVERIFY(programtest::tap("measureButton"));
     QTRY_VERIFY(programtest::isShown("measurementPanel"));
-    // No result yet: nothing to accept, and no values left from the beam before.
+    QCOMPARE(text("measureTitle"), "Abblendlicht – " + QString(side == "sideLeft" ? "Links" : "Rechts"));
+    // No result yet: nothing to accept, and no values or verdicts left from the beam before.
     QVERIFY(!programtest::isShown("measureAccept"));
     QCOMPARE(text("pitchValue") + " " + text("yawValue") + " " + text("brightnessValue"), QString("- - -"));
+    QCOMPARE(verdicts(), QString(" "));
     QTRY_VERIFY_WITH_TIMEOUT(!programtest::isShown("measureStatus"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(text("pitchValue") + " " + text("yawValue"), before, 10000);
+    QCOMPARE(verdicts(), beforeVerdicts);
     // The before values come with the 30th result after stability.
     QTRY_COMPARE_WITH_TIMEOUT(text("pitchBefore") + " " + text("yawBefore"),
                               "Vorher: " + before.section(' ', 0, 1) + " Vorher: " + before.section(' ', 2, 3),
                               10000);
     QVERIFY(ctl(afterLine));
     QTRY_COMPARE_WITH_TIMEOUT(text("pitchValue") + " " + text("yawValue"), after, 10000);
+    QCOMPARE(verdicts(), afterVerdicts);
     QCOMPARE(text("brightnessValue"), QString("12.50 Lux"));
+    QCOMPARE(text("brightnessVerdict"), QString());
     QVERIFY(programtest::tap("measureAccept"));
     QTRY_VERIFY(!programtest::isShown("measurementPanel"));
     QTRY_VERIFY_WITH_TIMEOUT(programtest::simulatorLogged("in 49/2 32 0000000001" + QString(54, '0')), 10000);
@@ -148,14 +161,18 @@ void TestMeasurementProgram::measure(const QString &side, const QString &before,
 
 void TestMeasurementProgram::leftLowBeamAdjusted()
 {
-    measure("sideLeft", "-2.25 % +0.75 %", "measure pitch=-1.25 yaw=0.25", "-1.25 % +0.25 %");
+    measure("sideLeft", "-2.25 % +0.75 %", "n.i.O. i.O.", "measure pitch=-1.25 yaw=0.25", "-1.25 % +0.25 %",
+            "i.O. i.O.");
     QVERIFY(programtest::simulatorLogged(
         "in 49/2 32 000000000000000000000000010000000000000000000000010000009a99993f"));
 }
 
 void TestMeasurementProgram::rightLowBeamOutOfWindow()
 {
-    measure("sideRight", "-1.00 % -1.50 %", "measure pitch=-0.90000004 yaw=-0.50", "-0.90 % -0.50 %");
+    // The pitch's float lies a hair inside the window; the history keeps it
+    // on the limit, and the panel judges it as the report will.
+    measure("sideRight", "-1.00 % -1.50 %", "i.O. n.i.O.", "measure pitch=-0.90000004 yaw=-0.50", "-0.90 % -0.50 %",
+            "n.i.O. i.O.");
 }
 
 // The history refuses the fourth result: nothing is stored, no report is

@@ -10,6 +10,7 @@
 #include "measurementcontroller.h"
 #include "reportmanager.h"
 #include "test_quorixfixture.h"
+#include "tolerancechecker.h"
 #include "vyx5sessionconfig.h"
 
 #include <QScopeGuard>
@@ -84,6 +85,8 @@ private slots:
     void replacedAndAbortedMeasurementsAreFreedOnce();
     void finishWithoutMeasurementOnlyStops();
     void slotsOutsideTheTypesGiveNothing();
+    void liveVerdictsAreTheReportsVerdicts_data();
+    void liveVerdictsAreTheReportsVerdicts();
     void collectResultsListsAfterValuesByKey();
     void finalizeStoresEverythingOrNothing();
     void finalizeWithoutSessionOrCar();
@@ -449,6 +452,73 @@ void TestMeasurementController::slotsOutsideTheTypesGiveNothing()
     }
     m_control.reset();
     QVERIFY(loader.requestImage("1/1/1", &size, {}).isNull());
+}
+
+// Each live result is judged as the report will judge its stored form: the
+// values cut to thousandths, the rakes to tenths. Windows of the development
+// parameters for a passenger car: low beam vertical below the rake -0.5/+0.3,
+// horizontal +-1.0; fog light vertical only.
+void TestMeasurementController::liveVerdictsAreTheReportsVerdicts_data()
+{
+    using V = MeasurementController::Verdict;
+    QTest::addColumn<int>("beam");
+    QTest::addColumn<double>("rake");
+    QTest::addColumn<float>("pitch");
+    QTest::addColumn<float>("yaw");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("vertical");
+    QTest::addColumn<int>("horizontal");
+    QTest::newRow("both inside") << 1 << 1.2 << -1.25f << 0.25f << 0 << int(V::InTolerance) << int(V::InTolerance);
+    QTest::newRow("too low, yaw inside")
+        << 1 << 1.2 << -2.25f << 0.75f << 0 << int(V::OutOfTolerance) << int(V::InTolerance);
+    QTest::newRow("yaw beyond the half-width")
+        << 1 << 1.2 << -1.0f << -1.5f << 0 << int(V::InTolerance) << int(V::OutOfTolerance);
+    QTest::newRow("float inside, stored on the limit")
+        << 1 << 1.2 << -0.90000004f << 0.0f << 0 << int(V::OutOfTolerance) << int(V::InTolerance);
+    QTest::newRow("rake kept as 1.2: window up to -0.9")
+        << 1 << 1.25 << -0.93f << 0.0f << 0 << int(V::InTolerance) << int(V::InTolerance);
+    QTest::newRow("flagged value") << 1 << 1.2 << -1.25f << 0.25f << 1 << int(V::NoVerdict) << int(V::NoVerdict);
+    QTest::newRow("fog light: no horizontal window")
+        << 3 << 1.2 << -1.25f << 3.0f << 0 << int(V::InTolerance) << int(V::NoVerdict);
+    QTest::newRow("beam without windows")
+        << int(Measurement::AfsVhdgAudi) << 1.2 << 0.0f << 0.0f << 0 << int(V::NoVerdict) << int(V::NoVerdict);
+}
+
+void TestMeasurementController::liveVerdictsAreTheReportsVerdicts()
+{
+    QFETCH(int, beam);
+    QFETCH(double, rake);
+    QFETCH(float, pitch);
+    QFETCH(float, yaw);
+    QFETCH(int, direction);
+    QFETCH(int, vertical);
+    QFETCH(int, horizontal);
+    m_bench->root().write("/vyx/imageprocessing/params.xml",
+                          vyx::test::readFile(qEnvironmentVariable("VYX_SOURCE_DIR").toStdString()
+                                              + "/platform/rundata/vyx/imageprocessing/params.xml"));
+    const ToleranceChecker checker;
+    m_control->setToleranceChecker(&checker);
+    documentedSession();
+    m_session->setSessionType(Vyx5SessionConfig::QuickSession);
+    m_session->setRake(rake);
+    m_session->setFogRake(rake);
+    QSignalSpy changed(m_control.get(), &MeasurementController::verdictChanged);
+    m_control->prepareMeasure(beam, Measurement::LeftBeam);
+    m_control->startMeasure();
+    m_control->handleMeasureResult(result(pitch, yaw));
+    QCOMPARE(m_control->verticalVerdict(), int(MeasurementController::NoVerdict));
+    for (int i = 0; i < 3; ++i)
+        m_control->handleMeasureResult(result(pitch, yaw, 12.5f, false, uint8_t(direction)));
+    QCOMPARE(m_control->verticalVerdict(), vertical);
+    QCOMPARE(m_control->horizontalVerdict(), horizontal);
+    // Announced once per change, not per result.
+    QCOMPARE(changed.count(), vertical == MeasurementController::NoVerdict
+                                      && horizontal == MeasurementController::NoVerdict ? 0 : 1);
+    // A new beam starts unjudged.
+    m_control->prepareMeasure(Measurement::LowBeam, Measurement::RightBeam);
+    QCOMPARE(m_control->verticalVerdict() + m_control->horizontalVerdict(), 0);
+    m_control->abortMeasure();
+    m_control->setToleranceChecker(nullptr);
 }
 
 void TestMeasurementController::collectResultsListsAfterValuesByKey()

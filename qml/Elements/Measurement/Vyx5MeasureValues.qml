@@ -1,10 +1,12 @@
 import QtQuick 2.15
+import com.pellio_gmbh.vyx5.measurement 1.0
 import "qrc:/js/GlobalVars.js" as Config
 
 // The live values of the beam being measured: vertical and horizontal
 // deviation in percent with arc minutes and millimetres, and the brightness
 // in the chosen light unit. Values image processing flags (direction not 0)
-// are greyed. A documented test shows the kept values before adjustment too.
+// are greyed. Each deviation is marked in or out of its tolerance window by
+// colour and word. A documented test shows the kept values before adjustment too.
 Column {
     id: values
 
@@ -17,6 +19,9 @@ Column {
     // The values before adjustment: shown when `showBefore`, "-" until known.
     property bool showBefore: false
     property var before: null
+    // The MeasureVerdict of the shown pitch and yaw.
+    property int verticalVerdict: MeasureVerdict.NoVerdict
+    property int horizontalVerdict: MeasureVerdict.NoVerdict
 
     readonly property color valueColor: direction === 0 ? Config.Gray6 : Config.Gray5
 
@@ -56,6 +61,8 @@ Column {
     // Translated once: qsTr looks up its context anew at each call.
     readonly property string luxFormat: qsTr("%1 Lux")
     readonly property string candelaFormat: qsTr("%1 cd")
+    readonly property string passedText: qsTr("i.O.")
+    readonly property string failedText: qsTr("n.i.O.")
 
     spacing: 6
 
@@ -67,12 +74,18 @@ Column {
             { "label": qsTr("Helligkeit"), "name": "brightness" }
         ]
         delegate: Rectangle {
+            id: row
             width: values.width
             height: values.showBefore ? 78 : 56
             radius: 4
-            color: Config.LightGreen2
+            color: failed ? Config.VerdictFailedBackground : Config.LightGreen2
+            border.width: verdict === MeasureVerdict.NoVerdict ? 0 : 2
+            border.color: failed ? Config.VerdictFailed : Config.VerdictPassed
 
             readonly property string name: modelData.name
+            readonly property int verdict: name === "pitch" ? values.verticalVerdict
+                                         : name === "yaw" ? values.horizontalVerdict : MeasureVerdict.NoVerdict
+            readonly property bool failed: verdict === MeasureVerdict.OutOfTolerance
             property alias valueText: valueLabel.text
             property alias detailText: detailLabel.text
             Text {
@@ -113,6 +126,28 @@ Column {
                 font.preferShaping: false
                 font.pointSize: Config.textSizeSmall
                 color: values.valueColor
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.top: parent.top
+                anchors.topMargin: 26
+                width: verdictLabel.implicitWidth + 12
+                height: verdictLabel.implicitHeight + 2
+                radius: 3
+                visible: row.verdict !== MeasureVerdict.NoVerdict
+                color: row.failed ? Config.VerdictFailed : Config.VerdictPassed
+                Text {
+                    id: verdictLabel
+                    objectName: name + "Verdict"
+                    anchors.centerIn: parent
+                    text: !parent.visible ? "" : row.failed ? values.failedText : values.passedText
+                    textFormat: Text.PlainText
+                    font.family: Config.fontFamily
+                    font.pointSize: Config.textSizeNormal
+                    font.bold: true
+                    color: Config.Gray1
+                }
             }
             Text {
                 objectName: name + "Before"

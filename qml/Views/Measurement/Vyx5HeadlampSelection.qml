@@ -222,6 +222,7 @@ Item {
     Vyx5MeasurementPanel {
         id: panel
         anchors.fill: parent
+        beamName: page.beamName
         onEnded: {
             page.kept++
             page.updateNavigation()

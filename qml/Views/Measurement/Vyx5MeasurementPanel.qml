@@ -8,15 +8,18 @@ import "../../Elements/Camera"
 import "../../Elements/Dialogs"
 import "../../Elements/Measurement"
 
-// The measurement of one beam and side, over the headlamp selection: the
-// camera picture, the live values and, once values arrive, accept (keeps the
-// measurement) and cancel. measure() begins it; ended() follows either end.
+// The measurement of one beam and side, over the headlamp selection: its
+// title, the camera picture, the live values with their verdicts and, once
+// values arrive, accept (keeps the measurement) and cancel. measure() begins
+// it; ended() follows either end.
 Rectangle {
     id: panel
     objectName: "measurementPanel"
 
     property int beamType: -1
     property int beamLocation: -1
+    // The beam's name as the headlamp selection lists it.
+    property string beamName: ""
     property bool stable: false
     // When the before value was kept, to see the result that renews it.
     property var beforeTime: null
@@ -137,11 +140,24 @@ Rectangle {
         anchors.topMargin: 5
         spacing: 8
 
+        Text {
+            objectName: "measureTitle"
+            width: parent.width
+            elide: Text.ElideRight
+            text: panel.beamName + " – " + (panel.beamLocation === Measurement.RightBeam ? qsTr("Rechts") : qsTr("Links"))
+            textFormat: Text.PlainText
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeLarge
+            font.bold: true
+            color: Config.Gray6
+        }
         Vyx5MeasureValues {
             id: values
             objectName: "measureValues"
             width: parent.width
             showBefore: panel.documented
+            verticalVerdict: values.received ? MeasureControl.verticalVerdict : MeasureVerdict.NoVerdict
+            horizontalVerdict: values.received ? MeasureControl.horizontalVerdict : MeasureVerdict.NoVerdict
         }
         Row {
             spacing: 8
