@@ -196,6 +196,13 @@ void Vyx5Gui::createSession()
     m_session = new Vyx5SessionConfig(this);
     m_rootContext->setContextProperty(QStringLiteral("Session"), m_session);
     m_measurementController->setSessionConfig(m_session);
+    // However a session ends (stored, quick test ended, home, cancel, an
+    // order), the next vehicle selection starts from empty lists.
+    connect(m_session, &Vyx5SessionConfig::sessionTypeChanged, m_filterController,
+            [filter = m_filterController](Vyx5SessionConfig::SessionType type) {
+                if (type == Vyx5SessionConfig::NoSession)
+                    filter->reset();
+            });
 }
 
 void Vyx5Gui::initDone()

@@ -18,7 +18,6 @@ Item {
         MeasureControl.reset()
         CalibrationControl.reset()
         Session.reset()
-        filterController.reset()
         SystemControl.stopSensorGrabber()
         InclinometerService.disableInclinometerMessages()
         Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"

@@ -2,7 +2,9 @@
 // The optional filter lists offer "-" (no filter) before the query's rows:
 // row 0 reads "-" in every role and column, row r the query's row r - 1,
 // column 0. They report at least one column, because QSqlQueryModel reports
-// none after clear() and "-" must stay readable then.
+// none after clear() and "-" must stay readable then. Their one role is named
+// after their column from construction on: a view reads a model's role names
+// once, when it meets the model, which may be before the first query.
 
 #include "vyx5sqlquerymodel.h"
 
@@ -35,8 +37,12 @@ void refreshRowAfterInserts(Vyx5SqlQueryModel *model);
 
 } // namespace vyx::filter
 
-// The overrides of one "-" list class.
-#define VYX_LEADING_DASH_ROW                                                                                           \
+// The overrides of one "-" list class whose query selects `column`.
+#define VYX_LEADING_DASH_ROW(column)                                                                                   \
+    QHash<int, QByteArray> roleNames() const override                                                                  \
+    {                                                                                                                  \
+        return {{Qt::UserRole, QByteArrayLiteral(column)}};                                                            \
+    }                                                                                                                  \
     int rowCount(const QModelIndex &parent = QModelIndex()) const override                                             \
     {                                                                                                                  \
         return vyx::filter::dashRowCount(*this, parent);                                                               \

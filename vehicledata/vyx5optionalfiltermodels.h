@@ -18,7 +18,7 @@ public:
     Q_INVOKABLE void update(int makeId, int hasAFS, QVariant fuelType, int seriesId, int kw, int ccm,
                             QVariant shortName);
 
-    VYX_LEADING_DASH_ROW
+    VYX_LEADING_DASH_ROW("engine_code")
 
 private:
     PreparedStatement m_statement;
@@ -34,7 +34,7 @@ public:
     Q_INVOKABLE void update(int makeId, int hasAFS, QVariant fuelType, int seriesId, QVariant engineCode, int ccm,
                             QVariant shortName);
 
-    VYX_LEADING_DASH_ROW
+    VYX_LEADING_DASH_ROW("kw")
 
 private:
     PreparedStatement m_statement;
@@ -50,7 +50,7 @@ public:
     Q_INVOKABLE void update(int makeId, int hasAFS, QVariant fuelType, int seriesId, QVariant engineCode, int kw,
                             QVariant shortName);
 
-    VYX_LEADING_DASH_ROW
+    VYX_LEADING_DASH_ROW("ccm")
 
 private:
     PreparedStatement m_statement;
@@ -66,7 +66,7 @@ public:
     Q_INVOKABLE void update(int makeId, int hasAFS, QVariant fuelType, int seriesId, QVariant engineCode, int kw,
                             int ccm);
 
-    VYX_LEADING_DASH_ROW
+    VYX_LEADING_DASH_ROW("name")
 
 private:
     PreparedStatement m_statement;

@@ -96,6 +96,12 @@ void TestMeasurementProgram::vehicleTypedIn()
     QVERIFY(ctl("measure beam=0 side=1 pitch=-1.00 yaw=-1.50"));
     programtest::open("/qml/Views/Measurement/Vyx5DocumentedTest.qml");
     QVERIFY(programtest::tap("newVehicleEntry"));
+    // The catalogue narrowed down first, then the vehicle typed in instead.
+    for (const QString picker : {"makePicker", "fuelPicker", "seriesPicker"}) {
+        QVERIFY(programtest::tap(picker + "Box"));
+        QVERIFY(programtest::tap(picker + "0"));
+    }
+    QTRY_VERIFY(programtest::isShown("carTable"));
     QVERIFY(programtest::tap("manualEntry"));
     QTRY_VERIFY(page().endsWith("Vyx5ManualCarData.qml"));
     fill("manualMaker", "Nordwerk");
@@ -228,6 +234,14 @@ void TestMeasurementProgram::storedWithReportOnTheStick()
         QVERIFY2(pdf.contains(QLatin1String(expected)), qPrintable(expected + ("\n" + pdf)));
     QCOMPARE(pdf.count(QRegularExpression("(?<!n\\.)i\\.O\\.")), 3);
     QCOMPARE(pdf.count("n.i.O."), 1);
+
+    // The next vehicle starts from an empty selection.
+    programtest::open("/qml/Views/Measurement/Vyx5DocumentedTest.qml");
+    QVERIFY(programtest::tap("newVehicleEntry"));
+    QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
+    QVERIFY(programtest::isShown("makePicker"));
+    QVERIFY(!programtest::isShown("fuelPicker"));
+    QVERIFY(!programtest::isShown("carTable"));
 }
 
 void TestMeasurementProgram::tiltOpensTheNiveauDialog()

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 using programtest::item;
@@ -47,6 +49,62 @@ void pick(const QString &name, int row)
 {
     QVERIFY(programtest::tap(name + "Box"));
     QVERIFY(programtest::tap(name + QString::number(row)));
+}
+
+// The optional pickers: name, list and the list's column.
+const struct {
+    const char *picker, *list, *column;
+} kOptional[] = {{"engineCodePicker", "engineCodeModel", "engine_code"},
+                 {"kwPicker", "kwModel", "kw"},
+                 {"ccmPicker", "ccmModel", "ccm"},
+                 {"shortNamePicker", "shortNameModel", "name"}};
+
+// What the closed picker `name` shows.
+QString shownText(const QString &name)
+{
+    return item(name + "Box")->property("displayText").toString();
+}
+
+// Opens picker `name`, reads the texts of its first entries (up to four) as
+// the list shows them, and closes it with "-".
+QStringList openListTexts(const QString &name, int count)
+{
+    QStringList texts;
+    if (!programtest::tap(name + "Box"))
+        return texts;
+    for (int row = 0; row < qMin(count, 4); ++row) {
+        QQuickItem *entry = nullptr;
+        if (!QTest::qWaitFor([&] { return (entry = item(name + QString::number(row))) != nullptr; }, 2000))
+            return texts << QString("<no row %1>").arg(row);
+        texts << entry->property("text").toString();
+    }
+    programtest::tap(name + "0");
+    return texts;
+}
+
+// Every optional picker shows "-" closed, and "-" and its values open.
+void checkOptionalPickersFresh()
+{
+    for (const auto &optional : kOptional) {
+        QCOMPARE(shownText(optional.picker), QString("-"));
+        QStringList expected{"-"};
+        for (int row = 1; row < qMin(rows(optional.list), 4); ++row)
+            expected << cell(optional.list, row, optional.column).toString();
+        QVERIFY(expected.size() > 1);
+        QCOMPARE(openListTexts(optional.picker, rows(optional.list)), expected);
+        QCOMPARE(shownText(optional.picker), QString("-"));
+    }
+}
+
+// Make, fuel type and model of the first rows: the vehicles are listed.
+void chooseModel()
+{
+    pick("makePicker", 0);
+    QTRY_VERIFY(programtest::isShown("fuelPicker"));
+    pick("fuelPicker", 0);
+    QTRY_VERIFY(programtest::isShown("seriesPicker"));
+    pick("seriesPicker", 0);
+    QTRY_VERIFY(programtest::isShown("carTable"));
 }
 
 void fill(const QString &field, const QString &text)
@@ -103,6 +161,7 @@ private slots:
     void measureAgainFromCarHistory();
     void homeResetsEveryList();
     void quickTestWithoutCustomer();
+    void everyEndingStartsAfresh();
 };
 
 void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
@@ -120,13 +179,22 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
     const int all = rows("carModel");
     QVERIFY(all > 0);
     QCOMPARE(item("carCount")->property("text").toString(), QString("Fahrzeuge: %1").arg(all));
-    // The first power value narrows the vehicles to those with it.
+    checkOptionalPickersFresh();
+    // The first power value narrows the vehicles to those with it, and the
+    // closed picker names it.
     const QString kw = cell("kwModel", 1, "kw").toString();
     pick("kwPicker", 1);
     QTRY_COMPARE(item("carCount")->property("text").toString(), QString("Fahrzeuge: %1").arg(rows("carModel")));
     for (int row = 0; row < rows("carModel"); ++row)
         QCOMPARE(cell("carModel", row, "kw").toString(), kw);
     QCOMPARE(session()->property("kwData").toString(), kw);
+    QCOMPARE(shownText("kwPicker"), kw);
+    // A later pick refills the power list: the chosen power stays shown.
+    const QString ccm = cell("ccmModel", rows("ccmModel") - 1, "ccm").toString();
+    pick("ccmPicker", rows("ccmModel") - 1);
+    QTRY_COMPARE(shownText("ccmPicker"), ccm);
+    QCOMPARE(shownText("kwPicker"), kw);
+    QCOMPARE(shownText("engineCodePicker"), QString("-"));
 
     QVERIFY(!programtest::isShown("navContinue"));
     QVERIFY(programtest::tap("tableRow0", "carTable"));
@@ -261,12 +329,7 @@ void TestVehicleSelectionProgram::quickTestWithoutCustomer()
     QVERIFY(programtest::tap("quickTestButton"));
     QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
     QCOMPARE(session()->property("sessionType").toInt(), 1);
-    pick("makePicker", 0);
-    QTRY_VERIFY(programtest::isShown("fuelPicker"));
-    pick("fuelPicker", 0);
-    QTRY_VERIFY(programtest::isShown("seriesPicker"));
-    pick("seriesPicker", 0);
-    QTRY_VERIFY(programtest::isShown("carTable"));
+    chooseModel();
     QVERIFY(programtest::tap("tableRow0", "carTable"));
     QTRY_VERIFY(programtest::isShown("navContinue"));
     QVERIFY(tapNavigation("navContinue"));
@@ -281,6 +344,45 @@ void TestVehicleSelectionProgram::quickTestWithoutCustomer()
     QCOMPARE(session()->property("sessionType").toInt(), 1);
     QCOMPARE(session()->property("carMaker").toString(), QString());
     QCOMPARE(rows("carModel"), 0);
+}
+
+// However a documented vehicle ends, "Neues Fahrzeug" shows the selection as
+// on the first visit: the make alone, no filters, no table.
+void TestVehicleSelectionProgram::everyEndingStartsAfresh()
+{
+    const auto toStart = [] { QTRY_VERIFY(page().endsWith("Vyx5StartView.qml")); };
+    const std::pair<const char *, std::function<void()>> endings[] = {
+        // As the measurement controller ends a stored measurement.
+        {"stored", [&] {
+             QVERIFY(QMetaObject::invokeMethod(session(), "reset"));
+             programtest::open("/qml/Views/Vyx5StartView.qml");
+             toStart();
+         }},
+        {"home", [&] {
+             QVERIFY(programtest::tap("homeButton"));
+             toStart();
+         }},
+        {"cancel", [] {
+             QVERIFY(tapNavigation("navCancel"));
+             QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
+         }},
+    };
+    for (const auto &[name, end] : endings) {
+        openNewVehicle();
+        chooseModel();
+        pick("kwPicker", 1);
+        QTRY_VERIFY(shownText("kwPicker") != "-");
+        end();
+        openNewVehicle();
+        QVERIFY2(shownText("makePicker").isEmpty(), name);
+        for (const char *hidden : {"fuelPicker", "seriesPicker", "kwPicker", "carTable", "carCount"})
+            QVERIFY2(!programtest::isShown(hidden), qPrintable(QString("%1: %2").arg(name, hidden)));
+        chooseModel();
+        checkOptionalPickersFresh();
+        QCOMPARE(item("carCount")->property("text").toString(), QString("Fahrzeuge: %1").arg(rows("carModel")));
+        QVERIFY(programtest::tap("homeButton"));
+        toStart();
+    }
 }
 
 int main(int argc, char **argv)

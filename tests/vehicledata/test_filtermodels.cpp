@@ -200,13 +200,16 @@ void TestFilterModels::optionalLists()
     QTEST(column(names, "name"), "names");
 }
 
-// "-" stays the first row, readable by name, while the query has no rows and
-// after clear(), which leaves QSqlQueryModel without columns.
+// "-" stays the first row, readable by name, before the first query, while
+// the query has no rows and after clear(), which leaves QSqlQueryModel
+// without columns.
 void TestFilterModels::dashRowWhenEmptyAndCleared()
 {
     const QSqlDatabase db = ModelDatabase::database();
     Vyx5KwModel kws(db);
     Vyx5ShortNameModel names(db);
+    QCOMPARE(kws.data(0, "kw").toString(), QString("-"));
+    QCOMPARE(names.roleNames().value(Qt::UserRole), QByteArray("name"));
     kws.update(1, -1, QVariant("B"), 999, kNull, -1, kNull);
     names.update(1, -1, QVariant("B"), 10, kNull, -1, -1);
     QCOMPARE(names.rowCount(), 3);

@@ -41,27 +41,29 @@ Item {
         fuelPicker.shownRow = Session.fuelTypeModelIndex.valid ? Session.fuelTypeModelIndex.row : -1
         seriesPicker.shownRow = Session.seriesModelIndex.valid ? Session.seriesModelIndex.row : -1
         step = filterController.isCarModelAvailable() ? 3 : fuelPicker.shownRow >= 0 ? 2 : makePicker.shownRow >= 0 ? 1 : 0
-        // A later optional pick refills the other lists: their rows move, the
-        // values stay.
-        var optional = [[engineCodePicker, Session.engineCodeModelIndex, Session.engineCodeData],
-                        [kwPicker, Session.kwModelIndex, Session.kwData],
-                        [ccmPicker, Session.ccmModelIndex, Session.ccmData],
-                        [shortNamePicker, Session.shortNameModelIndex, Session.shortNameData]]
-        for (var i = 0; i < optional.length; ++i) {
-            var picker = optional[i][0]
-            var value = optional[i][2]
-            var row = value !== undefined && value !== null ? rowOf(picker.model, picker.textRole, value) : -1
-            picker.shownRow = row >= 0 ? row : optional[i][1].valid ? optional[i][1].row : -1
-        }
+        showOptional()
         carCount = carModel.rowCount
         updateContinue()
     }
 
+    // Each optional picker shows its chosen value, "-" (row 0) without one.
+    // A pick refills the other three lists: their rows move, the values stay.
+    function showOptional() {
+        var optional = [[engineCodePicker, Session.engineCodeData], [kwPicker, Session.kwData],
+                        [ccmPicker, Session.ccmData], [shortNamePicker, Session.shortNameData]]
+        for (var i = 0; i < optional.length; ++i) {
+            var picker = optional[i][0]
+            var value = optional[i][1]
+            var row = value !== undefined && value !== null ? rowOf(picker.model, picker.textRole, value) : -1
+            picker.shownRow = Math.max(row, 0)
+        }
+    }
+
     function clearOptional() {
-        engineCodePicker.shownRow = -1
-        kwPicker.shownRow = -1
-        ccmPicker.shownRow = -1
-        shortNamePicker.shownRow = -1
+        engineCodePicker.shownRow = 0
+        kwPicker.shownRow = 0
+        ccmPicker.shownRow = 0
+        shortNamePicker.shownRow = 0
         table.clearSelection()
         updateContinue()
     }
@@ -70,12 +72,14 @@ Item {
         navigationBar.continueVisible = step === 3 && table.selectedRows.length > 0
     }
 
+    // Ending the session empties the lists too; a quick test keeps its kind.
     function cancel() {
-        filterController.reset()
-        if (documented)
+        if (documented) {
             Session.reset()
-        else
+        } else {
             Session.resetVehicleData()
+            filterController.reset()
+        }
         Vyx5Loader.back()
     }
 
@@ -185,9 +189,10 @@ Item {
                 model: engineCodeModel
                 textRole: "engine_code"
                 onPicked: {
-                    filterController.handleEngineCode(row)
                     Session.engineCodeModelIndex = engineCodeModel.index(row, 0)
                     Session.engineCodeData = engineCodeModel.data(row, "engine_code")
+                    filterController.handleEngineCode(row)
+                    page.showOptional()
                 }
             }
             Vyx5Picker {
@@ -198,9 +203,10 @@ Item {
                 model: kwModel
                 textRole: "kw"
                 onPicked: {
-                    filterController.handleKw(row)
                     Session.kwModelIndex = kwModel.index(row, 0)
                     Session.kwData = kwModel.data(row, "kw")
+                    filterController.handleKw(row)
+                    page.showOptional()
                 }
             }
             Vyx5Picker {
@@ -211,9 +217,10 @@ Item {
                 model: ccmModel
                 textRole: "ccm"
                 onPicked: {
-                    filterController.handleCcm(row)
                     Session.ccmModelIndex = ccmModel.index(row, 0)
                     Session.ccmData = ccmModel.data(row, "ccm")
+                    filterController.handleCcm(row)
+                    page.showOptional()
                 }
             }
             Vyx5Picker {
@@ -224,9 +231,10 @@ Item {
                 model: shortNameModel
                 textRole: "name"
                 onPicked: {
-                    filterController.handleShortName(row)
                     Session.shortNameModelIndex = shortNameModel.index(row, 0)
                     Session.shortNameData = shortNameModel.data(row, "name")
+                    filterController.handleShortName(row)
+                    page.showOptional()
                 }
             }
         }

@@ -124,7 +124,6 @@ Item {
     function endQuickTest() {
         MeasureControl.reset()
         Session.reset()
-        filterController.reset()
         toStartView()
     }
 
