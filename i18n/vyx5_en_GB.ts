@@ -2373,6 +2373,10 @@
         <source>WLAN-Konfiguration zurücksetzen</source>
         <translation>Reset WLAN configuration</translation>
     </message>
+    <message>
+        <source>Bitte SSID und WLAN-Passwort prüfen.</source>
+        <translation>Please check the SSID and WLAN password.</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5WlanStaticPreferences</name>

@@ -135,7 +135,11 @@ void TestWlanProgram::newUserSetsUpTheWorkshopWlan()
     QCOMPARE(programtest::text("shownIpText"), QString("192.168.10.23"));
     QCOMPARE(programtest::text("shownSsidText"), QString("Werkstatt"));
     screenshot("tested");
-    closeMessage();
+    // A success informs and is closed by OK.
+    QCOMPARE(programtest::findObject("wlanMessage")->property("dialogIconChar").toString(), QString("i"));
+    QVERIFY(!programtest::isShown("dialogCancelButton"));
+    QVERIFY(tap("dialogAcceptButton", "wlanMessage"));
+    QTRY_VERIFY(!isOpen("wlanMessage"));
     screenshot("page");
     QCOMPARE(wlanState("interface"), QString("down"));
     QFile::remove(QString::fromStdString(g_root->file("/wlansim/ping.delay")));
@@ -156,14 +160,17 @@ void TestWlanProgram::failedConnections_data()
 {
     QTest::addColumn<QString>("passphrase");
     QTest::addColumn<QStringList>("simulator");
-    QTest::newRow("wrong passphrase") << "falsch1234" << QStringList();
-    QTest::newRow("no DHCP answer") << "werkstatt2024" << QStringList{"wlan", "dhcp", "fail"};
+    QTest::addColumn<QString>("hint");
+    // A refused connection points at SSID and passphrase.
+    QTest::newRow("wrong passphrase") << "falsch1234" << QStringList() << "\nBitte SSID und WLAN-Passwort prüfen.";
+    QTest::newRow("no DHCP answer") << "werkstatt2024" << QStringList{"wlan", "dhcp", "fail"} << QString();
 }
 
 void TestWlanProgram::failedConnections()
 {
     QFETCH(QString, passphrase);
     QFETCH(QStringList, simulator);
+    QFETCH(QString, hint);
     if (!simulator.isEmpty())
         QVERIFY(programtest::ctl(simulator));
     // The same passphrase as stored starts no test: forget it first.
@@ -173,8 +180,9 @@ void TestWlanProgram::failedConnections()
     enterPassphrase(passphrase);
     QTRY_COMPARE_WITH_TIMEOUT(message(),
                               QString("Verbindung zum Drahtlosnetzwerk kann nicht hergestellt werden. Bitte Einstellungen "
-                                      "prüfen."),
+                                      "prüfen.") + hint,
                               20000);
+    QCOMPARE(programtest::findObject("wlanMessage")->property("dialogIconChar").toString(), QString("!"));
     closeMessage();
     QVERIFY(!programtest::isShown("wlanSymbol"));
     QCOMPARE(wlanState("interface"), QString("down"));

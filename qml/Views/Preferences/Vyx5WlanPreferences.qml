@@ -38,11 +38,20 @@ Item {
         macAddress = NetworkControl.getMacAddress()
     }
 
+    // A warning ("!", or `icon`) closed by cancel.
     function showMessage(title, text, icon) {
         message.title = title
         message.text = text
         message.dialogIconChar = icon === undefined ? "!" : icon
+        message.acceptButton = false
+        message.cancelButton = true
         message.open()
+    }
+    // A success: the information icon and OK.
+    function showSuccess(title, text) {
+        showMessage(title, text, "i")
+        message.acceptButton = true
+        message.cancelButton = false
     }
 
     function restoreChoice() {
@@ -82,11 +91,16 @@ Item {
         NetworkControl.connectWifi(true)
     }
 
-    function endTest(title, text) {
+    // Ends a connection test with its outcome, shown while the test's
+    // dialog was still open (not cancelled).
+    function endTest(title, text, succeeded) {
         testRunning = false
         if (waitDialog.opened) {
             waitDialog.close()
-            showMessage(title, text)
+            if (succeeded)
+                showSuccess(title, text)
+            else
+                showMessage(title, text)
         }
         NetworkControl.disableWifi()
     }
@@ -113,12 +127,17 @@ Item {
                 NetworkControl.testConnection()
         }
         function onConnectionTestOk() {
-            page.endTest(qsTr("Information"), qsTr("Verbindung zum Server konnte hergestellt werden."))
+            page.endTest(qsTr("Information"), qsTr("Verbindung zum Server konnte hergestellt werden."), true)
         }
+        // Cause 1: the access point refused the connection, most often a
+        // wrong SSID or passphrase.
         function onConnectionError(errorCause) {
-            page.endTest(qsTr("Information"),
-                         errorCause === 3 ? qsTr("Verbindung zum Server kann nicht hergestellt werden. Bitte Einstellungen prüfen.")
-                                          : qsTr("Verbindung zum Drahtlosnetzwerk kann nicht hergestellt werden. Bitte Einstellungen prüfen."))
+            var text = errorCause === 3
+                    ? qsTr("Verbindung zum Server kann nicht hergestellt werden. Bitte Einstellungen prüfen.")
+                    : qsTr("Verbindung zum Drahtlosnetzwerk kann nicht hergestellt werden. Bitte Einstellungen prüfen.")
+            if (errorCause === 1)
+                text += "\n" + qsTr("Bitte SSID und WLAN-Passwort prüfen.")
+            page.endTest(qsTr("Information"), text, false)
         }
     }
 
@@ -240,7 +259,8 @@ Item {
         onRejected: page.restoreChoice()
     }
 
-    // Every message of the page: its title, text and icon, closed by cancel.
+    // Every message of the page: its title, text and icon; closed by cancel,
+    // a success by OK.
     Vyx5Dialog {
         id: message
         objectName: "wlanMessage"
