@@ -100,7 +100,9 @@ int SU_Updater::checkForUpdate(tag_SC_UpdateSource_t source, const tag_SC_SwVers
 int SU_Updater::triggerUpdate(tag_SC_UpdateSource_t source, const tag_SC_SwVersion_t &version,
                               const std::string &server, const std::string &directory, bool debug)
 {
-    std::ofstream progress(devicePath(PROGRESS_FILE), std::ios::out | std::ios::trunc);
+    // Appending: the installer appends its records to the same file, and the
+    // "c" of a failure must come after them, not over the first one.
+    std::ofstream progress(devicePath(PROGRESS_FILE), std::ios::out | std::ios::app);
     const unsigned numbers[4] = {version.major, version.minor, version.patch, version.build};
     const std::string updateDir = devicePath(UPDATE_DIR);
     const std::string mountPoint = devicePath(MOUNT_SDUPDATE);

@@ -133,17 +133,20 @@ protected:
 
 } // namespace
 
+// The daemon's "c" follows the installer's records, so a reader already past
+// them still sees it.
 TEST_F(UpdateRun, FailingInstallerEndsTheRequestWithGeneralError)
 {
-    board.usbPackage(withInstaller("exit 3\n"));
+    board.usbPackage(withInstaller("printf a >>" + PROGRESS + "\nsleep 0.2\nexit 3\n"));
     boot();
     request(SC_UPDATE_SOURCE_USB, false);
     awaitRequest();
     EXPECT_TRUE(LogCapture::contains("triggerUpdateMechanism(): error running installer from " + file(INSTALLER_PATH)
                                      + ": status: 3\n"));
     // The reader's state 6 (from the daemon's "c") and the worker's error race.
-    EXPECT_EQ(without(messages(), "(32,38) 6"), (Messages{"(32,38) 2", "(32,20) 1", "(32,35) 1", "(32,20) 0"}));
-    EXPECT_EQ(messages().size(), 5u);
+    EXPECT_EQ(without(messages(), "(32,38) 6"),
+              (Messages{"(32,38) 2", "(32,20) 1", "(32,38) 3", "(32,35) 1", "(32,20) 0"}));
+    EXPECT_EQ(messages().size(), 6u);
     EXPECT_EQ(board.env(UBOOT_VAR_UPDATE_STATE), "inactive");
     EXPECT_EQ(board.sdUpdateEntries(), "");
 }
