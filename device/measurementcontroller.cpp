@@ -385,7 +385,11 @@ bool MeasurementController::finalize(bool saveOrSend)
         return false;
     }
     QSqlDatabase db = HistoryDatabase::database();
-    db.transaction();
+    // Without a transaction of its own each row would commit alone.
+    if (!db.transaction()) {
+        qDebug() << " Aborting - can't begin transaction";
+        return false;
+    }
     const qlonglong measurementId = m_session->storeMeasurement();
     if (measurementId == -1) {
         qDebug() << " Aborting - invalid measurement ID!";

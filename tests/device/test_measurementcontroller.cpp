@@ -89,6 +89,7 @@ private slots:
     void liveVerdictsAreTheReportsVerdicts();
     void collectResultsListsAfterValuesByKey();
     void finalizeStoresEverythingOrNothing();
+    void finalizeFailsWhenItsTransactionCannotBegin();
     void finalizeWithoutSessionOrCar();
     void finalizeQueuesTheReport();
 
@@ -573,6 +574,27 @@ void TestMeasurementController::finalizeStoresEverythingOrNothing()
     QVERIFY(!m_control->hasMeasurement());
     QCOMPARE(m_session->sessionType(), Vyx5SessionConfig::NoSession);
     QCOMPARE(m_session->carHistoryId(), -1);
+}
+
+// A BEGIN refused (here: a transaction already open on the connection)
+// stores nothing, even once that other transaction commits.
+void TestMeasurementController::finalizeFailsWhenItsTransactionCannotBegin()
+{
+    documentedSession();
+    measure(Measurement::LowBeam, Measurement::LeftBeam, result(-1.25f, 0.25f));
+    QSqlDatabase db = HistoryDatabase::database();
+    QVERIFY(db.transaction());
+    {
+        DebugCapture debug;
+        QVERIFY(!m_control->finalize(false));
+        QVERIFY(debug.hasLine(" Aborting - can't begin transaction"));
+    }
+    QVERIFY(db.commit());
+    QCOMPARE(count("SELECT COUNT(*) FROM measurements"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM measure_results"), 0);
+    QVERIFY(m_control->hasMeasurement());
+    QVERIFY(m_control->finalize(false));
+    QCOMPARE(count("SELECT COUNT(*) FROM measure_results"), 2);
 }
 
 void TestMeasurementController::finalizeWithoutSessionOrCar()
