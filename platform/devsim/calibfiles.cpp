@@ -1,6 +1,7 @@
 #include "calibfiles.h"
 
 #include "qdevicepath.h"
+#include "usbstick.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -164,17 +167,22 @@ bool writeCalibXml(const Element &element)
     // An unreadable file stays: a new one would lose its other elements.
     if (document.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
+    // The commit flushes the file; the folder is flushed for its rename.
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(document) == document.size() && file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(document) == document.size() && file.commit()
+        && vyx::flushToMedium(QFile::encodeName(QFileInfo(path).path()).toStdString());
 }
 
+// Appends the line and flushes the log and its folder to the card.
 bool appendLog(const QString &line)
 {
     const QString path = vyx::qDevicePath(QString::fromLatin1(CALIB_LOG));
     QDir().mkpath(QFileInfo(path).path());
     QFile log(path);
     const QByteArray bytes = line.toUtf8() + '\n';
-    return log.open(QIODevice::WriteOnly | QIODevice::Append) && log.write(bytes) == bytes.size();
+    // The folder too: the log may have just been created.
+    return log.open(QIODevice::WriteOnly | QIODevice::Append) && log.write(bytes) == bytes.size() && log.flush()
+        && ::fsync(log.handle()) == 0 && vyx::flushToMedium(QFile::encodeName(QFileInfo(path).path()).toStdString());
 }
 
 } // namespace

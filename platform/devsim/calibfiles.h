@@ -4,7 +4,8 @@
 // VYX_ROOT) gets the new values in the calibrated element only, through a
 // temporary file and a rename, so a reader sees the old or the new file
 // whole; "/mnt/sdcard/.vyx5/log/calibrations.log" gets one line per
-// calibration.
+// calibration. Both reach the card (flushed, with their folder) before a
+// calibration counts as written.
 
 #include <QDateTime>
 #include <QString>
