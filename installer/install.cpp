@@ -216,7 +216,12 @@ bool SU_Install::getUpdateState(std::ostream &progress, std::string &value, int 
 {
     if (getUbootEnvironmentVariable(UBOOT_VAR_UPDATE_STATE, value))
         return true;
-    resetAndReboot(progress, "cannot get updateState");
+    // Booted from the SD card, the second stage may have erased a NAND
+    // partition already: the SD card's system must stay the one that boots.
+    std::string device;
+    checkBootDevice(device);
+    const std::string bootFrom = device == BOOT_DEVICE_SDCARD ? BOOT_FROM_MMC : BOOT_DEVICE_NAND;
+    resetAndReboot(progress, "cannot get updateState", bootFrom);
     code = 1;
     return false;
 }

@@ -33,7 +33,8 @@ public:
     // installer, sets `code` to its exit code (1 and a rollback when the copy
     // failed) and returns false.
     static bool checkRunEnvironment(std::ostream &progress, std::string &exeDir, int &code);
-    // Reads `updateState`; a failure rolls back with code 1.
+    // Reads `updateState`; a failure rolls back with code 1, keeping the SD
+    // card as the boot device when booted from it.
     static bool getUpdateState(std::ostream &progress, std::string &value, int &code);
     // "nand" or "sdcard" from the kernel command line; false (device left as
     // it is) when unreadable or neither.

@@ -75,6 +75,36 @@ TEST_F(Deployer, SecondStageFailuresRestoreWhatWasWritten)
     }
 }
 
+namespace {
+
+// An unreadable updateState rolls back without touching the flash; the boot
+// device left is `bootFrom`.
+void checkUnreadableUpdateState(Deployer &d, const std::string &bootFrom)
+{
+    d.failAlways("fw_printenv", UBOOT_VAR_UPDATE_STATE);
+    EXPECT_EQ(d.run(), 1);
+    EXPECT_EQ(d.letters(), "c");
+    EXPECT_EQ(d.env(UBOOT_VAR_UPDATE_ERROR), "cannot get updateState");
+    EXPECT_EQ(d.env(UBOOT_VAR_BOOT_FROM), bootFrom);
+    EXPECT_EQ(d.env(UBOOT_VAR_UPDATE_RESULT), UPDATE_RESULT_ROLLBACK);
+    EXPECT_EQ(d.callsStartingWith("nandwrite"), Calls{});
+    EXPECT_EQ(d.callsStartingWith("reboot"), Calls{"reboot -f"});
+}
+
+} // namespace
+
+TEST_F(Deployer, UnreadableUpdateStateFromNandRollsBack)
+{
+    checkUnreadableUpdateState(*this, BOOT_DEVICE_NAND);
+}
+
+// The second stage may have erased NAND already: the SD card stays the boot device.
+TEST_F(Deployer, UnreadableUpdateStateFromTheSdCardKeepsBootingIt)
+{
+    afterFirstStage();
+    checkUnreadableUpdateState(*this, BOOT_FROM_MMC);
+}
+
 TEST_F(Deployer, SecondStageBootedFromNandOnlyEndsTheUpdate)
 {
     afterFirstStage();
