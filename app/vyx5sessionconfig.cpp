@@ -154,6 +154,14 @@ void Vyx5SessionConfig::checkRemoveCarWithoutHistory(int carhistoryId)
         HistoryDatabase::deleteCarHistoryEntry(id);
 }
 
+void Vyx5SessionConfig::dropStoredCarWithoutResults()
+{
+    if (HistoryDatabase::countResultsForCarHistoryId(m_carHistoryId) != 0)
+        return;
+    HistoryDatabase::deleteCarHistoryEntry(m_carHistoryId);
+    put(m_carHistoryId, qlonglong(-1), &Vyx5SessionConfig::carHistoryIdChanged);
+}
+
 qlonglong Vyx5SessionConfig::storeMeasurement()
 {
     return HistoryDatabase::storeMeasurement(int(m_carHistoryId), m_norm, m_vehicleType, m_rake, m_fogRake,

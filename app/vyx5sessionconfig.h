@@ -138,6 +138,11 @@ public:
     // Deletes the car when nothing is stored for it and it was not typed in
     // by hand; a failed count keeps it.
     Q_INVOKABLE void checkRemoveCarWithoutHistory(int carhistoryId);
+    // Going back from a new vehicle's additional data: the car the customer
+    // form stored leaves the history again when nothing is stored for it,
+    // typed in by hand or not, so that continuing again stores it once. The
+    // session has no car afterwards; a failed count keeps it.
+    Q_INVOKABLE void dropStoredCarWithoutResults();
 
 public slots:
     void setSessionType(Vyx5SessionConfig::SessionType value);

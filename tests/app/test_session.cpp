@@ -274,11 +274,13 @@ void TestSession::checkRemoveCarWithoutHistory_data()
 {
     QTest::addColumn<QString>("car");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("no measurement") << "plain" << false;
-    QTest::newRow("measurements without results") << "measured" << false;
-    QTest::newRow("typed in by hand") << "manual" << true;
-    QTest::newRow("with results") << "results" << true;
-    QTest::newRow("results not countable") << "count fails" << true;
+    // Kept by dropStoredCarWithoutResults as well.
+    QTest::addColumn<bool>("keptOnBack");
+    QTest::newRow("no measurement") << "plain" << false << false;
+    QTest::newRow("measurements without results") << "measured" << false << false;
+    QTest::newRow("typed in by hand") << "manual" << true << false;
+    QTest::newRow("with results") << "results" << true << true;
+    QTest::newRow("results not countable") << "count fails" << true << true;
 }
 
 void TestSession::checkRemoveCarWithoutHistory()
@@ -305,7 +307,14 @@ void TestSession::checkRemoveCarWithoutHistory()
 
     Session session;
     session.checkRemoveCarWithoutHistory(int(id));
-    QCOMPARE(History::count(QString("SELECT count(*) FROM carhistory WHERE id = %1").arg(id)), kept ? 1 : 0);
+    const QString count = QString("SELECT count(*) FROM carhistory WHERE id = %1").arg(id);
+    QCOMPARE(History::count(count), kept ? 1 : 0);
+
+    QFETCH(bool, keptOnBack);
+    session.reuseCarFromHistory(int(id));
+    session.dropStoredCarWithoutResults();
+    QCOMPARE(History::count(count), keptOnBack ? 1 : 0);
+    QCOMPARE(session.carHistoryId(), keptOnBack ? id : -1);
 }
 
 void TestSession::tryLoadMeasurementData()

@@ -128,6 +128,16 @@ QString storedCar(qlonglong id)
     return values.join('|');
 }
 
+int storedCars()
+{
+    QSqlQuery query(HistoryDatabase::database());
+    return query.exec("SELECT count(*) FROM carhistory") && query.next() ? query.value(0).toInt() : -1;
+}
+
+// "Neues Fahrzeug" to the customer form, with the first catalogue vehicle
+// or one typed in.
+void toCustomerForm(bool typedIn);
+
 // The navigation bar's right-hand row moves its buttons when one of them
 // hides; taps the one named once it lies inside the window again.
 bool tapNavigation(const QString &name)
@@ -147,6 +157,22 @@ void openNewVehicle()
     QCOMPARE(session()->property("sessionType").toInt(), 2);
 }
 
+void toCustomerForm(bool typedIn)
+{
+    openNewVehicle();
+    if (typedIn) {
+        QVERIFY(programtest::tap("manualEntry"));
+        QTRY_VERIFY(page().endsWith("Vyx5ManualCarData.qml"));
+        fill("manualMaker", "Nordwerk");
+        fill("manualModel", "Roadster");
+    } else {
+        chooseModel();
+        QVERIFY(programtest::tap("tableRow0", "carTable"));
+    }
+    QVERIFY(tapNavigation("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
+}
+
 } // namespace
 
 class TestVehicleSelectionProgram : public QObject
@@ -162,6 +188,9 @@ private slots:
     void homeResetsEveryList();
     void quickTestWithoutCustomer();
     void everyEndingStartsAfresh();
+    void backAndForthStoresOneVehicle();
+    void homeAndCancelAtEachStep_data();
+    void homeAndCancelAtEachStep();
 };
 
 void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
@@ -383,6 +412,77 @@ void TestVehicleSelectionProgram::everyEndingStartsAfresh()
         QVERIFY(programtest::tap("homeButton"));
         toStart();
     }
+}
+
+// Continue from the customer form, back from the additional data and
+// continue again: one vehicle in the history, with what was entered last.
+void TestVehicleSelectionProgram::backAndForthStoresOneVehicle()
+{
+    for (const bool typedIn : {true, false}) {
+        const int before = storedCars();
+        toCustomerForm(typedIn);
+        fill("customerName", "Hin Her");
+        QVERIFY(tapNavigation("navContinue"));
+        QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+        QCOMPARE(storedCars(), before + 1);
+        QVERIFY(tapNavigation("navCancel"));
+        QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
+        QCOMPARE(storedCars(), before);
+        fill("licensePlate", "HH-1");
+        QVERIFY(tapNavigation("navContinue"));
+        QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+        QCOMPARE(storedCars(), before + 1);
+        const qlonglong id = session()->property("carHistoryId").toLongLong();
+        QCOMPARE(storedCar(id).section('|', 3, 4), QString("Hin Her|HH-1"));
+        QVERIFY(programtest::tap("homeButton"));
+        QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
+    }
+}
+
+// What home and cancel leave in the history, from the customer form and
+// from the additional data, for both kinds of vehicle: cancel walks back out
+// of the selection, removing what it stored; home keeps a vehicle once the
+// customer form is done.
+void TestVehicleSelectionProgram::homeAndCancelAtEachStep_data()
+{
+    QTest::addColumn<bool>("typedIn");
+    QTest::addColumn<bool>("customerDone");
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<int>("stored");
+    for (const bool typedIn : {false, true}) {
+        const char *kind = typedIn ? "typed in" : "catalogue";
+        QTest::addRow("%s, customer form, home", kind) << typedIn << false << true << 0;
+        QTest::addRow("%s, customer form, cancel", kind) << typedIn << false << false << 0;
+        QTest::addRow("%s, additional data, home", kind) << typedIn << true << true << 1;
+        QTest::addRow("%s, additional data, cancel", kind) << typedIn << true << false << 0;
+    }
+}
+
+void TestVehicleSelectionProgram::homeAndCancelAtEachStep()
+{
+    QFETCH(bool, typedIn);
+    QFETCH(bool, customerDone);
+    QFETCH(bool, home);
+    QFETCH(int, stored);
+    const int before = storedCars();
+    toCustomerForm(typedIn);
+    fill("customerName", "Schritt");
+    if (customerDone) {
+        QVERIFY(tapNavigation("navContinue"));
+        QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    }
+    if (home) {
+        QVERIFY(programtest::tap("homeButton"));
+    } else {
+        while (!page().endsWith("Vyx5DocumentedTest.qml")) {
+            const QString from = page();
+            QVERIFY(tapNavigation("navCancel"));
+            QTRY_VERIFY(page() != from);
+        }
+    }
+    QTRY_VERIFY(page().endsWith(home ? "Vyx5StartView.qml" : "Vyx5DocumentedTest.qml"));
+    QCOMPARE(storedCars(), before + stored);
+    QCOMPARE(session()->property("sessionType").toInt(), 0);
 }
 
 int main(int argc, char **argv)

@@ -39,8 +39,9 @@ Item {
         fogRakeSae.text = String(Math.round(Session.fogRake_SAE / 10))
     }
 
-    // Back or cancel: a documented vehicle without measurements leaves the
-    // history again; from the history the way back leads to it.
+    // Back or cancel: a new documented vehicle without measurements leaves
+    // the history again (continuing stores it anew), one chosen in the history
+    // unless it was typed in; from the history the way back leads to it.
     function leave() {
         var type = Session.sessionType
         // A workshop order taken without choosing a variant is interrupted.
@@ -50,7 +51,9 @@ Item {
             AsanetworkModel.stop()
             NetworkControl.disableWifi()
         }
-        if (type === SessionType.DocumentedSession || type === SessionType.DocumentedHistorySession)
+        if (type === SessionType.DocumentedSession)
+            Session.dropStoredCarWithoutResults()
+        else if (type === SessionType.DocumentedHistorySession)
             Session.checkRemoveCarWithoutHistory(Session.carHistoryId)
         if (type === SessionType.DocumentedHistorySession) {
             Vyx5Loader.setSource("/qml/Views/Measurement/Vyx5DocumentedTest.qml", true)
