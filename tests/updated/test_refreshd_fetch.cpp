@@ -196,6 +196,7 @@ TEST_F(UpdateFetch, UsbPackagesAreVerifiedThenJudgedByVersion)
         board.tools.makeEnvironment({"updateState=inactive"});
         board.root.write(SD_PART_UPDATE + "/etc/old-root.txt", "old\n");
         fs::remove(file("/mnt/usb/" + PACKAGE_FILE));
+        fs::remove(file(PROGRESS_FILE)); // each update starts with a new one
         if (c.onStick)
             board.usbPackage(c.spec);
         LogCapture::clear();
