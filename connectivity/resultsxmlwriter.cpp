@@ -3,6 +3,7 @@
 #include "awnxpars.h"
 #include "orderdata.h"
 #include "ordertext.h"
+#include "slope.h"
 
 #include <QCoreApplication>
 

@@ -12,13 +12,13 @@ int startCommand(CalibrationController::CalibType type)
 {
     switch (type) {
     case CalibrationController::CT_HVCalib:
-        return CalibrationController::CmdStartHV;
+        return GUI_CALIB_START_HV;
     case CalibrationController::CT_BlackLevelCalib:
-        return CalibrationController::CmdStartBlackLevel;
+        return GUI_CALIB_START_BLACK_LEVEL;
     case CalibrationController::CT_IlluminationCalib_64:
-        return CalibrationController::CmdStartIllumination;
+        return GUI_CALIB_START_ILLUMINATION;
     case CalibrationController::CT_HVCalibCheck:
-        return CalibrationController::CmdStartHVCheck;
+        return GUI_CALIB_START_HV_CHECK;
     default:
         return -1;
     }
@@ -51,11 +51,11 @@ void CalibrationController::sendCommand(uint32_t command)
     QuorixController::sendMessage(MSG_ID_GUI_CALIB_CMD, sizeof message, &message);
 }
 
-// The measurement's stop command: word 1 = 1, every other word 0.
+// The measurement's stop ends a calibration too.
 void CalibrationController::sendMeasureStop()
 {
     Msg_GUI_MeasureCmd_t message{};
-    message.command = 1;
+    message.command = GUI_MEASURE_STOP;
     QuorixController::sendMessage(MSG_ID_GUI_MEASURE_CMD, sizeof message, &message);
 }
 
@@ -84,7 +84,7 @@ void CalibrationController::continueCalibration()
         return;
     }
     if (isIlluminationStage())
-        sendCommand(CmdContinue);
+        sendCommand(GUI_CALIB_CONTINUE);
 }
 
 void CalibrationController::finishCalibration()
@@ -98,7 +98,7 @@ void CalibrationController::finishCalibration()
         m_firstWriteWait = {true, 0};
     } else {
         m_secondWriteWait = {true, 0};
-        sendCommand(CmdWriteFirst);
+        sendCommand(GUI_CALIB_WRITE_FIRST);
     }
 }
 
@@ -133,7 +133,7 @@ void CalibrationController::handleMeasuredValues(Msg_IP_MeasurementResult_t resu
     setHVPercentY(result.pitchPercent);
     // The record has no fields for the written horizontal angle and lux-curve
     // slope: those two stay as they are rather than repeat the black level.
-    if (result.flags == kFlagsWritten) {
+    if (result.flags == IP_RESULT_CALIB_WRITTEN) {
         setCalibWrittenBlackLevelValue(result.blackLevel);
         setCalibWrittenHVPosXValue(result.hvPointX);
         setCalibWrittenHVPosYValue(result.hvPointY);
@@ -143,30 +143,30 @@ void CalibrationController::handleMeasuredValues(Msg_IP_MeasurementResult_t resu
     if (m_firstWriteWait.on && ++m_firstWriteWait.count >= kWriteWait) {
         m_firstWriteWait.on = false;
         m_secondWriteWait = {true, 0};
-        sendCommand(CmdWriteFirst);
+        sendCommand(GUI_CALIB_WRITE_FIRST);
     }
     if (m_secondWriteWait.on && ++m_secondWriteWait.count >= kWriteWait) {
         m_secondWriteWait.on = false;
-        sendCommand(CmdWriteSecond);
+        sendCommand(GUI_CALIB_WRITE_SECOND);
     }
 }
 
 void CalibrationController::handleCalibStatus(Msg_IP_CalibStatus_t status)
 {
     switch (status.status) {
-    case kStatusNextStage:
-    case kStatusLastStage:
+    case IP_CALIB_STATUS_NEXT_STAGE:
+    case IP_CALIB_STATUS_LAST_STAGE:
         // Set directly: the views re-read the stage on nextCalibrationStep.
         if (isIlluminationStage())
             m_calibType = CalibType(m_calibType + 1);
         emit nextCalibrationStep();
         break;
-    case kStatusWritten:
+    case IP_CALIB_STATUS_WRITTEN:
         m_secondWriteWait.on = false;
         setCalibWrittenSuccessfully(true);
         emit writeCalibrationResult();
         break;
-    case kStatusWriteFailed:
+    case IP_CALIB_STATUS_WRITE_FAILED:
         setCalibWrittenSuccessfully(false);
         emit writeCalibrationResult();
         break;

@@ -51,23 +51,6 @@ public:
     };
     Q_ENUM(CalibType)
 
-    // The commands of (49,4).
-    enum Command : uint32_t {
-        CmdStartBlackLevel = 0,
-        CmdStartHV = 1,
-        CmdStartHVCheck = 2,
-        CmdStartIllumination = 3,
-        CmdWriteFirst = 4,
-        CmdWriteSecond = 5,
-        CmdContinue = 6,
-    };
-    // The statuses of (48,16) acted on.
-    static constexpr uint32_t kStatusNextStage = 4;
-    static constexpr uint32_t kStatusLastStage = 5;
-    static constexpr uint32_t kStatusWritten = 6;
-    static constexpr uint32_t kStatusWriteFailed = 7;
-    // The flags word of the result that carries the written values.
-    static constexpr uint32_t kFlagsWritten = 128;
     // Results counted before each write command.
     static constexpr int kWriteWait = 25;
 

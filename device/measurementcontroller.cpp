@@ -185,7 +185,7 @@ void MeasurementController::send(const Msg_GUI_MeasureCmd_t &command)
 void MeasurementController::sendStop()
 {
     Msg_GUI_MeasureCmd_t command{};
-    command.command = 1;
+    command.command = GUI_MEASURE_STOP;
     send(command);
 }
 
@@ -245,7 +245,7 @@ void MeasurementController::startMeasure()
     command.vehicleType = uint32_t(m_session->vehicleType());
     command.aiming = norm != 0 || m_session->drivingDirection() != 0 ? 1 : 0;
     command.inclination = targetInclination(*m_session, m_current->beamType());
-    command.command = 0;
+    command.command = GUI_MEASURE_START;
     qDebug() << "startMeasure Type:" << beamCode;
     send(command);
 }
@@ -291,7 +291,7 @@ void MeasurementController::setIsAutomaticMode(bool arg)
     m_automaticMode = arg;
     emit isAutomaticModeChanged(arg);
     Msg_GUI_MeasureCmd_t command{};
-    command.command = 2;
+    command.command = GUI_MEASURE_SET_MODE;
     command.manual = arg ? 0 : 1;
     send(command);
     m_resultCounter = 0;
@@ -308,7 +308,7 @@ void MeasurementController::handleMeasureResult(Msg_IP_MeasurementResult_t resul
         return;
     }
     if (m_waitingForStable) {
-        m_waitingForStable = (result.flags & 1u) != 0;
+        m_waitingForStable = (result.flags & IP_RESULT_NOT_STABLE) != 0;
         if (m_waitingForStable)
             return;
         if (isDocumentedSession()) {

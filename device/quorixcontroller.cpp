@@ -238,9 +238,9 @@ void QuorixController::handleProcessFrame(void *payload)
     if (!payload)
         return;
     const uint8_t id = static_cast<const Msg_IP_ProcessFrame_t *>(payload)->id;
-    if (id == 0)
+    if (id == IP_PROCESS_FRAME_BEGIN)
         emit beginOverlayBatch();
-    else if (id == 1)
+    else if (id == IP_PROCESS_FRAME_END)
         emit endOverlayBatch();
     else
         qDebug() << "Unexpected id in Msg_IP_ProcessFrame_t:" << int(id);

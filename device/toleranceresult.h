@@ -3,8 +3,6 @@
 // report and the workshop-order results: the measured values and, once the
 // tolerance checker has seen them, their windows and verdicts.
 
-#include <cmath>
-
 struct ToleranceValue
 {
     double value = 0.0;     // measured deviation in percent, set by the caller
@@ -25,10 +23,3 @@ struct AsaResultEntry
 
 // The measurement controller's name for the same record.
 using BeamResult = AsaResultEntry;
-
-// A deviation in percent of the distance (a slope) as an angle in arc
-// minutes, as reports and result files show it.
-inline double percentToArcMinutes(double percent)
-{
-    return std::atan(percent / 100.0) * 180.0 / 3.141592653589793 * 60.0;
-}

@@ -3,6 +3,7 @@
 
 #include "itolerancechecker.h"
 #include "measurement.h"
+#include "slope.h"
 #include "vyx5reportcreator.h"
 #include "vyx5reportlayout.h"
 

@@ -134,9 +134,15 @@ static_assert(sizeof(Msg_IS_Status_t) == 4, "one word");
 
 // --- Image processing ------------------------------------------------------
 
+// Msg_IP_MeasurementResult_t::flags: bit 0 set while the beam is not yet
+// stable; exactly IP_RESULT_CALIB_WRITTEN on the record that carries the
+// values a calibration wrote.
+constexpr uint32_t IP_RESULT_NOT_STABLE = 1;
+constexpr uint32_t IP_RESULT_CALIB_WRITTEN = 128;
+
 typedef struct tag_Msg_IP_MeasurementResult_t
 {
-    uint32_t flags;             // bit 0: not yet stable; 128: calibration written
+    uint32_t flags;             // IP_RESULT_*
     uint8_t reserved4[12];
     float yawPercent;           // 16
     float pitchPercent;         // 20
@@ -174,10 +180,13 @@ static_assert(offsetof(Msg_IP_MeasurementResult_t, hvAngleY) == 72, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, directionFlags) == 76, "");
 static_assert(offsetof(Msg_IP_MeasurementResult_t, reserved77) == 77, "");
 
-// Only the first byte is defined: 0 begins, 1 ends an overlay batch.
+// Msg_IP_ProcessFrame_t::id, the only byte defined.
+constexpr uint8_t IP_PROCESS_FRAME_BEGIN = 0;   // an overlay batch begins
+constexpr uint8_t IP_PROCESS_FRAME_END = 1;     // the batch is complete
+
 typedef struct tag_Msg_IP_ProcessFrame_t
 {
-    uint8_t id;
+    uint8_t id;                 // IP_PROCESS_FRAME_*
 } Msg_IP_ProcessFrame_t;
 
 static_assert(sizeof(Msg_IP_ProcessFrame_t) == 1, "process frame is one byte");
@@ -252,9 +261,15 @@ static_assert(offsetof(Msg_IP_Overlay_t, attributes) == 8, "");
 static_assert(offsetof(Msg_IP_Overlay_t, attributes.lineStyle) == 12, "");
 static_assert(offsetof(Msg_IP_Overlay_t, geometry) == 16, "");
 
+// Msg_IP_CalibStatus_t::status values that a calibration answers with.
+constexpr uint32_t IP_CALIB_STATUS_NEXT_STAGE = 4;     // brightness: waits for GUI_CALIB_CONTINUE
+constexpr uint32_t IP_CALIB_STATUS_LAST_STAGE = 5;     // brightness: the check stage follows by itself
+constexpr uint32_t IP_CALIB_STATUS_WRITTEN = 6;
+constexpr uint32_t IP_CALIB_STATUS_WRITE_FAILED = 7;
+
 typedef struct tag_Msg_IP_CalibStatus_t
 {
-    uint32_t status;
+    uint32_t status;            // IP_CALIB_STATUS_*
 } Msg_IP_CalibStatus_t;
 
 static_assert(sizeof(Msg_IP_CalibStatus_t) == 4, "");
@@ -391,10 +406,15 @@ static_assert(offsetof(Msg_IS_InclinometerData_t, status) == 8, "");
 
 // --- Commands of the GUI program ------------------------------------------
 
+// Msg_GUI_MeasureCmd_t::command.
+constexpr uint32_t GUI_MEASURE_START = 0;
+constexpr uint32_t GUI_MEASURE_STOP = 1;        // also ends a calibration; every other word 0
+constexpr uint32_t GUI_MEASURE_SET_MODE = 2;    // `manual` says which
+
 typedef struct tag_Msg_GUI_MeasureCmd_t
 {
     uint32_t norm;              // 0 ECE, else SAE
-    uint32_t command;           // 0 start, 1 stop, 2 set mode
+    uint32_t command;           // GUI_MEASURE_*
     uint32_t manual;            // 1 automatic mode off
     uint32_t vehicleType;
     uint32_t beamCode;
@@ -413,9 +433,19 @@ static_assert(offsetof(Msg_GUI_MeasureCmd_t, side) == 20, "");
 static_assert(offsetof(Msg_GUI_MeasureCmd_t, aiming) == 24, "");
 static_assert(offsetof(Msg_GUI_MeasureCmd_t, inclination) == 28, "");
 
+// Msg_GUI_CalibCmd_t::command. The brightness calibration's later stages
+// begin with GUI_CALIB_CONTINUE; the write takes both write commands in turn.
+constexpr uint32_t GUI_CALIB_START_BLACK_LEVEL = 0;
+constexpr uint32_t GUI_CALIB_START_HV = 1;
+constexpr uint32_t GUI_CALIB_START_HV_CHECK = 2;
+constexpr uint32_t GUI_CALIB_START_ILLUMINATION = 3;
+constexpr uint32_t GUI_CALIB_WRITE_FIRST = 4;
+constexpr uint32_t GUI_CALIB_WRITE_SECOND = 5;
+constexpr uint32_t GUI_CALIB_CONTINUE = 6;
+
 typedef struct tag_Msg_GUI_CalibCmd_t
 {
-    uint32_t command;
+    uint32_t command;           // GUI_CALIB_*
 } Msg_GUI_CalibCmd_t;
 
 static_assert(sizeof(Msg_GUI_CalibCmd_t) == 4, "");

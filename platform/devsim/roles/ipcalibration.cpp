@@ -6,11 +6,6 @@ namespace devsim {
 
 namespace {
 
-constexpr uint32_t FLAGS_WRITTEN = 128;
-constexpr uint32_t STATUS_NEXT_STAGE = 4;
-constexpr uint32_t STATUS_LAST_STAGE = 5;
-constexpr uint32_t STATUS_WRITTEN = 6;
-constexpr uint32_t STATUS_WRITE_FAILED = 7;
 constexpr double PIXELS_PER_PERCENT = 40.0;
 const char *const STAGE_NAMES[] = {"64", "32", "1", "check"};
 // By IpCalibration::Kind.
@@ -26,21 +21,28 @@ IpCalibration::IpCalibration(RoleHost &host, DevSimRole &role) : m_host(host), m
 
 void IpCalibration::command(uint32_t command)
 {
-    static const Kind STARTS[] = {Kind::BlackLevel, Kind::HV, Kind::HVCheck, Kind::Illumination};
-    if (command <= 3) {
-        start(STARTS[command]);
-        return;
+    switch (command) {
+    case GUI_CALIB_START_BLACK_LEVEL:
+        return start(Kind::BlackLevel);
+    case GUI_CALIB_START_HV:
+        return start(Kind::HV);
+    case GUI_CALIB_START_HV_CHECK:
+        return start(Kind::HVCheck);
+    case GUI_CALIB_START_ILLUMINATION:
+        return start(Kind::Illumination);
+    default:
+        break;
     }
     if (m_kind == Kind::None) {
         m_host.note(QString("calib: command %1 without calibration").arg(command));
         return;
     }
-    if (command == 4) {
+    if (command == GUI_CALIB_WRITE_FIRST) {
         m_writeRequested = true;
         m_host.note("calib: write requested");
-    } else if (command == 5) {
+    } else if (command == GUI_CALIB_WRITE_SECOND) {
         write();
-    } else if (command == 6 && m_awaitingContinue) {
+    } else if (command == GUI_CALIB_CONTINUE && m_awaitingContinue) {
         m_awaitingContinue = false;
         ++m_stage;
         m_stageCount = 0;
@@ -80,10 +82,10 @@ void IpCalibration::sendResult()
         return;
     if (m_stage < 2) {
         m_awaitingContinue = true;
-        sendStatus(STATUS_NEXT_STAGE);
+        sendStatus(IP_CALIB_STATUS_NEXT_STAGE);
     } else {
         m_stage = CHECK_STAGE;
-        sendStatus(STATUS_LAST_STAGE);
+        sendStatus(IP_CALIB_STATUS_LAST_STAGE);
     }
 }
 
@@ -93,7 +95,7 @@ void IpCalibration::write()
     m_writeRequested = false;
     if (!requested || m_fail) {
         m_host.note(requested ? "calib: write failed" : "calib: write without request");
-        sendStatus(STATUS_WRITE_FAILED);
+        sendStatus(IP_CALIB_STATUS_WRITE_FAILED);
         return;
     }
     const CalibKind written = m_kind == Kind::BlackLevel ? CalibKind::BlackLevel
@@ -101,12 +103,12 @@ void IpCalibration::write()
                                                          : CalibKind::Illumination;
     if (m_kind != Kind::HVCheck && !writeCalibration(written, m_values, QDateTime::currentDateTime())) {
         m_host.note("calib: files not written");
-        sendStatus(STATUS_WRITE_FAILED);
+        sendStatus(IP_CALIB_STATUS_WRITE_FAILED);
         return;
     }
     m_host.note(m_kind == Kind::HVCheck ? "calib: checked" : "calib: written");
-    sendRecord(FLAGS_WRITTEN);
-    sendStatus(STATUS_WRITTEN);
+    sendRecord(IP_RESULT_CALIB_WRITTEN);
+    sendStatus(IP_CALIB_STATUS_WRITTEN);
 }
 
 void IpCalibration::sendRecord(uint32_t flags)

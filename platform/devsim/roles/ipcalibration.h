@@ -1,16 +1,20 @@
 #pragma once
 // The camera calibrations of the image processing (part of the ip role).
 //
-// (49,4) 0 to 3 start the black-level, HV, HV-check or brightness
-// calibration: from then on a result (48,7) every period carries the black
-// level, HV point, HV percent (40 pixels a percent, from 320/240), HV angle y
-// and the stage's brightness. The brightness runs in stages 64, 32 and 1:
-// after `stage` results of stage 64 or 32 it answers status 4 and waits for
-// (49,4) 6 to begin the next; after stage 1 it answers 5 and goes on to the
-// check stage by itself (the GUI has no command for it). (49,4) 4 is noted;
-// 5 after 4 writes the calibration (a check writes nothing), sends a result
-// with flags 128 and the written values, then status 6; 5 without 4, or
-// with result=fail, answers 7 and writes nothing. (49,2) stop ends it.
+// The GUI_CALIB_START_* commands (49,4) start the black-level, HV, HV-check
+// or brightness calibration: from then on a result (48,7) every period
+// carries the black level, HV point, HV percent (40 pixels a percent, from
+// 320/240), HV angle y and the stage's brightness. The brightness runs in
+// stages 64, 32 and 1: after `stage` results of stage 64 or 32 it answers
+// IP_CALIB_STATUS_NEXT_STAGE and waits for GUI_CALIB_CONTINUE to begin the
+// next; after stage 1 it answers IP_CALIB_STATUS_LAST_STAGE and goes on to
+// the check stage by itself (the GUI has no command for it).
+// GUI_CALIB_WRITE_FIRST is noted; GUI_CALIB_WRITE_SECOND after it writes the
+// calibration (a check writes nothing), sends a result flagged
+// IP_RESULT_CALIB_WRITTEN with the written values, then
+// IP_CALIB_STATUS_WRITTEN; the second without the first, or with
+// result=fail, answers IP_CALIB_STATUS_WRITE_FAILED and writes nothing. The
+// measurement's stop (49,2) ends it.
 //
 // Verb: calib hv-x= hv-y= angle-x= angle-y= black= lux64= lux32= lux1=
 //       offset= stage= period= result=ok|fail
@@ -30,7 +34,7 @@ public:
 
     // A (49,4) command.
     void command(uint32_t command);
-    // The measurement's stop ((49,2) word 1 = 1).
+    // The measurement's stop (GUI_MEASURE_STOP).
     void stop();
     Reply verb(const QStringList &words, bool apply);
     QString status() const;

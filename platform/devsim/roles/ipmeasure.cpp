@@ -1,6 +1,7 @@
 #include "ipmeasure.h"
 
 #include "msgcatalogue.h"
+#include "slope.h"
 
 #include <cmath>
 
@@ -14,11 +15,6 @@ constexpr int NO_BEAM_CODE = 3;
 constexpr double START_PITCH_OFFSET = 1.5;
 constexpr double START_YAW_OFFSET = -1.0;
 
-float arcMinutes(double percent)
-{
-    return float(std::atan(percent / 100.0) * 180.0 / M_PI * 60.0);
-}
-
 } // namespace
 
 IpMeasure::IpMeasure(RoleHost &host, DevSimRole &role) : m_host(host), m_role(role), m_timer(&role)
@@ -30,14 +26,14 @@ IpMeasure::IpMeasure(RoleHost &host, DevSimRole &role) : m_host(host), m_role(ro
 
 void IpMeasure::command(const Msg_GUI_MeasureCmd_t &c)
 {
-    if (c.command == COMMAND_START) {
+    if (c.command == GUI_MEASURE_START) {
         m_host.note(QString("ip: measure start norm=%1 manual=%2 vehicle=%3 beam=%4 side=%5 aiming=%6 inclination=%7")
                         .arg(c.norm).arg(c.manual).arg(c.vehicleType).arg(c.beamCode).arg(c.side).arg(c.aiming)
                         .arg(double(c.inclination)));
         start(int(c.beamCode), int(c.side));
-    } else if (c.command == COMMAND_STOP) {
+    } else if (c.command == GUI_MEASURE_STOP) {
         stop();
-    } else if (c.command == COMMAND_MODE) {
+    } else if (c.command == GUI_MEASURE_SET_MODE) {
         m_host.note(QString("ip: measure mode %1").arg(c.manual ? "manual" : "automatic"));
     } else {
         m_host.note(QString("ip: measure command %1 ignored").arg(c.command));
@@ -97,7 +93,7 @@ void IpMeasure::sendResult()
         const double share = double(m_settled) / double(m_settleRecords + 1);
         m_pitch = m_fromPitch + (t.pitch - m_fromPitch) * share;
         m_yaw = m_fromYaw + (t.yaw - m_fromYaw) * share;
-        r.flags = 1;
+        r.flags = IP_RESULT_NOT_STABLE;
     } else if (m_settled == m_settleRecords) {
         ++m_settled;
         m_pitch = t.pitch;
@@ -110,8 +106,8 @@ void IpMeasure::sendResult()
     }
     r.pitchPercent = float(m_pitch);
     r.yawPercent = float(m_yaw);
-    r.pitchArcMin = arcMinutes(m_pitch);
-    r.yawArcMin = arcMinutes(m_yaw);
+    r.pitchArcMin = float(percentToArcMinutes(m_pitch));
+    r.yawArcMin = float(percentToArcMinutes(m_yaw));
     r.pitchMm = float(m_pitch * 100.0);
     r.yawMm = float(m_yaw * 100.0);
     r.lux = float(t.lux);

@@ -1,12 +1,12 @@
 #pragma once
 // The headlamp measurement of the image processing (part of the ip role).
 //
-// (49,2) start (word 1 = 0) notes the decoded command and, for a beam code
+// GUI_MEASURE_START (49,2) notes the decoded command and, for a beam code
 // 0 to 2 or 4 to 15, sends a result (48,7) every period: `settle` records
-// with bit 0 set (not yet stable) moving onto the target of that beam code
-// and side, then the target itself (noted "settled"), then the target with
-// up to `noise` added to pitch and yaw. A new target settles again. Stop
-// (word 1 = 1) ends the stream; a mode command (2) is noted.
+// flagged IP_RESULT_NOT_STABLE moving onto the target of that beam code and
+// side, then the target itself (noted "settled"), then the target with up to
+// `noise` added to pitch and yaw. A new target settles again.
+// GUI_MEASURE_STOP ends the stream; GUI_MEASURE_SET_MODE is noted.
 //
 // Verb: measure [beam=CODE side=0|1] pitch= yaw= lux= dir= settle= noise=
 //       period= seed= box=PLO:PHI:YAW
@@ -30,11 +30,6 @@ class IpMeasure
 public:
     // Sends through `host` as `role`; its timer is a child of `role`.
     IpMeasure(RoleHost &host, DevSimRole &role);
-
-    // The commands of a (49,2) record.
-    static constexpr uint32_t COMMAND_START = 0;
-    static constexpr uint32_t COMMAND_STOP = 1;
-    static constexpr uint32_t COMMAND_MODE = 2;
 
     // A (49,2) command.
     void command(const Msg_GUI_MeasureCmd_t &command);

@@ -100,7 +100,7 @@ public:
         if (appId == APP_ID_GUI && msgId == MSG_ID_GUI_MEASURE_CMD) {
             const auto command = recordOf<Msg_GUI_MeasureCmd_t>(payload);
             // The measurement's stop also ends a calibration.
-            if (command.command == IpMeasure::COMMAND_STOP)
+            if (command.command == GUI_MEASURE_STOP)
                 m_calibration.stop();
             m_measure.command(command);
             return;
@@ -169,14 +169,14 @@ private:
 
     void clearMarks()
     {
-        batch(0);
+        batch(IP_PROCESS_FRAME_BEGIN);
         clearLayers();
-        batch(1);
+        batch(IP_PROCESS_FRAME_END);
     }
 
     void sendMarks(const QPoint &elbow)
     {
-        batch(0);
+        batch(IP_PROCESS_FRAME_BEGIN);
         clearLayers();
         if (!elbow.isNull()) {
             const IP_OverlayAttributes_t yellow{255, 255, 0, 2, 0};
@@ -194,7 +194,7 @@ private:
             m_measure.targetInBox() ? IP_OverlayAttributes_t{0, 255, 0, 1, 1} : IP_OverlayAttributes_t{255, 0, 0, 1, 1};
         overlay(primitive(2, IP_OVERLAY_RECT, box,
                           {uint16_t(NOMINAL_ELBOW.x() - 40), uint16_t(NOMINAL_ELBOW.y() - 20), 80, 40}));
-        batch(1);
+        batch(IP_PROCESS_FRAME_END);
     }
 
     uint32_t m_provider = GUI_IMAGE_PROVIDER_PROCESSED;

@@ -138,18 +138,19 @@ QStringList TestDevSimCalib::writeAnswer()
 QStringList TestDevSimCalib::calibrateAndWrite(uint32_t command)
 {
     m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(command));
-    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(4));
-    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(5));
+    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(GUI_CALIB_WRITE_FIRST));
+    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(GUI_CALIB_WRITE_SECOND));
     return writeAnswer();
 }
 
-// Every start streams the values the Part's bytes carry: HV point and its
-// percent (40 pixels a percent), angle y, black level, brightness; the
-// measurement's stop ends it.
+// Every start streams the values of the calibration in the result record: HV
+// point and its percent (40 pixels a percent), angle y, black level,
+// brightness; the measurement's stop ends it.
 void TestDevSimCalib::streamsOfEachCalibration()
 {
     QCOMPARE(m_bench->sim().command("calib hv-x=321.5 hv-y=236 angle-y=0.25 black=52 lux64=88"), QString("OK"));
-    for (uint32_t command : {0u, 1u, 2u, 3u}) {
+    for (uint32_t command : {GUI_CALIB_START_BLACK_LEVEL, GUI_CALIB_START_HV, GUI_CALIB_START_HV_CHECK,
+                             GUI_CALIB_START_ILLUMINATION}) {
         m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(command));
         const auto f = m_gui->receive(5000);
         QVERIFY(f && isResult(*f));
@@ -164,7 +165,7 @@ void TestDevSimCalib::streamsOfEachCalibration()
         QCOMPARE(r.lux, 88.0f);
     }
     Msg_GUI_MeasureCmd_t stop{};
-    stop.command = 1;
+    stop.command = GUI_MEASURE_STOP;
     std::vector<uint8_t> stopBytes(sizeof stop);
     std::memcpy(stopBytes.data(), &stop, sizeof stop);
     m_gui->send(APP_ID_GUI, MSG_ID_GUI_MEASURE_CMD, stopBytes);
@@ -180,12 +181,12 @@ void TestDevSimCalib::streamsOfEachCalibration()
 void TestDevSimCalib::brightnessStages()
 {
     QCOMPARE(m_bench->sim().command("calib lux64=88 lux32=59 lux1=1.25"), QString("OK"));
-    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(3));
+    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(GUI_CALIB_START_ILLUMINATION));
     QCOMPARE(untilStatus(), (QStringList{"88", "88", "88", "status 4"}));
     QCOMPARE(untilStatus({}, 4), (QStringList{"88", "88", "88", "88"}));
-    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(6));
+    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(GUI_CALIB_CONTINUE));
     QCOMPARE(untilStatus("88"), (QStringList{"59", "59", "59", "status 4"}));
-    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(6));
+    m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(GUI_CALIB_CONTINUE));
     QCOMPARE(untilStatus("59"), (QStringList{"1.25", "1.25", "1.25", "status 5"}));
     QCOMPARE(untilStatus({}, 6), (QStringList{"88", "88", "88", "88", "88", "88"}));
 }
@@ -201,14 +202,14 @@ void TestDevSimCalib::writes_data()
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("black level") << 0u << "black=51.5"
+    QTest::newRow("black level") << GUI_CALIB_START_BLACK_LEVEL << "black=51.5"
         << QStringList{"register_value=\"52.0\"", "register_value=\"51.5\""} << ",BL,51.5"
         << " - Blacklevel: \n   51.5\n";
-    QTest::newRow("HV") << 1u << "hv-x=321.5 hv-y=239 angle-x=0.5 angle-y=-0.25"
+    QTest::newRow("HV") << GUI_CALIB_START_HV << "hv-x=321.5 hv-y=239 angle-x=0.5 angle-y=-0.25"
         << QStringList{"pos_x=\"318.5\" pos_y=\"243.25\" angle_x=\"0.12\" angle_y=\"-0.08\"",
                        "pos_x=\"321.5\" pos_y=\"239\" angle_x=\"0.5\" angle_y=\"-0.25\""}
         << ",HV,321.5,239,0.5,-0.25" << " - HV: \n   321.5, 239, 0.5, -0.25\n";
-    QTest::newRow("illumination") << 3u << "lux64=88.5 lux32=59 lux1=1.25 offset=9"
+    QTest::newRow("illumination") << GUI_CALIB_START_ILLUMINATION << "lux64=88.5 lux32=59 lux1=1.25 offset=9"
         << QStringList{"offset_value=\"9.5\" lux_64=\"88.2\" lux_32=\"59.1\" lux_1=\"1.46\"",
                        "offset_value=\"9\" lux_64=\"88.5\" lux_32=\"59\" lux_1=\"1.25\"",
                        "<illumination2 offset_value=\"9.5\"/>", "<illumination2 offset_value=\"9\"/>"}
@@ -228,12 +229,12 @@ void TestDevSimCalib::writes()
     root.write(CALIB_XML, original);
     root.write(CALIB_LOG, "2026-03-02 09:14:07,HV,318.5,243.25,0.12,-0.08\n");
     QCOMPARE(m_bench->sim().command("calib " + values), QString("OK"));
-    if (command == 3) {
+    if (command == GUI_CALIB_START_ILLUMINATION) {
         // Through the stages to the check, as the GUI does.
-        m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(3));
+        m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(command));
         for (const char *end : {"status 4", "status 4", "status 5"}) {
             QCOMPARE(untilStatus().constLast(), QString(end));
-            m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(6));
+            m_gui->send(APP_ID_GUI, MSG_ID_GUI_CALIB_CMD, word(GUI_CALIB_CONTINUE));
         }
     }
     const QStringList seen = calibrateAndWrite(command);
@@ -278,9 +279,13 @@ void TestDevSimCalib::failuresWriteNothing_data()
     QTest::addColumn<QVector<uint>>("commands");
     QTest::addColumn<QStringList>("answer");
 
-    QTest::newRow("result=fail") << "result=fail" << QVector<uint>{1, 4, 5} << QStringList{"status 7"};
-    QTest::newRow("5 without 4") << "result=ok" << QVector<uint>{0, 5} << QStringList{"status 7"};
-    QTest::newRow("HV check") << "result=ok" << QVector<uint>{2, 4, 5} << QStringList{"w88", "status 6"};
+    const uint first = GUI_CALIB_WRITE_FIRST, second = GUI_CALIB_WRITE_SECOND;
+    QTest::newRow("result=fail") << "result=fail" << QVector<uint>{GUI_CALIB_START_HV, first, second}
+                                 << QStringList{"status 7"};
+    QTest::newRow("second write alone") << "result=ok" << QVector<uint>{GUI_CALIB_START_BLACK_LEVEL, second}
+                                        << QStringList{"status 7"};
+    QTest::newRow("HV check") << "result=ok" << QVector<uint>{GUI_CALIB_START_HV_CHECK, first, second}
+                              << QStringList{"w88", "status 6"};
 }
 
 void TestDevSimCalib::failuresWriteNothing()

@@ -7,6 +7,7 @@
 
 #include "msgcatalogue.h"
 #include "quorixpeer.h"
+#include "slope.h"
 
 #include <QtTest>
 
@@ -67,11 +68,6 @@ QString nextBoxColour(RawClient &client)
     return "none";
 }
 
-float arcMinutes(float percent)
-{
-    return float(std::atan(double(percent) / 100.0) * 180.0 / M_PI * 60.0);
-}
-
 } // namespace
 
 class TestDevSimMeasure : public QObject
@@ -101,13 +97,13 @@ void TestDevSimMeasure::streamSettlesThenStaysNearTheTarget()
     gui.subscribe({{48, 7}});
     QVERIFY(gui.sync());
     const quint64 from = bench.sim().nextSequence();
-    gui.send(49, 2, command(0, 0, 1));
+    gui.send(49, 2, command(GUI_MEASURE_START, 0, 1));
 
     double distance = 10;
     for (int i = 0; i < 5; ++i) {
         const auto r = nextResult(gui);
         QVERIFY(r);
-        QCOMPARE(r->flags & 1u, 1u);
+        QCOMPARE(r->flags & IP_RESULT_NOT_STABLE, IP_RESULT_NOT_STABLE);
         const double now = std::hypot(r->pitchPercent + 1.5, r->yawPercent - 0.5);
         QVERIFY2(now < distance, qPrintable(QString("record %1 at %2").arg(i).arg(now)));
         distance = now;
@@ -129,8 +125,8 @@ void TestDevSimMeasure::streamSettlesThenStaysNearTheTarget()
         varies = varies || r->pitchPercent != -1.5f;
         QCOMPARE(r->lux, 20.0f);
         QCOMPARE(int(r->directionFlags), 2);
-        QVERIFY(std::fabs(r->pitchArcMin - arcMinutes(r->pitchPercent)) < 1e-3f);
-        QVERIFY(std::fabs(r->yawArcMin - arcMinutes(r->yawPercent)) < 1e-3f);
+        QVERIFY(std::fabs(r->pitchArcMin - float(percentToArcMinutes(r->pitchPercent))) < 1e-3f);
+        QVERIFY(std::fabs(r->yawArcMin - float(percentToArcMinutes(r->yawPercent))) < 1e-3f);
         QVERIFY(std::fabs(r->pitchMm - r->pitchPercent * 100) < 1e-3f);
     }
     QVERIFY(varies);
@@ -140,16 +136,16 @@ void TestDevSimMeasure::streamSettlesThenStaysNearTheTarget()
     do {
         r = nextResult(gui);
         QVERIFY(r);
-    } while (!(r->flags & 1u));
+    } while (!(r->flags & IP_RESULT_NOT_STABLE));
     int unstable = 1;
-    while ((r = nextResult(gui)) && (r->flags & 1u))
+    while ((r = nextResult(gui)) && (r->flags & IP_RESULT_NOT_STABLE))
         ++unstable;
     QVERIFY(r);
     QCOMPARE(unstable, 5);
     QCOMPARE(r->pitchPercent, -1.0f);
     QCOMPARE(nextResult(gui)->pitchPercent, -1.0f);
 
-    gui.send(49, 2, command(1));
+    gui.send(49, 2, command(GUI_MEASURE_STOP));
     QVERIFY(!bench.sim().waitFor("ip: measure stopped", 3000, from).isEmpty());
     while (gui.receive(300)) {
     }
@@ -172,8 +168,8 @@ void TestDevSimMeasure::beamsWithoutStream()
     RawClient gui(bench.socket(), "gui");
     gui.subscribe({{48, 7}});
     QVERIFY(gui.sync());
-    gui.send(49, 2, command(2, 0, 0, 1));
-    gui.send(49, 2, command(0, beamCode));
+    gui.send(49, 2, command(GUI_MEASURE_SET_MODE, 0, 0, 1));
+    gui.send(49, 2, command(GUI_MEASURE_START, beamCode));
     QVERIFY(!bench.sim().waitFor("ip: measure mode manual", 3000).isEmpty());
     QVERIFY(!bench.sim().waitFor(QString("ip: measure beam %1 side 0 unknown, no results").arg(beamCode), 3000)
                  .isEmpty());
