@@ -71,19 +71,19 @@ int package(const std::string &out, const std::map<std::string, std::string> &op
 {
     if (!options.count("--version") || (options.count("--installer") && options.count("--no-installer")))
         return usage();
-    board::PackageSpec spec;
-    spec.version = options.at("--version");
+    board::PackageRecipe recipe;
+    recipe.version = options.at("--version");
     if (!options.count("--no-installer"))
-        spec.installer = readFile(option(options, "--installer", VYX_DEPLOYER));
+        recipe.installer = readFile(option(options, "--installer", VYX_DEPLOYER));
     if (options.count("--script"))
-        spec.script = readFile(options.at("--script"));
-    spec.ubootText = option(options, "--uboot", spec.ubootText);
-    spec.corrupt = option(options, "--corrupt", "");
+        recipe.script = readFile(options.at("--script"));
+    recipe.ubootText = option(options, "--uboot", recipe.ubootText);
+    recipe.corrupt = option(options, "--corrupt", "");
     if (options.count("--no-list"))
-        spec.list = board::PackageSpec::List::Missing;
+        recipe.list = board::PackageRecipe::List::Missing;
     else if (options.count("--empty-list"))
-        spec.list = board::PackageSpec::List::Empty;
-    board::buildPackage(out, spec);
+        recipe.list = board::PackageRecipe::List::Empty;
+    board::buildPackage(out, recipe);
     return 0;
 }
 

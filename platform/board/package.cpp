@@ -36,34 +36,34 @@ std::string shellWord(const fs::path &p)
 
 } // namespace
 
-void buildPackage(const std::string &archive, const PackageSpec &spec)
+void buildPackage(const std::string &archive, const PackageRecipe &recipe)
 {
     using namespace UpdateConstants;
     const fs::path stage = archive + ".stage";
     fs::remove_all(stage);
-    write(stage / "update/versions/updateSwVersion.txt", spec.version + "\n");
-    if (!spec.installer.empty())
-        write(stage / "update/installer/Installer", spec.installer, true);
-    if (!spec.script.empty())
-        write(stage / "update/scripts/performUpdate.sh", spec.script, true);
-    write(stage / PKG_KERNEL, makeImage("kernel", spec.version));
-    write(stage / PKG_DEVICETREE, makeImage("dtb", spec.version));
-    write(stage / PKG_ROOTFS_UBI, makeImage("rootfs", spec.version));
-    write(stage / PKG_UBOOT, makeImage("uboot", spec.ubootText));
+    write(stage / "update/versions/updateSwVersion.txt", recipe.version + "\n");
+    if (!recipe.installer.empty())
+        write(stage / "update/installer/Installer", recipe.installer, true);
+    if (!recipe.script.empty())
+        write(stage / "update/scripts/performUpdate.sh", recipe.script, true);
+    write(stage / PKG_KERNEL, makeImage("kernel", recipe.version));
+    write(stage / PKG_DEVICETREE, makeImage("dtb", recipe.version));
+    write(stage / PKG_ROOTFS_UBI, makeImage("rootfs", recipe.version));
+    write(stage / PKG_UBOOT, makeImage("uboot", recipe.ubootText));
     const fs::path rootfs = stage / "rootfs";
-    write(rootfs / "etc/vyx-version.txt", spec.version + "\n");
+    write(rootfs / "etc/vyx-version.txt", recipe.version + "\n");
     // The new root's busybox hands over to the one on PATH (the stand-in's).
     write(rootfs / ("." + BUSYBOX_SUBPATH), "#!/bin/sh\nexec busybox \"$@\"\n", true);
     run("tar -cjf " + shellWord(stage / PKG_ROOTFS_ARCHIVE) + " -C " + shellWord(rootfs) + " etc bin");
     fs::remove_all(rootfs);
 
     const fs::path tree = stage / "update";
-    if (spec.list == PackageSpec::List::Full)
+    if (recipe.list == PackageRecipe::List::Full)
         run("cd " + shellWord(tree) + " && find . -type f ! -name md5ChkSum.txt | sed 's|^\\./||' | sort | xargs md5sum > md5ChkSum.txt");
-    else if (spec.list == PackageSpec::List::Empty)
+    else if (recipe.list == PackageRecipe::List::Empty)
         write(tree / "md5ChkSum.txt", "");
-    if (!spec.corrupt.empty()) {
-        std::fstream file(tree / spec.corrupt, std::ios::in | std::ios::out | std::ios::binary);
+    if (!recipe.corrupt.empty()) {
+        std::fstream file(tree / recipe.corrupt, std::ios::in | std::ios::out | std::ios::binary);
         const char first = char(file.get());
         file.seekp(0);
         file.put(char(first ^ 0x01));

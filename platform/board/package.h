@@ -10,7 +10,8 @@
 
 namespace board {
 
-struct PackageSpec
+// What one built package holds.
+struct PackageRecipe
 {
     std::string version = "2.0.0.0";
     std::string installer;      // the installer program's content; empty: none
@@ -21,6 +22,6 @@ struct PackageSpec
 };
 
 // Writes the package to `archive`. Throws std::runtime_error when a tool fails.
-void buildPackage(const std::string &archive, const PackageSpec &spec);
+void buildPackage(const std::string &archive, const PackageRecipe &recipe);
 
 } // namespace board

@@ -40,9 +40,9 @@ public:
         setenv("VYX_UBOOT_ENV", (r + MTD_UBOOT_ENV).c_str(), 1);
         setenv("VYX_DF_AVAIL", "200000", 1);
         setenv("VYX_LOG_FILE", (r + "/deployer.log").c_str(), 1);
-        board::PackageSpec spec;
-        spec.installer = readFile(DEPLOYER);
-        board::buildPackage(r + "/package.tbz2", spec);
+        board::PackageRecipe recipe;
+        recipe.installer = readFile(DEPLOYER);
+        board::buildPackage(r + "/package.tbz2", recipe);
         fs::create_directories(r + UPDATE_DIR);
         sh("tar -xjf " + r + "/package.tbz2 -C " + r + UPDATE_DIR);
         fs::create_directories(r + MOUNT_SDUPDATE);

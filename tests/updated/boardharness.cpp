@@ -238,11 +238,11 @@ void BoardHarness::package(const std::string &version, const std::string &sftpDi
         std::string path;
     } store; // removes its folder as the process ends
     if (!built.count(version)) {
-        board::PackageSpec spec;
-        spec.version = version;
-        spec.installer = vyx::test::readFile(DEPLOYER);
+        board::PackageRecipe recipe;
+        recipe.version = version;
+        recipe.installer = vyx::test::readFile(DEPLOYER);
         built[version] = store.file("/" + version + ".tbz2");
-        board::buildPackage(built[version], spec);
+        board::buildPackage(built[version], recipe);
     }
     const std::string stick = m_root->file("/mnt/usb/" + PACKAGE_FILE);
     fs::create_directories(fs::path(stick).parent_path());

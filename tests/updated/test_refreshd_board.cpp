@@ -144,9 +144,9 @@ protected:
 TEST_F(RefreshdOnBoard, FirstStageRebootsTheBoardAndTheNextBootRollsBack)
 {
     const std::string progress = "\"$VYX_ROOT" + PROGRESS_FILE + "\"";
-    board::PackageSpec spec;
-    spec.installer = "#!/bin/sh\nprintf a >>" + progress + "\nprintf c >>" + progress + "\nsleep 0.1\nexit 0\n";
-    board::buildPackage(root.file("/mnt/usb/" + PACKAGE_FILE), spec);
+    board::PackageRecipe recipe;
+    recipe.installer = "#!/bin/sh\nprintf a >>" + progress + "\nprintf c >>" + progress + "\nsleep 0.1\nexit 0\n";
+    board::buildPackage(root.file("/mnt/usb/" + PACKAGE_FILE), recipe);
     startBoard();
     initDone(1);
 
@@ -180,11 +180,11 @@ TEST_F(RefreshdOnBoard, BoardLeftByTheFirstStageResumesFromTheSdCard)
                          "devicetree.dtb";
     ASSERT_TRUE(board::writeEnvironment(r + MTD_UBOOT_ENV, env));
     const std::string progress = "\"$VYX_ROOT" + PROGRESS_FILE + "\"";
-    board::PackageSpec spec;
-    spec.installer = "#!/bin/sh\nprintf s >>" + progress + "\nfw_setenv bootFrom nand\nfw_setenv updateState "
+    board::PackageRecipe recipe;
+    recipe.installer = "#!/bin/sh\nprintf s >>" + progress + "\nfw_setenv bootFrom nand\nfw_setenv updateState "
                      "updStepNand\nfw_setenv updateResult success\nprintf c >>" + progress
                      + "\nsleep 0.1\nreboot -f\n";
-    board::buildPackage(root.file("/package.tbz2"), spec);
+    board::buildPackage(root.file("/package.tbz2"), recipe);
     std::filesystem::create_directories(root.file(UPDATE_DIR));
     ASSERT_EQ(std::system(("tar -xjf " + root.file("/package.tbz2") + " -C " + root.file(UPDATE_DIR)).c_str()), 0);
 

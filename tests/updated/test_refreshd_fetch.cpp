@@ -17,7 +17,7 @@
 #include <filesystem>
 
 using namespace UpdateConstants;
-using board::PackageSpec;
+using board::PackageRecipe;
 using refreshd::test::UpdateBoard;
 using vyx::test::LogCapture;
 using Calls = std::vector<std::string>;
@@ -30,15 +30,15 @@ const tag_SC_SwVersion_t INSTALLED_VERSION{1, 0, 0, {}, 0};
 const std::string NOOP_INSTALLER = "#!/bin/sh\nexit 0\n";
 
 // A package with a no-op installer.
-PackageSpec package(const std::string &version, const std::string &corrupt = "",
-                    PackageSpec::List list = PackageSpec::List::Full)
+PackageRecipe package(const std::string &version, const std::string &corrupt = "",
+                      PackageRecipe::List list = PackageRecipe::List::Full)
 {
-    PackageSpec spec;
-    spec.version = version;
-    spec.installer = NOOP_INSTALLER;
-    spec.corrupt = corrupt;
-    spec.list = list;
-    return spec;
+    PackageRecipe recipe;
+    recipe.version = version;
+    recipe.installer = NOOP_INSTALLER;
+    recipe.corrupt = corrupt;
+    recipe.list = list;
+    return recipe;
 }
 
 class UpdateFetch : public ::testing::Test
@@ -165,7 +165,7 @@ TEST_F(UpdateFetch, UsbPackagesAreVerifiedThenJudgedByVersion)
     const struct
     {
         const char *name;
-        PackageSpec spec;
+        PackageRecipe recipe;
         bool onStick;
         bool debug;
         int expected;
@@ -175,9 +175,9 @@ TEST_F(UpdateFetch, UsbPackagesAreVerifiedThenJudgedByVersion)
         {"one corrupted byte", package("2.0.0.0", "firmware/uImage"), true, false, 9,
          "transferUpdatePackageToLocalPartition(): error, update file verification failed, Update file either "
          "invalid or damaged.\n"},
-        {"no list", package("2.0.0.0", "", PackageSpec::List::Missing), true, false, 9,
+        {"no list", package("2.0.0.0", "", PackageRecipe::List::Missing), true, false, 9,
          "verifyUpdateFile(): verify update partition\n"},
-        {"empty list", package("2.0.0.0", "", PackageSpec::List::Empty), true, false, 9,
+        {"empty list", package("2.0.0.0", "", PackageRecipe::List::Empty), true, false, 9,
          "update: trigger update: error, failed fetching update package to local sdcard partition\n"},
         {"missing on the stick", package("2.0.0.0"), false, false, 3,
          "checkUpdateUSB: error, update file not found on usb stick\n"},
@@ -198,7 +198,7 @@ TEST_F(UpdateFetch, UsbPackagesAreVerifiedThenJudgedByVersion)
         fs::remove(file("/mnt/usb/" + PACKAGE_FILE));
         fs::remove(file(PROGRESS_FILE)); // each update starts with a new one
         if (c.onStick)
-            board.usbPackage(c.spec);
+            board.usbPackage(c.recipe);
         LogCapture::clear();
         EXPECT_EQ(SU_Updater::triggerUpdate(SC_UPDATE_SOURCE_USB, INSTALLED_VERSION, "", "", c.debug), c.expected);
         EXPECT_TRUE(LogCapture::contains(c.line)) << c.line;

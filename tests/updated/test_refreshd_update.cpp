@@ -21,7 +21,7 @@
 
 using namespace UpdateConstants;
 using namespace std::chrono_literals;
-using board::PackageSpec;
+using board::PackageRecipe;
 using refreshd::test::UpdateBoard;
 using vyx::test::LogCapture;
 using Messages = std::vector<std::string>;
@@ -36,11 +36,11 @@ bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeou
     return refreshd::test::eventually(done, timeout);
 }
 
-PackageSpec withInstaller(const std::string &body)
+PackageRecipe withInstaller(const std::string &body)
 {
-    PackageSpec spec;
-    spec.installer = "#!/bin/sh\n" + body;
-    return spec;
+    PackageRecipe recipe;
+    recipe.installer = "#!/bin/sh\n" + body;
+    return recipe;
 }
 
 class UpdateRun : public ::testing::Test
@@ -169,7 +169,7 @@ TEST_F(UpdateRun, PackageWithoutInstallerRollsBackKeepingTheEnvironment)
 {
     board.root.write(MTD_UBOOT_ENV, std::string(16384, '\xff'));
     board.root.write(BACKUP_UBOOT_ENV, std::string(16384, 'o')); // an older update's
-    board.usbPackage(PackageSpec{});
+    board.usbPackage(PackageRecipe{});
     boot();
     board.tools.clearCalls();
     request(SC_UPDATE_SOURCE_USB, false);
@@ -190,9 +190,9 @@ TEST_F(UpdateRun, PackageWithoutInstallerRollsBackKeepingTheEnvironment)
 
 TEST_F(UpdateRun, DebugRequestRunsTheScriptOfAPackageWithoutInstaller)
 {
-    PackageSpec spec;
-    spec.script = "#!/bin/sh\ntouch \"$VYX_ROOT/script-ran\"\nexit 0\n";
-    board.usbPackage(spec);
+    PackageRecipe recipe;
+    recipe.script = "#!/bin/sh\ntouch \"$VYX_ROOT/script-ran\"\nexit 0\n";
+    board.usbPackage(recipe);
     boot();
     request(SC_UPDATE_SOURCE_USB, true);
     awaitRequest();

@@ -17,7 +17,7 @@
 #include <fstream>
 
 using namespace UpdateConstants;
-using board::PackageSpec;
+using board::PackageRecipe;
 using refreshd::test::UpdateBoard;
 using vyx::test::LogCapture;
 using vyx::test::SftpServer;
@@ -122,9 +122,9 @@ TEST_F(UpdateWlan, ServerVersionDecides)
 TEST_F(UpdateWlan, RequestWithoutServerFetchesFromTheBuiltInServer)
 {
     serverVersion("2.0.0.0");
-    PackageSpec spec;
-    spec.installer = "#!/bin/sh\nexit 0\n";
-    board::buildPackage(SftpServer::folder() + "/" + PACKAGE_FILE, spec);
+    PackageRecipe recipe;
+    recipe.installer = "#!/bin/sh\nexit 0\n";
+    board::buildPackage(SftpServer::folder() + "/" + PACKAGE_FILE, recipe);
     EXPECT_EQ(runRequest("", false), (std::vector<std::string>{"(32,38) 1", "(32,20) 1", "(32,19)"}));
     EXPECT_TRUE(fs::exists(board.root.file(UPDATE_DIR + "/" + PACKAGE_FILE)));
     EXPECT_TRUE(LogCapture::contains("triggerUpdateMechanism(): running installer\n"));

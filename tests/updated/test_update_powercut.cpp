@@ -165,8 +165,8 @@ void runSweep(char which)
         return;
     }
     unsigned part = 1, parts = 1;
-    if (const char *spec = getenv("VYX_SWEEP_PART"))
-        std::sscanf(spec, "%u/%u", &part, &parts);
+    if (const char *sweep = getenv("VYX_SWEEP_PART"))
+        std::sscanf(sweep, "%u/%u", &part, &parts);
     Calls recording;
     std::ifstream in(recordingFile(which));
     for (std::string line; std::getline(in, line);)

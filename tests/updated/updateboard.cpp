@@ -27,9 +27,9 @@ void UpdateBoard::setCmdline(const std::string &cmdline) const
     root.write("/proc/cmdline", cmdline);
 }
 
-void UpdateBoard::usbPackage(const board::PackageSpec &spec) const
+void UpdateBoard::usbPackage(const board::PackageRecipe &recipe) const
 {
-    board::buildPackage(root.file("/mnt/usb/" + UpdateConstants::PACKAGE_FILE), spec);
+    board::buildPackage(root.file("/mnt/usb/" + UpdateConstants::PACKAGE_FILE), recipe);
 }
 
 std::string UpdateBoard::env(const std::string &name) const

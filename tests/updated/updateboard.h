@@ -23,7 +23,7 @@ public:
 
     void setCmdline(const std::string &cmdline) const;
     // Puts a package on the USB stick.
-    void usbPackage(const board::PackageSpec &spec) const;
+    void usbPackage(const board::PackageRecipe &recipe) const;
     // A U-Boot variable's value; "<unset>" when fw_printenv has none.
     std::string env(const std::string &name) const;
     // The SD update partition's entries, sorted ("" when empty).
