@@ -86,6 +86,7 @@ private slots:
     void abortWithoutSendDoesNotTouchNextSend();
     void tokenDateFromNtpServer();
     void tokenDateFallsBackToLocalDate();
+    void customDelivery_data();
     void customDelivery();
     void customDeliveryWrongPassword();
     void serviceDelivery_data();
@@ -341,15 +342,27 @@ void TestMailManager::tokenDateFallsBackToLocalDate()
     QVERIFY(logged("ReadUTCTimeFromNtpPool: Timeout. Fall back to local system time."));
 }
 
+// The credentials go as UTF-8, so that any character typed on the device
+// logs in.
+void TestMailManager::customDelivery_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("ASCII") << "werkstatt" << "geheim";
+    QTest::newRow("UTF-8") << "Bäckerei" << "Schlüssel€";
+}
+
 void TestMailManager::customDelivery()
 {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
     MailWorld world;
-    MailSink sink(QString::fromStdString(world.root.mkdir("/sink")), {"werkstatt", "geheim"});
+    MailSink sink(QString::fromStdString(world.root.mkdir("/sink")), {user, password});
     QVERIFY(sink.port() > 0);
     QVERIFY(vyx::test::installMailStandIns(world.root));
     world.settings.setMailPort(sink.port());
-    world.settings.setMailUser("werkstatt");
-    world.settings.setMailPW("geheim");
+    world.settings.setMailUser(user);
+    world.settings.setMailPW(password);
     world.settings.setMailFrom("geraet@example.org");
     world.settings.setMailRecipient("kunde@example.org");
     const QString attachment = writeAttachment(world);
@@ -362,7 +375,7 @@ void TestMailManager::customDelivery()
     const QJsonObject record = mails.first().record;
     QCOMPARE(record["mail_from"].toString(), QString("geraet@example.org"));
     QCOMPARE(record["rcpt_tos"].toArray().toVariantList(), QVariantList{"kunde@example.org"});
-    QCOMPARE(record["user"].toString(), QString("werkstatt"));
+    QCOMPARE(record["user"].toString(), user);
     QCOMPARE(record["subject"].toString(), QString("VYX V-Report Müller"));
     QCOMPARE(record["from"].toString(), QString("geraet@example.org"));
     QCOMPARE(record["to"].toString(), QString("kunde@example.org"));

@@ -13,6 +13,7 @@ stand-ins beside it (which exec it, so it keeps their process id, written to
 """
 
 import atexit
+import base64
 import configparser
 import datetime
 import hashlib
@@ -42,6 +43,28 @@ def build(sender, recipient, subject, body, attachment):
     return message
 
 
+def login(smtp, user, password):
+    """AUTH PLAIN, else LOGIN, with the credentials as UTF-8: smtplib's own
+    login sends them as ASCII and fails on any other character. A server
+    offering neither gets smtplib's login."""
+    offered = smtp.esmtp_features.get("auth", "").upper().split()
+
+    def encoded(text):
+        return base64.b64encode(text.encode("utf-8")).decode("ascii")
+
+    if "PLAIN" in offered:
+        code, answer = smtp.docmd("AUTH", "PLAIN " + encoded("\0%s\0%s" % (user, password)))
+    elif "LOGIN" in offered:
+        code, answer = smtp.docmd("AUTH", "LOGIN " + encoded(user))
+        if code == 334:
+            code, answer = smtp.docmd(encoded(password))
+    else:
+        smtp.login(user, password)
+        return
+    if code != 235:
+        raise smtplib.SMTPAuthenticationError(code, answer)
+
+
 def deliver(host, port, envelope, recipient, message, user="", password=""):
     with smtplib.SMTP(host, int(port), timeout=120) as smtp:
         smtp.ehlo()
@@ -49,7 +72,7 @@ def deliver(host, port, envelope, recipient, message, user="", password=""):
             smtp.starttls()
             smtp.ehlo()
         if user:
-            smtp.login(user, password)
+            login(smtp, user, password)
         smtp.send_message(message, from_addr=envelope, to_addrs=[recipient])
 
 
