@@ -2,10 +2,13 @@
 
 #include "updateconstants.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace UpdateConstants;
@@ -17,6 +20,27 @@ namespace {
 bool later(const timespec &a, const timespec &b)
 {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Returns once a file touched now is later than `mark`. File times tick
+// coarsely (milliseconds), and a file written in the mark's own tick would
+// count as flushed.
+void waitPastTick(const std::string &mark)
+{
+    struct stat m{};
+    if (stat(mark.c_str(), &m) != 0)
+        return;
+    const std::string probe = mark + ".tick";
+    for (;;) {
+        std::ofstream{probe};
+        struct stat p{};
+        if (utimensat(AT_FDCWD, probe.c_str(), nullptr, 0) != 0 || stat(probe.c_str(), &p) != 0
+            || later(p.st_mtim, m.st_mtim))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::error_code ec;
+    fs::remove(probe, ec);
 }
 
 } // namespace
@@ -43,6 +67,7 @@ void markSynced(const std::string &root)
 {
     fs::create_directories(root + "/.board");
     std::ofstream(root + SYNC_MARK, std::ios::trunc) << "synced\n";
+    waitPastTick(root + SYNC_MARK);
 }
 
 void loseUnflushed(const std::string &root)

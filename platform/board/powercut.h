@@ -27,7 +27,9 @@ void armCutPoints(const std::string &root);
 // written as "ROOT", so that runs on different roots compare.
 std::vector<std::string> cutPoints(const std::string &root);
 
-// A sync point: everything written so far has reached the card.
+// A sync point: everything written so far has reached the card. Returns
+// once the file system's clock has passed the mark, so that anything written
+// afterwards counts as unflushed.
 void markSynced(const std::string &root);
 
 // The cut's effect on the SD card (see above).

@@ -260,6 +260,37 @@ TEST(BoardRun, PowerCutStopsAtItsCallAndLosesWhatWasNotFlushed)
     EXPECT_EQ(fs::file_size(root.file(MOUNT_SDCARD + "/unflushed.txt")), 0u);
 }
 
+// A file written right after a sync point is lost at a cut and one written
+// right before it is kept, however coarsely the file system's clock ticks:
+// for the supervisor's own sync points and for the sync tool. The tool only
+// records the call: the next sync on PATH (the machine's) never runs.
+TEST(BoardRun, SyncPointOrdersTheWritesAroundIt)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {{"supervisor", false}, {"sync tool", true}};
+    for (const auto &[name, tool] : cases) {
+        SCOPED_TRACE(name);
+        TempRoot root;
+        initBoard(root);
+        const std::string before = root.file(MOUNT_SDCARD + "/before.txt"), after = root.file(MOUNT_SDCARD + "/after.txt");
+        root.write(MOUNT_SDCARD + "/before.txt", "kept\n");
+        if (tool) {
+            const std::string machine = root.mkdir("/machine-bin");
+            root.write("/machine-bin/sync", "#!/bin/sh\ntouch \"$0.ran\"\n");
+            fs::permissions(machine + "/sync", fs::perms::owner_all);
+            const std::string command = "PATH=" + TOOLS + ":" + machine + ":$PATH VYX_SYNC_MARK=" + root.file(board::SYNC_MARK)
+                                        + " sync && echo lost >" + after;
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            EXPECT_FALSE(fs::exists(machine + "/sync.ran"));
+        } else {
+            board::markSynced(root.path());
+            root.write(MOUNT_SDCARD + "/after.txt", "lost\n");
+        }
+        board::loseUnflushed(root.path());
+        EXPECT_EQ(vyx::test::readFile(before), "kept\n");
+        EXPECT_EQ(fs::file_size(after), 0u);
+    }
+}
+
 // Ended by SIGTERM (a test's clean-up, Ctrl-C of the desktop run), the
 // supervisor takes the boot's programs with it.
 TEST(BoardRun, TerminatedSupervisorEndsTheBootsPrograms)
