@@ -359,6 +359,9 @@ void SystemControl::handleUpdateError(SC_UpdateError_t error)
     case SC_UPDATE_ERROR_CONNECTION:
         setUpdateError(UE_ConnectionError);
         break;
+    case SC_UPDATE_ERROR_UBOOT_UNRESTORED:
+        setUpdateError(UE_UbootUnrestored);
+        break;
     default:
         setUpdateError(UE_Undefined);
         break;

@@ -24,6 +24,7 @@ public:
         UE_USBStickOrFileMissing = 2,
         UE_ConnectionError = 3,
         UE_SoftwareUpToDate = 4,
+        UE_UbootUnrestored = 5,     // the device must not be switched off
     };
     Q_ENUM(UpdateErrorType)
 

@@ -540,6 +540,10 @@
         <translation>Update error. Cannot connect to the update server. Please check the network configuration.</translation>
     </message>
     <message>
+        <source>Fehler beim Update. Das Gerät darf nicht ausgeschaltet werden. Bitte den Service anrufen.</source>
+        <translation>Update error. Do not switch the device off. Please call the service.</translation>
+    </message>
+    <message>
         <source>Fehler beim Update. Ursache unbekannt.</source>
         <translation>Update error. Cause unknown.</translation>
     </message>

@@ -446,7 +446,7 @@ bool SU_Install::prepareUpdate(std::ostream &progress, int &code)
         d_syslog(6, "deployer: updateUboot failed");
         // U-Boot could not be put back either: rebooting would brick the
         // device, so the running system stays up.
-        resetAndReboot(progress, restored ? "update uboot" : "update uboot restore failed", BOOT_DEVICE_NAND,
+        resetAndReboot(progress, restored ? "update uboot" : UPDATE_ERROR_UBOOT_UNRESTORED, BOOT_DEVICE_NAND,
                        restored);
         code = 7;
         return false;

@@ -15,6 +15,8 @@ function errorText(error, currentVersion) {
         return qsTr("Fehler beim Update. Kein USB-Stick eingesteckt oder keine Update-Datei gefunden.")
     case Update.UpdateErrorCode.UE_ConnectionError:
         return qsTr("Fehler beim Update. Keine Verbindung zum Update-Server möglich. Bitte Netzwerkkonfiguration prüfen.")
+    case Update.UpdateErrorCode.UE_UbootUnrestored:
+        return qsTr("Fehler beim Update. Das Gerät darf nicht ausgeschaltet werden. Bitte den Service anrufen.")
     default:
         return qsTr("Fehler beim Update. Ursache unbekannt.")
     }

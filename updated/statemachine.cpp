@@ -101,7 +101,9 @@ void runRequest(const tag_SC_Update_t &request)
         SU_StateMachine::updateState(SU_STATE_REBOOT);
         return;
     }
-    sendError(result == 2 || result == 4 ? uint32_t(result) : 1u);
+    sendError(result == 2 || result == 4                 ? uint32_t(result)
+              : result == SU_Updater::UBOOT_UNRESTORED ? uint32_t(SC_UPDATE_ERROR_UBOOT_UNRESTORED)
+                                                       : 1u);
     SU_StateMachine::updateState(SU_STATE_IDLE);
 }
 

@@ -40,6 +40,16 @@ void abandonFailedRun()
     }
 }
 
+// The installer's exit code when its U-Boot write failed.
+constexpr int INSTALLER_EXIT_UBOOT = 7;
+
+// After that exit: U-Boot could not be put back either (the installer's reason).
+bool ubootLeftUnrestored()
+{
+    std::string reason;
+    return getUbootEnvironmentVariableValue(UBOOT_VAR_UPDATE_ERROR, reason) && reason == UPDATE_ERROR_UBOOT_UNRESTORED;
+}
+
 // How a stage ran its program: the log prefix and whether the script may stand in.
 struct Runner
 {
@@ -47,7 +57,8 @@ struct Runner
     const char *installerLine;   // before the installer runs
 };
 
-// Runs the installer, else the script when `scriptAllowed`: 0, 9, or -1 when neither exists.
+// Runs the installer, else the script when `scriptAllowed`: 0, 9, 7 when the
+// installer left U-Boot unrestored, or -1 when neither exists.
 int runStage(const Runner &runner, bool scriptAllowed)
 {
     const std::string installer = devicePath(INSTALLER_PATH);
@@ -58,7 +69,7 @@ int runStage(const Runner &runner, bool scriptAllowed)
             return 0;
         d_syslog(6, "%s(): error running installer from %s: status: %d\n", runner.caller, installer.c_str(),
                  exitCode(status));
-        return 9;
+        return exitCode(status) == INSTALLER_EXIT_UBOOT && ubootLeftUnrestored() ? SU_Updater::UBOOT_UNRESTORED : 9;
     }
     const std::string script = devicePath(UPDATE_SCRIPT_PATH);
     if (scriptAllowed && isFileExecutable(script)) {
@@ -151,10 +162,10 @@ int SU_Updater::triggerUpdate(tag_SC_UpdateSource_t source, const tag_SC_SwVersi
     // Refused while the partition is mounted there; createLink logs that.
     createLink(updateDir + "/update", mountPoint, 1);
 
-    if (triggerUpdateMechanism(debug) != 0) {
+    if (const int ran = triggerUpdateMechanism(debug)) {
         d_syslog(6, "update: trigger update: trigger update: failed to perform update\n");
         abandonFailedRun();
-        return fail(9);
+        return fail(ran == UBOOT_UNRESTORED ? ran : 9);
     }
     progress.close();
     return 0;

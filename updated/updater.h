@@ -13,6 +13,10 @@ class SU_Updater
 public:
     SU_Updater() = delete;
 
+    // The first stage failed with U-Boot neither written nor put back: the
+    // device must not be switched off.
+    static constexpr int UBOOT_UNRESTORED = 7;
+
     // 1 for a wrong source or a WLAN request without a server, else SU_Check's verdict.
     static int checkForUpdate(tag_SC_UpdateSource_t source, const tag_SC_SwVersion_t &version,
                               const std::string &server, std::string &directory, bool debug);
@@ -20,12 +24,14 @@ public:
     // first stage. 0 the installer ran (the device restarts), 1 wrong source,
     // 2 not newer (debug goes on with it), 3 no package on the stick, 4 WLAN
     // fetch failed, 9 any other failure, 6 no installer (after the rollback's
-    // restart was asked for). Every failure ends the daemon's progress
+    // restart was asked for), UBOOT_UNRESTORED when the installer could
+    // neither write U-Boot nor put it back. Every failure ends the daemon's progress
     // writes with "c" so that the GUI hears the end.
     static int triggerUpdate(tag_SC_UpdateSource_t source, const tag_SC_SwVersion_t &version,
                              const std::string &server, const std::string &directory, bool debug);
     // Sets updateState "active" and runs the installer, else (debug only) the
-    // package's script, else rolls back. 0, 9 (it failed) or 6 (none found).
+    // package's script, else rolls back. 0, 9 (it failed), UBOOT_UNRESTORED
+    // or 6 (none found).
     static int triggerUpdateMechanism(bool debug);
     // Runs the installer (or the script) for the second stage, else rolls
     // back with the saved environment. 0, 9 or 6.

@@ -101,6 +101,7 @@ typedef enum tag_SC_UpdateError_t : uint32_t {
     SC_UPDATE_ERROR_UP_TO_DATE = 2,
     SC_UPDATE_ERROR_PACKAGE_MISSING = 3,
     SC_UPDATE_ERROR_CONNECTION = 4,
+    SC_UPDATE_ERROR_UBOOT_UNRESTORED = 5,   // U-Boot neither written nor put back: no power cycle
 } SC_UpdateError_t;
 
 typedef enum tag_SC_UpdateState_t : uint32_t {

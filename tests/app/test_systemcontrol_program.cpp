@@ -1,7 +1,8 @@
 // The whole program against the broker and the device simulator as
 // processes: its start-up requests and their answers, a critical error shown
 // on the system-error page, an update from the USB stick that fails with the
-// device already up to date, and one that runs, after which the device
+// device already up to date, one that leaves U-Boot unrestored, and one that
+// runs, after which the device
 // restarts and the program ends.
 
 #include "programrun.h"
@@ -33,6 +34,7 @@ private slots:
     void versionsAnswered();
     void criticalErrorPage();
     void updateAlreadyUpToDate();
+    void updateLeavesUbootUnrestored();
     void updateRuns();
 };
 
@@ -81,6 +83,20 @@ void TestSystemControlProgram::updateAlreadyUpToDate()
              QString("Auf dem Gerät ist bereits die neueste Software installiert. Aktuelle Version: 54  - 1.2.3.4"));
     QVERIFY(!isOpen("updateInfoDialog"));
     QCOMPARE(programtest::contextObject("SystemControl")->property("updateState").toInt(), 0);
+    QVERIFY(programtest::tap("dialogAcceptButton", "updateErrorDialog"));
+    QTRY_COMPARE(page(), QString("/qml/Views/Vyx5StartView.qml"));
+}
+
+// A first stage that could neither write U-Boot nor put it back: the user
+// is told not to switch the device off.
+void TestSystemControlProgram::updateLeavesUbootUnrestored()
+{
+    QVERIFY(programtest::ctl({"update", "outcome=fail:5", "step=100"}));
+    programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Preferences/DebugUpdatePreferences.qml");
+    QVERIFY(programtest::tap("usbUpdateButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen("updateErrorDialog"), 10000);
+    QCOMPARE(text("updateErrorDialog"),
+             QString("Fehler beim Update. Das Gerät darf nicht ausgeschaltet werden. Bitte den Service anrufen."));
     QVERIFY(programtest::tap("dialogAcceptButton", "updateErrorDialog"));
     QTRY_COMPARE(page(), QString("/qml/Views/Vyx5StartView.qml"));
 }

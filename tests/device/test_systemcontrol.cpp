@@ -229,7 +229,7 @@ void TestSystemControl::updateErrors_data()
     QTest::newRow("2") << 2u << int(SystemControl::UE_SoftwareUpToDate);
     QTest::newRow("3") << 3u << int(SystemControl::UE_USBStickOrFileMissing);
     QTest::newRow("4") << 4u << int(SystemControl::UE_ConnectionError);
-    QTest::newRow("5") << 5u << int(SystemControl::UE_Undefined);
+    QTest::newRow("5") << 5u << int(SystemControl::UE_UbootUnrestored);
     QTest::newRow("6") << 6u << int(SystemControl::UE_Undefined);
     QTest::newRow("99") << 99u << int(SystemControl::UE_Undefined);
 }

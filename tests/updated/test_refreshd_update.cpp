@@ -151,6 +151,32 @@ TEST_F(UpdateRun, FailingInstallerEndsTheRequestWithGeneralError)
     EXPECT_EQ(board.sdUpdateEntries(), "");
 }
 
+// A U-Boot write that failed, and whose restore failed too, is told apart:
+// the device must not be switched off. A restored one is a general failure.
+TEST_F(UpdateRun, UnrestoredUbootIsReportedAsItsOwnError)
+{
+    const struct
+    {
+        const char *reason;
+        int exitCode;
+        std::string error;
+    } cases[] = {
+        {"update uboot restore failed", 7, "(32,35) 5"},
+        {"update uboot", 7, "(32,35) 1"},
+        {"update uboot restore failed", 9, "(32,35) 1"}, // an older update's reason
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.reason) + ", exit " + std::to_string(c.exitCode));
+        board.usbPackage(withInstaller("fw_setenv updateError \"" + std::string(c.reason)
+                                       + "\" && fw_setenv updateState inactive\nexit "
+                                       + std::to_string(c.exitCode) + "\n"));
+        boot();
+        request(SC_UPDATE_SOURCE_USB, false);
+        awaitRequest();
+        EXPECT_EQ(without(messages(), "(32,38) 6"), (Messages{"(32,38) 2", "(32,20) 1", c.error, "(32,20) 0"}));
+    }
+}
+
 TEST_F(UpdateRun, FirstStageRebootsAndAnInterruptedOneIsRolledBackAtTheNextBoot)
 {
     board.usbPackage(withInstaller("printf a >>" + PROGRESS + "\nprintf c >>" + PROGRESS + "\nsleep 0.1\nexit 0\n"));

@@ -31,6 +31,8 @@ inline const std::string UPDATE_RESULT_SUCCESS = "success";
 inline const std::string UPDATE_RESULT_ROLLBACK = "rollback";
 inline const std::string UBOOT_VAR_UPDATE_ERROR = "updateError";
 inline const std::string UPDATE_ERROR_UBOOT = "uboot";
+// The installer's reason when U-Boot could be neither written nor put back.
+inline const std::string UPDATE_ERROR_UBOOT_UNRESTORED = "update uboot restore failed";
 inline const std::string UBOOT_VAR_UBOOT_VERSION = "ver";
 
 // ---- progress letters of the progress file -----------------------------------

@@ -212,10 +212,14 @@ private:
             // Every failed WLAN check reaches the GUI as a connection error.
             steps << failure(wlan && n != SC_UPDATE_ERROR_UP_TO_DATE ? SC_UPDATE_ERROR_CONNECTION : n);
             break;
-        case Outcome::Fail:
+        case Outcome::Fail: {
+            // The daemon passes these on; every other failure reaches the GUI as 1.
+            const bool passedOn = n == SC_UPDATE_ERROR_UP_TO_DATE || n == SC_UPDATE_ERROR_CONNECTION
+                                  || n == SC_UPDATE_ERROR_UBOOT_UNRESTORED;
             steps << active(1) << state(SC_UPDATE_STATE_ACTIVE) << state(SC_UPDATE_STATE_REBOOT)
-                  << failure(n == SC_UPDATE_ERROR_UP_TO_DATE || n == SC_UPDATE_ERROR_CONNECTION ? n : 1) << active(0);
+                  << failure(passedOn ? n : 1) << active(0);
             break;
+        }
         case Outcome::Ok:
         case Outcome::Rollback:
             steps << active(1) << state(SC_UPDATE_STATE_ACTIVE) << state(SC_UPDATE_STATE_REBOOT)
