@@ -1,3 +1,4 @@
+#include "asanetworkcontroller.h"
 #include "cardatabasewrapper.h"
 #include "modeldatabase.h"
 #include "sqltestsupport.h"
@@ -37,6 +38,7 @@ private slots:
     void lookup();
     void lookupOnAClosedDatabaseLeavesTheList();
     void generatedFixtureHasWhatTheProgramReads();
+    void orderFallbacksAreModelsOfTheirMakeWithHeadlamps();
 
 private:
     TempRoot m_root;
@@ -177,6 +179,31 @@ void TestModelDatabase::generatedFixtureHasWhatTheProgramReads()
                       "AND model.hasAFS= Case When -1 < 0 Then hasAFS Else -1 End AND fuel_type = 'B' "
                       "AND kw = Case When -1 < 0 Then kw Else -1 End AND kw <> ''"));
     QVERIFY(cars.next());
+    models.close();
+}
+
+// A workshop order without a type number falls back by its make to a model
+// of that make with headlamps to measure.
+void TestModelDatabase::orderFallbacksAreModelsOfTheirMakeWithHeadlamps()
+{
+    ModelDatabase models;
+    QVERIFY(models.open(vyx::test::modelDbFixture()));
+    const QSqlDatabase db = ModelDatabase::database();
+    const std::pair<const char *, int> orders[] = {{"Audi", 0}, {"AUDI", AsanetworkController::SpecialTecDocIds().first()},
+                                                   {"Skoda", 0}, {"BMW", 0}, {"Ford", 0}, {"Mercedes-Benz", 0},
+                                                   {"VW", 0}};
+    for (const auto &[maker, tecDoc] : orders) {
+        OrderData entry;
+        qstrncpy(entry.manufacturer, maker, sizeof entry.manufacturer);
+        qstrncpy(entry.carMaker, maker, sizeof entry.carMaker);
+        entry.tecDocId = tecDoc;
+        AsanetworkController::MatchManufacturer(AsanetworkController::SpecialTecDocIds(), &entry);
+        QVERIFY2(entry.modelId > 0, maker);
+        const QString ids = QString("id_model = %1 AND id_make = %2").arg(entry.modelId).arg(entry.makeId);
+        QCOMPARE(rows(db, QString("SELECT id_make FROM model WHERE id = %1").arg(entry.modelId)),
+                 QStringList{QString::number(entry.makeId)});
+        QVERIFY2(rows(db, "SELECT count(*) FROM measurement_instruction WHERE " + ids).first().toInt() > 0, maker);
+    }
     models.close();
 }
 

@@ -17,6 +17,11 @@ import sys
 SEED = 5417
 MAKES = 60
 OTHER_TYPE_MAKES = {"L": 5, "K": 3}  # the rest are passenger cars, type "A"
+# The models a workshop order without a type number falls back to by its make
+# (AsanetworkController::MatchManufacturer): make id -> model ids. They are
+# the first models of their make, with headlamps, and no other make has them.
+FALLBACK_MODELS = {4: [3386, 4500], 7: [6], 10: [6884], 20: [8630], 37: [6292]}
+RESERVED_MODELS = {m for ids in FALLBACK_MODELS.values() for m in ids}
 
 SCHEMA = """
 CREATE TABLE make (id INTEGER PRIMARY KEY, name VARCHAR(64) NOT NULL, type CHAR(1) NOT NULL);
@@ -166,17 +171,26 @@ def generate(path):
     model_id = 0
     ktypeno = 1000
     for make_id, _, make_type in makes:
+        fallbacks = list(FALLBACK_MODELS.get(make_id, []))
         for name in unique_names(rng, rng.randint(6, 14), series_name):
             series_id += 1
             db.execute("INSERT INTO series VALUES (?, ?, ?)", (series_id, make_id, name))
             models = []
             for _ in range(rng.randint(20, 80)):
-                model_id += 1
-                models.append(model_row(rng, model_id, make_id, series_id, name, afs_makes))
+                if fallbacks:
+                    this_id = fallbacks.pop(0)
+                else:
+                    model_id += 1
+                    while model_id in RESERVED_MODELS:
+                        model_id += 1
+                    this_id = model_id
+                models.append(model_row(rng, this_id, make_id, series_id, name, afs_makes))
             db.executemany("INSERT INTO model VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", models)
             for row in models:
-                db.executemany("INSERT INTO measurement_instruction VALUES (?, ?, ?)",
-                               instructions(rng, row[0], make_id, row[11], afs_beam[make_id], make_type))
+                beams = instructions(rng, row[0], make_id, row[11], afs_beam[make_id], make_type)
+                if not beams and row[0] in RESERVED_MODELS:
+                    beams = [(row[0], make_id, 1), (row[0], make_id, 2)]
+                db.executemany("INSERT INTO measurement_instruction VALUES (?, ?, ?)", beams)
                 # Most type numbers name one model; some name a few variants.
                 ktypeno += rng.randint(1, 9)
                 shared = [row[0]] + [m[0] for m in rng.sample(models, 2) if m[0] != row[0]] \
