@@ -26,21 +26,36 @@ const QString kArchiveSuffix = QStringLiteral(".tar.gz");
 class ArchiveScript : public QProcess
 {
 public:
-    ~ArchiveScript() override { killGroup(); }
+    ArchiveScript()
+    {
+        connect(this, &QProcess::started, this, [this] { m_group = pid_t(processId()); });
+    }
+    ~ArchiveScript() override
+    {
+        if (state() != NotRunning)
+            killGroup();
+    }
 
-    // Ends the script and every process of its group, and reaps the script.
-    // The script itself is named too: it may not have made its group yet.
+    // Ends every process of the script's group, and the script itself, which
+    // may not have made its group yet, and reaps it. A script that has ended
+    // by itself (a crash) may have left its tar and gzip running: its group
+    // is ended all the same, so call this right after its end.
     void killGroup()
     {
+        if (m_group <= 0)
+            return;
+        ::kill(-m_group, SIGKILL);
         if (state() == NotRunning)
             return;
-        ::kill(-pid_t(processId()), SIGKILL);
-        ::kill(pid_t(processId()), SIGKILL);
+        ::kill(m_group, SIGKILL);
         waitForFinished(-1);
     }
 
 protected:
     void setupChildProcess() override { ::setpgid(0, 0); }
+
+private:
+    pid_t m_group = 0;
 };
 
 // Why the script gave no exit code to go by; empty when it ran to its end.

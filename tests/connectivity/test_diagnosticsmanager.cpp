@@ -165,11 +165,13 @@ void TestDiagnosticsManager::scriptOutcomes_data()
                     << result << kGeneral << QString();
         }
     }
-    // The script's own child too: a half-written archive is never used.
-    QTest::newRow("hangs") << QString::fromStdString(archiveScript("sleep 30 &\necho $! > \"$1/../sleep.pid\"\nwait\n"))
-                           << 0 << 300 << 13 << kGeneral << "no end within the time limit";
-    QTest::newRow("crashes") << QString::fromStdString(archiveScript("kill -SEGV $$\n")) << 0 << limit << 13 << kGeneral
-                             << "crashed";
+    // The script's own child too, whether the script hangs or has crashed:
+    // a half-written archive is never used.
+    const std::string child = "sleep 30 &\necho $! > \"$1/../sleep.pid\"\n";
+    QTest::newRow("hangs") << QString::fromStdString(archiveScript(child + "wait\n")) << 0 << 300 << 13 << kGeneral
+                           << "no end within the time limit";
+    QTest::newRow("crashes") << QString::fromStdString(archiveScript(child + "kill -SEGV $$\n")) << 0 << limit << 13
+                             << kGeneral << "crashed";
     QTest::newRow("missing") << QString() << 1 << limit << 13 << kGeneral << "not started: ";
 }
 
