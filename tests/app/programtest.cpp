@@ -327,6 +327,20 @@ bool isShown(const QString &name)
     return itemProperty(name, "visible").toBool();
 }
 
+QStringList cutTableTitles(const QString &table)
+{
+    QStringList cut;
+    QQuickItem *tableItem = item(table);
+    for (int i = 0; tableItem; ++i) {
+        QQuickItem *title = findItem(tableItem, QStringLiteral("tableTitle%1").arg(i));
+        if (!title)
+            break;
+        if (title->property("truncated").toBool())
+            cut << title->property("text").toString();
+    }
+    return cut;
+}
+
 bool isOpen(const QString &name)
 {
     QObject *object = findObject(name);

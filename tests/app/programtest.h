@@ -104,6 +104,9 @@ QQuickItem *item(const QString &name);
 QVariant itemProperty(const QString &name, const char *property);
 QString text(const QString &name);
 bool isShown(const QString &name);
+// The column titles of the table named `table` that do not show whole (cut
+// with an ellipsis), each as its whole text; empty when all fit.
+QStringList cutTableTitles(const QString &table);
 // Whether the object named `name` (a dialog, say) exists and is visible.
 bool isOpen(const QString &name);
 // How many lines of the simulator's event log hold `words` after their

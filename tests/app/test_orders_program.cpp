@@ -143,6 +143,7 @@ void TestOrdersProgram::orderToTheAdditionalData()
 {
     chooseOrder("4711");
     QCOMPARE(text("tableCell3"), QString("Müller"));
+    QCOMPARE(programtest::cutTableTitles("asaOrderTable"), QStringList());
     screenshot("orderlist");
     QVERIFY(programtest::tap("navContinue"));
     QTRY_VERIFY_WITH_TIMEOUT(page().endsWith("Vyx5AdditionalCarInfo.qml"), 20000);

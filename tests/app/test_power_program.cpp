@@ -50,6 +50,7 @@ class TestPowerProgram : public QObject
 private slots:
     void initTestCase() { programtest::recordMessagesDuringChecks(); }
     void informationBarBattery();
+    void informationBarKeepsThePlate();
     void deviceStatus();
     void energyPreferences();
     void niveauOffsetsOutsideTheLimits();
@@ -70,6 +71,23 @@ void TestPowerProgram::informationBarBattery()
     QVERIFY(ctl("battery level=255"));
     QTRY_COMPARE(text("batteryLevelText"), QString());
     QCOMPARE(itemProperty("batteryIcon", "source").toString(), QString("qrc:/gfx/icons/Akku_zwei_Balken.png"));
+}
+
+// A vehicle name too long for the bar is cut; the licence plate stays whole.
+void TestPowerProgram::informationBarKeepsThePlate()
+{
+    QObject *session = programtest::contextObject("Session");
+    session->setProperty("carMaker", "Nordwerk Fahrzeugbau");
+    session->setProperty("carModel", "Roadster Cabriolet Sportausführung mit langem Radstand und Anhängerkupplung");
+    session->setProperty("licensePlate", "M-VX 1234");
+    QTRY_VERIFY(itemProperty("vehicleText", "truncated").toBool());
+    QVERIFY(text("vehicleText").startsWith("Nordwerk Fahrzeugbau Roadster"));
+    QCOMPARE(text("licensePlateText"), QString(" (M-VX 1234)"));
+    QVERIFY(!itemProperty("licensePlateText", "truncated").toBool());
+    session->setProperty("carModel", "Roadster");
+    QTRY_VERIFY(!itemProperty("vehicleText", "truncated").toBool());
+    QMetaObject::invokeMethod(session, "reset");
+    QTRY_COMPARE(text("vehicleText") + text("licensePlateText"), QString());
 }
 
 void TestPowerProgram::deviceStatus()

@@ -121,6 +121,7 @@ void TestWlanProgram::newUserSetsUpTheWorkshopWlan()
     QVERIFY(tap("wlanScan"));
     QTRY_VERIFY_WITH_TIMEOUT(isOpen("accessPointDialog"), 20000);
     screenshot("choice");
+    QCOMPARE(programtest::cutTableTitles("accessPointTable"), QStringList());
     QCOMPARE(programtest::findObject("accessPointDialog")->property("selectedRow").toInt(), 0);
     QVERIFY(tap("dialogAcceptButton", "accessPointDialog"));
     QCOMPARE(settings()->property("wlanSSID").toString(), QString("Werkstatt"));

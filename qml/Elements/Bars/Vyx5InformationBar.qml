@@ -10,23 +10,42 @@ Rectangle {
     height: Config.informationBarHeight
     color: Config.informationBarColor
 
-    // The session's vehicle, the order's in a workshop-network session.
-    Text {
-        objectName: "vehicleText"
+    // The session's vehicle, the order's in a workshop-network session, and
+    // its licence plate: a long name is cut, the plate stays whole.
+    Item {
+        id: vehicle
         anchors.left: parent.left
         anchors.leftMargin: 10
         anchors.right: user.left
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        elide: Text.ElideRight
-        font.family: Config.fontFamily
-        font.pointSize: Config.textSizeNormal
-        color: Config.Gray6
-        text: {
-            var order = Session.sessionType === SessionType.AsanetworkSession
-            var vehicle = qsTr("%1 %2").arg(order ? Session.asaManufacturer : Session.carMaker)
-                                       .arg(order ? Session.asaModel : Session.carModel).trim()
-            return Session.licensePlate === "" ? vehicle : vehicle + " (" + Session.licensePlate + ")"
+        height: vehicleName.implicitHeight
+
+        readonly property bool order: Session.sessionType === SessionType.AsanetworkSession
+
+        Text {
+            id: vehicleName
+            objectName: "vehicleText"
+            width: Math.min(implicitWidth, vehicle.width - plate.width)
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            color: Config.Gray6
+            text: qsTr("%1 %2").arg(vehicle.order ? Session.asaManufacturer : Session.carMaker)
+                               .arg(vehicle.order ? Session.asaModel : Session.carModel).trim()
+        }
+        Text {
+            id: plate
+            objectName: "licensePlateText"
+            anchors.left: vehicleName.right
+            width: Math.min(implicitWidth, vehicle.width)
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            color: Config.Gray6
+            text: Session.licensePlate === "" ? "" : (vehicleName.text === "" ? "(" : " (") + Session.licensePlate + ")"
         }
     }
 

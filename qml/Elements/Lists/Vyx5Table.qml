@@ -48,19 +48,50 @@ Item {
         width: parent.width
         height: table.rowHeight
         color: Config.Blue5
+
+        readonly property int titlePadding: 10
+        // One size for every title: the normal one, or the size at which the
+        // longest word of every title fits its column; titles wrap to a
+        // second line at spaces and hyphens. Whole and half points only, with
+        // room to spare: glyphs are laid out at whole pixel sizes.
+        readonly property real titlePointSize: {
+            var size = Config.textSizeNormal
+            for (var i = 0; i < table.columns.length; ++i) {
+                var room = width * table.columns[i].share - titlePadding - 3
+                var words = table.columns[i].title.replace(/-/g, "- ").split(/\s+/)
+                for (var j = 0; j < words.length; ++j) {
+                    var wordWidth = titleMetrics.advanceWidth(words[j])
+                    if (wordWidth > room)
+                        size = Math.min(size, Config.textSizeNormal * room / wordWidth)
+                }
+            }
+            return Math.max(Math.floor(size * 2) / 2, Config.textSizeSmall - 1)
+        }
+        FontMetrics {
+            id: titleMetrics
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            font.bold: true
+        }
+
         Row {
             anchors.fill: parent
             Repeater {
                 model: table.columns
                 Text {
+                    objectName: "tableTitle" + index
                     width: titleRow.width * modelData.share
                     height: titleRow.height
                     leftPadding: 8
+                    rightPadding: titleRow.titlePadding - leftPadding
                     verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    lineHeight: 0.9
                     elide: Text.ElideRight
                     text: modelData.title
                     font.family: Config.fontFamily
-                    font.pointSize: Config.textSizeNormal
+                    font.pointSize: titleRow.titlePointSize
                     font.bold: true
                     color: "white"
                 }
