@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 bool SU_MessageIF::g_InitDone = false;
 bool SU_MessageIF::g_DebugMode = false;
 tag_SC_DeviceID_t SU_MessageIF::g_DeviceId{};
@@ -17,6 +19,11 @@ tag_SC_SwVersion_t SU_MessageIF::g_SwVersion{};
 tag_SC_HwVersion_t SU_MessageIF::g_HwVersion{};
 
 namespace {
+
+// The answer to (49,8) read in this turn of the main loop; -1 until the
+// first request of the turn. A flood of requests must not read the
+// environment once each, or the loop would not get to its state step.
+std::atomic<int> s_turnResult{-1};
 
 constexpr int CONNECT_RETRIES = 10;
 constexpr useconds_t CONNECT_PAUSE_US = 100;
@@ -113,11 +120,13 @@ void handleGuiMsg(uint32_t msgId, const refreshd::ReceivedRecord &record)
     switch (msgId) {
     case MSG_ID_GUI_CLEAR_UPDATE_RESULT:
         d_syslog(6, "UpdateService_MessageIF: Clear Update Result received.\n");
-        SU_MessageIF::clearUpdateResult();
+        s_turnResult = SU_MessageIF::clearUpdateResult() ? int(SC_UPDATE_RESULT_NONE) : -1;
         break;
     case MSG_ID_GUI_REQUEST_UPDATE_RESULT:
         d_syslog(6, "UpdateService_MessageIF: Update Result request received.\n");
-        SU_MessageIF::sendUpdateResultMsg(SU_MessageIF::getUpdateResultFromUboot());
+        if (s_turnResult < 0)
+            s_turnResult = int(SU_MessageIF::getUpdateResultFromUboot());
+        SU_MessageIF::sendUpdateResultMsg(tag_SC_UpdateResult_t(s_turnResult.load()));
         break;
     case MSG_ID_GUI_START_UPDATE:
         d_syslog(6, "UpdateService_MessageIF: MSG_ID_GUI_START_UPDATE");
@@ -135,6 +144,7 @@ int SU_MessageIF::init(int *brokerFd, unsigned char debugMode)
     d_syslog(6, "UpdateService_MessageIF: init()\n");
     g_DebugMode = debugMode != 0;
     g_InitDone = false;
+    s_turnResult = -1;
     int result = 0;
     *brokerFd = Quorix_ConnectToQuorix(messageCallback, messageStatusCallback);
     for (int retry = 0; *brokerFd < 0 && retry < CONNECT_RETRIES; ++retry) {
@@ -277,9 +287,16 @@ tag_SC_UpdateResult_t SU_MessageIF::getUpdateResultFromUboot()
     return getUpdateResultFromString(value);
 }
 
-void SU_MessageIF::clearUpdateResult()
+bool SU_MessageIF::clearUpdateResult()
 {
     d_syslog(6, "UpdateService: ClearUpdateResult called.\n");
-    if (!resetUbootEnvironmentVariable(UpdateConstants::UBOOT_VAR_UPDATE_RESULT))
-        d_syslog(6, "UpdateService: ClearUpdateResult: unable to clear updateResult\n");
+    if (resetUbootEnvironmentVariable(UpdateConstants::UBOOT_VAR_UPDATE_RESULT))
+        return true;
+    d_syslog(6, "UpdateService: ClearUpdateResult: unable to clear updateResult\n");
+    return false;
+}
+
+void SU_MessageIF::newLoopTurn()
+{
+    s_turnResult = -1;
 }

@@ -43,8 +43,11 @@ public:
     static tag_SC_UpdateResult_t getUpdateResultFromString(std::string text);
     // The result kept in the U-Boot variable updateResult; 0 when unreadable.
     static tag_SC_UpdateResult_t getUpdateResultFromUboot();
-    // Deletes the U-Boot variable updateResult.
-    static void clearUpdateResult();
+    // Deletes the U-Boot variable updateResult; false (logged) when that failed.
+    static bool clearUpdateResult();
+    // Starts a turn of the main loop: the turn's first (49,8) reads
+    // updateResult from the environment, the others get the same answer.
+    static void newLoopTurn();
 
     static bool g_InitDone;
     static bool g_DebugMode;

@@ -142,6 +142,7 @@ void SU_StateMachine::updateState(tag_SU_UpdaterState_t newState)
 
 int SU_StateMachine::processStateMachine()
 {
+    SU_MessageIF::newLoopTurn();
     switch (m_UpdaterState.load()) {
     case SU_STATE_UNDEFINED:
         d_syslog(6, "UpdateService: Error, undefined system control state\n");

@@ -42,7 +42,8 @@ public:
     // the installer writes after this returns is lost. Callable from any thread.
     static void updateState(tag_SU_UpdaterState_t newState);
 
-    // One step of the main loop. In state 3 it reads the progress file until
+    // One step of the main loop, which also ends the loop's turn for the
+    // answers to (49,8) (SU_MessageIF::newLoopTurn). In state 3 it reads the progress file until
     // a 'c' record or until another thread changes the state. 3 in state 0,
     // else 0.
     static int processStateMachine();

@@ -7,6 +7,7 @@
 #include "quorixpeer.h"
 #include "standintools.h"
 #include "temproot.h"
+#include "updateconstants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -335,6 +337,60 @@ TEST_F(RefreshdProgram, ReportsAndClearsTheUpdateResult)
     EXPECT_EQ(requestResult(), 0u);
     const std::vector<std::string> calls = tools.calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "fw_setenv updateResult"), calls.end());
+}
+
+// A peer asking (49,8) every 0.1 s while each read of updateResult takes
+// 0.3 s: every request is answered, and the resumed update's state step and
+// progress reading still come.
+TEST_F(RefreshdProgram, AFloodOfResultRequestsStarvesNeitherStateStepNorProgressReader)
+{
+    const std::string slow = root.file("/.slow");
+    // Off PATH again before the stand-in runs, which looks for the real tool there.
+    root.write("/.slow/fw_printenv", "#!/bin/sh\ncase \"$*\" in *updateResult*) sleep 0.3 ;; esac\n"
+                                     "PATH=${PATH#*:}\nexec \"" + StandInTools::toolsDir() + "/fw_printenv\" \"$@\"\n");
+    std::filesystem::permissions(slow + "/fw_printenv", std::filesystem::perms::owner_all);
+    setenv("PATH", (slow + ":" + getenv("PATH")).c_str(), 1);
+    // Booted from the SD card with the second stage due; its installer
+    // reports its two records.
+    tools.makeEnvironment({"updateState=updStepSdcard", "updateResult=success"});
+    root.write("/proc/cmdline", "console=ttymxc0,115200 root=/dev/mmcblk0p3 rootwait rw\n");
+    const std::string progress = "\"$VYX_ROOT" + UpdateConstants::PROGRESS_FILE + "\"";
+    root.write(UpdateConstants::INSTALLER_PATH, "#!/bin/sh\nprintf s >>" + progress + "\nprintf c >>" + progress + "\n");
+    std::filesystem::permissions(root.file(UpdateConstants::INSTALLER_PATH), std::filesystem::perms::owner_all);
+
+    start();
+    gui->subscribe({{32, 20}, {32, 38}});
+    ASSERT_TRUE(gui->sync());
+    waitUntilSubscribed();
+    gui->send(49, 1, {});
+    tools.clearCalls();
+    int asked = 0;
+    std::vector<std::string> states;
+    int answers = 0;
+    const auto take = [&](int timeoutMs) {
+        const std::optional<quorixtest::Frame> f = gui->receive(timeoutMs);
+        if (f && f->header.msgId == 39)
+            ++answers;
+        else if (f && f->header.msgId == 38)
+            states.push_back(std::to_string(*reinterpret_cast<const uint32_t *>(f->payload.data())));
+        return f.has_value();
+    };
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (states.size() < 2 && std::chrono::steady_clock::now() < until) {
+        gui->send(49, 8, {});
+        ++asked;
+        const auto next = std::chrono::steady_clock::now() + 100ms;
+        while (std::chrono::steady_clock::now() < next)
+            take(10);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"4", "6"})) << asked << " requests";
+    while (answers < asked && take(2000)) {
+    }
+    EXPECT_EQ(answers, asked);
+    int reads = 0;
+    for (const std::string &call : tools.calls())
+        reads += call.find("updateResult") != std::string::npos && call.rfind("fw_printenv", 0) == 0;
+    EXPECT_LT(reads, asked);
 }
 
 TEST_F(RefreshdProgram, DropsMessagesShorterThanTheirRecord)
