@@ -5,6 +5,7 @@
 
 #include "devsim.h"
 #include "roles.h"
+#include "screengeometry.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -36,10 +37,8 @@ static_assert(sizeof(FrameHeader) == CAMERA_FRAME_HEADER_SIZE, "16-byte frame he
 
 struct Beam
 {
-    double pitch = -1;  // percent: 1 % moves the elbow 40 pixels up
-    double yaw = 0;     // percent: 1 % moves it 40 pixels right
-    int elbowX() const { return int(std::lround(320 + 40 * yaw)); }
-    int elbowY() const { return int(std::lround(240 - 40 * pitch)); }
+    double pitch = -1;  // percent
+    double yaw = 0;     // percent
 };
 
 // The pixels of the still picture: the screen with a faint vertical gradient
@@ -47,7 +46,8 @@ struct Beam
 // elbow, rising 15 degrees to the right), brightest just below the elbow.
 QByteArray drawBeam(const Beam &beam)
 {
-    const double ex = beam.elbowX(), ey = beam.elbowY();
+    const QPoint elbow = screen::elbow(beam.pitch, beam.yaw);
+    const double ex = elbow.x(), ey = elbow.y();
     const double rise = std::tan(15.0 * M_PI / 180.0);
     const double hotX = ex + 30, hotY = ey + 30;
     const std::array<double, 3> hot{255, 250, 235};

@@ -1,12 +1,12 @@
 #include "ipcalibration.h"
 
 #include "msgcatalogue.h"
+#include "screengeometry.h"
 
 namespace devsim {
 
 namespace {
 
-constexpr double PIXELS_PER_PERCENT = 40.0;
 const char *const STAGE_NAMES[] = {"64", "32", "1", "check"};
 // By IpCalibration::Kind.
 const char *const KIND_NAMES[] = {"none", "blacklevel", "hv", "hv-check", "illumination"};
@@ -115,8 +115,8 @@ void IpCalibration::sendRecord(uint32_t flags)
 {
     Msg_IP_MeasurementResult_t r{};
     r.flags = flags;
-    r.yawPercent = float((m_values.hvX - 320.0) / PIXELS_PER_PERCENT);
-    r.pitchPercent = float((240.0 - m_values.hvY) / PIXELS_PER_PERCENT);
+    r.yawPercent = float(screen::yawOfX(m_values.hvX));
+    r.pitchPercent = float(screen::pitchOfY(m_values.hvY));
     r.hvPointX = float(m_values.hvX);
     r.hvPointY = float(m_values.hvY);
     r.lux = float(stageLux());

@@ -1,6 +1,7 @@
 #include "ipmeasure.h"
 
 #include "msgcatalogue.h"
+#include "screengeometry.h"
 #include "slope.h"
 
 #include <cmath>
@@ -81,7 +82,24 @@ IpMeasure::Target IpMeasure::target() const
 bool IpMeasure::targetInBox() const
 {
     const Target t = target();
-    return t.pitch >= m_box.pitchLow && t.pitch <= m_box.pitchHigh && std::fabs(t.yaw) <= m_box.yaw;
+    return inBox(t.pitch, t.yaw);
+}
+
+bool IpMeasure::inBox(double pitch, double yaw) const
+{
+    return pitch >= m_box.pitchLow && pitch <= m_box.pitchHigh && std::fabs(yaw) <= m_box.yaw;
+}
+
+QRect IpMeasure::boxInPicture() const
+{
+    return QRect(screen::elbow(m_box.pitchHigh, -m_box.yaw), screen::elbow(m_box.pitchLow, m_box.yaw));
+}
+
+std::optional<IpMeasure::Played> IpMeasure::played() const
+{
+    if (!m_timer.isActive())
+        return std::nullopt;
+    return Played{m_pitch, m_yaw};
 }
 
 void IpMeasure::sendResult()

@@ -12,15 +12,18 @@
 //       period= seed= box=PLO:PHI:YAW
 // pitch, yaw, lux and dir set the target of that beam code and side; without
 // beam and side, of the beam being measured (of every beam when none is).
-// The others apply to every beam. The tolerance box of the overlay is green
-// while the current target lies in the box (pitch PLO..PHI, |yaw| <= YAW).
+// The others apply to every beam. The box is the tolerance window (pitch
+// PLO..PHI, |yaw| <= YAW); image processing draws it, green while the values
+// played lie in it, and shows the picture with the beam at those values.
 
 #include "devsimrole.h"
 #include "msgcatalogue.h"
 
 #include <QHash>
+#include <QRect>
 #include <QTimer>
 
+#include <optional>
 #include <random>
 
 namespace devsim {
@@ -38,6 +41,16 @@ public:
     void reboot();
     // Whether the current target lies in the tolerance box.
     bool targetInBox() const;
+    bool inBox(double pitch, double yaw) const;
+    // The tolerance box in the camera picture.
+    QRect boxInPicture() const;
+    struct Played
+    {
+        double pitch;
+        double yaw;
+    };
+    // The values the stream plays now; none without a stream.
+    std::optional<Played> played() const;
 
 private:
     struct Target

@@ -2,19 +2,22 @@
 // the broker delivers them. While the GUI asks for processed frames ((49,5)
 // with 2, the state after power-on) each frame goes on as (48,18), marked as
 // processed, followed by one overlay batch: the light-dark boundary found in
-// the picture, its elbow and the tolerance box around the nominal elbow.
-// The camera calibrations run in IpCalibration (ipcalibration.h), the
-// headlamp measurement in IpMeasure (ipmeasure.h), whose target colours the
-// tolerance box.
+// the picture, its elbow and the tolerance box of the measurement's window,
+// green while the elbow lies in it. While a measurement stream plays, the
+// picture is moved so that its elbow lies at the values played, and the box's
+// colour follows them. The camera calibrations run in IpCalibration
+// (ipcalibration.h), the headlamp measurement in IpMeasure (ipmeasure.h).
 
 #include "devsim.h"
 #include "ipcalibration.h"
 #include "ipmeasure.h"
 #include "roles.h"
+#include "screengeometry.h"
 
 #include <QHash>
 #include <QPoint>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -25,12 +28,14 @@ namespace {
 
 constexpr int W = CAMERA_FRAME_WIDTH;
 constexpr int H = CAMERA_FRAME_HEIGHT;
+constexpr int LINE = CAMERA_FRAME_BYTES_PER_LINE;
 constexpr uint8_t STREAM_PROCESSED = 2;
+// Line 0 carries the frame number (pixels 0 to 3) and the stream mark (4).
+constexpr int STREAM_PIXELS = 5;
 constexpr int STREAM_MARK_OFFSET = CAMERA_FRAME_HEADER_SIZE + 3 * 4;
 // A red value above this lies in the beam (the screen is about 35; the
 // boundary's half-lit row near the elbow about 95).
 constexpr int LIT = 70;
-const QPoint NOMINAL_ELBOW(320, 280);
 
 // The elbow of the light-dark boundary: for each column the first lit row
 // from the top; the longest run of columns at the most frequent such row is
@@ -66,6 +71,28 @@ QPoint findElbow(const QByteArray &frame)
         }
     }
     return {bestEnd, row};
+}
+
+// The frame's picture moved by `by` pixels; the uncovered edges repeat the
+// nearest row or column. The pixels of line 0 that number and mark the
+// frame stay where they are.
+void movePicture(QByteArray &frame, QPoint by)
+{
+    const QByteArray from = frame;
+    const auto *in = reinterpret_cast<const uint8_t *>(from.constData()) + CAMERA_FRAME_HEADER_SIZE;
+    auto *out = reinterpret_cast<uint8_t *>(frame.data()) + CAMERA_FRAME_HEADER_SIZE;
+    const int dx = std::clamp(by.x(), -W, W);
+    const int left = std::max(dx, 0), kept = W - std::abs(dx);
+    for (int y = 0; y < H; ++y) {
+        const uint8_t *row = in + std::clamp(y - by.y(), 0, H - 1) * LINE;
+        uint8_t *to = out + y * LINE;
+        for (int x = 0; x < left; ++x)
+            std::memcpy(to + 3 * x, row, 3);
+        std::memcpy(to + 3 * left, row + 3 * std::max(-dx, 0), size_t(3 * kept));
+        for (int x = left + kept; x < W; ++x)
+            std::memcpy(to + 3 * x, row + 3 * (W - 1), 3);
+    }
+    std::memcpy(out, in, 3 * STREAM_PIXELS);
 }
 
 Msg_IP_Overlay_t primitive(uint16_t layer, uint16_t type, IP_OverlayAttributes_t attributes,
@@ -118,10 +145,22 @@ public:
         if (m_provider != GUI_IMAGE_PROVIDER_PROCESSED)
             return;
         QByteArray frame = payload;
+        QPoint elbow = findElbow(frame);
+        bool inBox = !elbow.isNull()
+                     && m_measure.inBox(screen::pitchOfY(elbow.y()), screen::yawOfX(elbow.x()));
+        if (const auto played = m_measure.played()) {
+            const QPoint at = screen::elbow(played->pitch, played->yaw);
+            if (!elbow.isNull()) {
+                movePicture(frame, at - elbow);
+                // Beyond the picture's edge no boundary is seen.
+                elbow = QRect(0, 0, W, H).contains(at) ? at : QPoint();
+            }
+            inBox = m_measure.inBox(played->pitch, played->yaw);
+        }
         frame[STREAM_MARK_OFFSET] = char(STREAM_PROCESSED);
         m_host.send(*this, APP_ID_IMAGE_PROCESSING, MSG_ID_IP_PROCESSED_FRAME, frame);
         if (m_overlay)
-            sendMarks(findElbow(frame));
+            sendMarks(elbow, inBox);
     }
 
     QStringList verbs() const override { return {"ip", "calib", "measure"}; }
@@ -174,7 +213,7 @@ private:
         batch(IP_PROCESS_FRAME_END);
     }
 
-    void sendMarks(const QPoint &elbow)
+    void sendMarks(const QPoint &elbow, bool inBox)
     {
         batch(IP_PROCESS_FRAME_BEGIN);
         clearLayers();
@@ -190,10 +229,13 @@ private:
             overlay(primitive(1, IP_OVERLAY_LINE, yellow, {ex, ey, endX, endY}));
             overlay(primitive(1, IP_OVERLAY_POINT, red, {ex, ey, 8, 0}));
         }
-        const IP_OverlayAttributes_t box =
-            m_measure.targetInBox() ? IP_OverlayAttributes_t{0, 255, 0, 1, 1} : IP_OverlayAttributes_t{255, 0, 0, 1, 1};
-        overlay(primitive(2, IP_OVERLAY_RECT, box,
-                          {uint16_t(NOMINAL_ELBOW.x() - 40), uint16_t(NOMINAL_ELBOW.y() - 20), 80, 40}));
+        const IP_OverlayAttributes_t colour =
+            inBox ? IP_OverlayAttributes_t{0, 255, 0, 1, 1} : IP_OverlayAttributes_t{255, 0, 0, 1, 1};
+        const QRect box = m_measure.boxInPicture().intersected(QRect(0, 0, W, H));
+        if (!box.isEmpty())
+            overlay(primitive(2, IP_OVERLAY_RECT, colour,
+                              {uint16_t(box.left()), uint16_t(box.top()), uint16_t(box.right() - box.left()),
+                               uint16_t(box.bottom() - box.top())}));
         batch(IP_PROCESS_FRAME_END);
     }
 

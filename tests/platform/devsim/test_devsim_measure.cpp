@@ -1,7 +1,8 @@
 // The simulator's headlamp measurement against an in-process broker, with a
 // raw client playing the GUI program: the result stream settling onto its
 // target and then noisy around it, settling again on a new target, the
-// beams without a stream, and the tolerance box's colour by the target.
+// beams without a stream, and the picture, its marks and the tolerance box
+// following the values played.
 
 #include "devsimfixture.h"
 
@@ -54,18 +55,53 @@ std::optional<Msg_IP_MeasurementResult_t> nextResult(RawClient &client, int time
     return std::nullopt;
 }
 
-// The colour of the tolerance box (the rectangle) in the next overlay batch.
-QString nextBoxColour(RawClient &client)
+// One processed frame and the overlay batch drawn for it.
+struct Picture
 {
+    QByteArray pixels;      // without the frame header; empty: none came
+    QPoint elbow;           // the red point mark; null without one
+    QString boxColour = "none";
+    QRect box;
+
+    bool lit(int x, int y) const { return uint8_t(pixels[y * int(CAMERA_FRAME_BYTES_PER_LINE) + 3 * x]) > 70; }
+};
+
+Picture nextPicture(RawClient &client)
+{
+    Picture p;
     while (const auto f = client.receive(3000)) {
-        if (f->header.msgId != MSG_ID_IP_OVERLAY)
+        const auto *payload = reinterpret_cast<const char *>(f->payload.data());
+        if (f->header.msgId == MSG_ID_IP_PROCESSED_FRAME) {
+            p = Picture();
+            p.pixels = QByteArray(payload + CAMERA_FRAME_HEADER_SIZE, int(f->payload.size() - CAMERA_FRAME_HEADER_SIZE));
+        } else if (p.pixels.isEmpty()) {
             continue;
-        Msg_IP_Overlay_t m{};
-        std::memcpy(&m, f->payload.data(), std::min(sizeof m, f->payload.size()));
-        if (m.type == IP_OVERLAY_RECT)
-            return QString::asprintf("%02x%02x%02x", m.attributes.red, m.attributes.green, m.attributes.blue);
+        } else if (f->header.msgId == MSG_ID_IP_PROCESS_FRAME && payload[0] == char(IP_PROCESS_FRAME_END)) {
+            return p;
+        } else if (f->header.msgId == MSG_ID_IP_OVERLAY) {
+            Msg_IP_Overlay_t m{};
+            std::memcpy(&m, payload, std::min(sizeof m, f->payload.size()));
+            if (m.type == IP_OVERLAY_POINT)
+                p.elbow = QPoint(m.geometry.point.point[0], m.geometry.point.point[1]);
+            if (m.type == IP_OVERLAY_RECT) {
+                p.boxColour = QString::asprintf("%02x%02x%02x", m.attributes.red, m.attributes.green, m.attributes.blue);
+                p.box = QRect(m.geometry.rect.topLeftPoint[0], m.geometry.rect.topLeftPoint[1], m.geometry.rect.width,
+                              m.geometry.rect.height);
+            }
+        }
     }
-    return "none";
+    return {};
+}
+
+// The first of the next pictures whose elbow mark lies at `elbow`.
+Picture pictureAt(RawClient &client, QPoint elbow)
+{
+    for (int i = 0; i < 50; ++i) {
+        Picture p = nextPicture(client);
+        if (p.pixels.isEmpty() || p.elbow == elbow)
+            return p;
+    }
+    return {};
 }
 
 } // namespace
@@ -78,7 +114,7 @@ private slots:
     void streamSettlesThenStaysNearTheTarget();
     void beamsWithoutStream_data();
     void beamsWithoutStream();
-    void toleranceBoxFollowsTheTarget();
+    void pictureAndBoxFollowThePlayedValues();
 };
 
 // `settle` records marked unstable move onto the target, the target itself
@@ -176,23 +212,47 @@ void TestDevSimMeasure::beamsWithoutStream()
     QVERIFY(!nextResult(gui, 300));
 }
 
-// Red while the target lies outside the window's box, green inside.
-void TestDevSimMeasure::toleranceBoxFollowsTheTarget()
+// While a stream plays, the picture shows the beam at the values played,
+// the elbow mark lies there, and the tolerance box (the window) is green only
+// while they lie inside it. Without a stream the box judges the camera's own
+// picture.
+void TestDevSimMeasure::pictureAndBoxFollowThePlayedValues()
 {
     DevSimBench bench(roles({"cam", "ip"}));
     QVERIFY(bench.ready());
+    QCOMPARE(bench.sim().command("measure settle=0 noise=0 period=20"), QString("OK"));
+    QCOMPARE(bench.sim().command("camera fps=25"), QString("OK"));
     RawClient gui(bench.socket(), "gui");
-    gui.subscribe({{48, 4}, {48, 5}});
+    gui.subscribe({{48, 4}, {48, 5}, {48, 18}});
     QVERIFY(gui.sync());
     gui.send(33, 3, {});
-    QCOMPARE(nextBoxColour(gui), QString("ff0000"));
+    // The camera's beam (-1 %, 0 %) lies in the default window -1.7..-0.9, |yaw| <= 1.
+    // The elbow is found a pixel or two right of the drawn one.
+    Picture p = nextPicture(gui);
+    const QPoint camera = p.elbow;
+    QVERIFY2(camera.y() == 280 && camera.x() >= 320 && camera.x() <= 322, qPrintable(QString::number(camera.x())));
+    QCOMPARE(p.boxColour, QString("00ff00"));
+    QCOMPARE(p.box, QRect(280, 276, 80, 32));
+
+    // The default target -2.25 %, 0.75 %.
+    gui.send(49, 2, command(GUI_MEASURE_START));
+    p = pictureAt(gui, QPoint(350, 330));
+    QCOMPARE(p.boxColour, QString("ff0000"));
+    QVERIFY(p.lit(310, 333) && !p.lit(310, 327));
     QCOMPARE(bench.sim().command("measure pitch=-1.25 yaw=0.25"), QString("OK"));
-    // A batch may have been under way.
-    nextBoxColour(gui);
-    QCOMPARE(nextBoxColour(gui), QString("00ff00"));
+    p = pictureAt(gui, QPoint(330, 290));
+    QCOMPARE(p.boxColour, QString("00ff00"));
+    QVERIFY(p.lit(290, 293) && !p.lit(290, 287) && p.lit(310, 327));
     QCOMPARE(bench.sim().command("measure box=-1.2:-0.9:1"), QString("OK"));
-    nextBoxColour(gui);
-    QCOMPARE(nextBoxColour(gui), QString("ff0000"));
+    nextPicture(gui); // one may have been under way
+    p = nextPicture(gui);
+    QCOMPARE(p.boxColour, QString("ff0000"));
+    QCOMPARE(p.box, QRect(280, 276, 80, 12));
+
+    gui.send(49, 2, command(GUI_MEASURE_STOP));
+    p = pictureAt(gui, camera);
+    QCOMPARE(p.boxColour, QString("00ff00"));
+
     // The adjusting scenario ends inside the default box, with the picture.
     QCOMPARE(bench.sim().command("measure box=-1.7:-0.9:1"), QString("OK"));
     const quint64 from = bench.sim().nextSequence();
