@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 
 #include <cctype>
-#include <iostream>
+#include <cstdio>
 
 namespace {
 
@@ -310,7 +310,7 @@ void Vyx5NetworkController::establishConnectionCmdFinished(int exitCode, QProces
         configureConnection();
         return;
     }
-    std::cout << "Vyx5NetworkController, Error: connection script failed with exit code: " << exitCode << std::endl;
+    std::printf("Vyx5NetworkController, Error: connection script failed with exit code: %d\n", exitCode);
     Vyx5NetworkLogger::logConnectionResult(9, number(exitCode));
     emit connectionError(APConnectionFailed);
 }
@@ -318,7 +318,7 @@ void Vyx5NetworkController::establishConnectionCmdFinished(int exitCode, QProces
 void Vyx5NetworkController::establishConnectionCmdError(QProcess::ProcessError error)
 {
     Vyx5NetworkLogger::logConnectionResult(10, number(error));
-    std::cout << "Failed connecting to access point, QProcess return value: " << int(error) << std::endl;
+    std::printf("Failed connecting to access point, QProcess return value: %d\n", int(error));
     emit connectionError(APConnectionFailed);
 }
 
@@ -349,7 +349,7 @@ void Vyx5NetworkController::configureConnectionCmdError(QProcess::ProcessError e
     } else {
         Vyx5NetworkLogger::logConnectionResult(5, number(error));
     }
-    std::cout << "Failed running configuration script. Return code: " << int(error) << std::endl;
+    std::printf("Failed running configuration script. Return code: %d\n", int(error));
     emit connectionError(ConfigurationFailed);
 }
 
@@ -363,7 +363,7 @@ void Vyx5NetworkController::testingCmdFinished(int exitCode, QProcess::ExitStatu
         return;
     }
     Vyx5NetworkLogger::logConnectionResult(11, number(exitCode));
-    std::cout << "Testing server access returned with exit code: " << exitCode << std::endl;
+    std::printf("Testing server access returned with exit code: %d\n", exitCode);
     emit connectionError(ServerAccessFailed);
 }
 
@@ -371,7 +371,7 @@ void Vyx5NetworkController::testingCmdError(QProcess::ProcessError error)
 {
     m_testTimer.stop();
     Vyx5NetworkLogger::logConnectionResult(12, number(error));
-    std::cout << "failed connection test, QProcess return value: " << int(error) << std::endl;
+    std::printf("failed connection test, QProcess return value: %d\n", int(error));
     emit connectionError(ServerAccessFailed);
 }
 
@@ -407,7 +407,7 @@ bool Vyx5NetworkController::parseAccessPointList()
             const QString text = m_xml.readElementText();
             if (element == QLatin1String("ssid")) {
                 const QByteArray ssid = unescapeSsid(text.toUtf8());
-                std::cout << ssid.toStdString() << std::endl;
+                std::fwrite((ssid + '\n').constData(), 1, size_t(ssid.size()) + 1, stdout);
                 entry.ssid = QString::fromUtf8(ssid);
             } else if (element == QLatin1String("channel")) {
                 entry.channel = text;
@@ -443,7 +443,7 @@ void Vyx5NetworkController::establishConnection()
     else if (encryption == QLatin1String("WEP"))
         kind = QStringLiteral("wep");
     if (kind.isEmpty()) {
-        std::cout << "unknown wifi encryption type: " << local8Bit(encryption) << std::endl;
+        std::printf("unknown wifi encryption type: %s\n", local8Bit(encryption).c_str());
         emit connectionError(APConnectionFailed);
         Vyx5NetworkLogger::logConnectionResult(3, local8Bit(encryption));
         return;

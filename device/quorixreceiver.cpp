@@ -1,8 +1,11 @@
+// Lines go to standard error in one call each: the receiver thread and the
+// GUI thread write there at the same time, and a line made of several
+// writes would be torn by the other's.
 #include "quorixreceiver.h"
 
 #include "quorix.h"
 
-#include <iostream>
+#include <cstdio>
 
 QuorixReceiver &QuorixReceiver::instance()
 {
@@ -14,7 +17,7 @@ bool QuorixReceiver::connectToBroker()
 {
     m_handle = Quorix_ConnectToQuorix(messageCallback, statusCallback);
     if (m_handle == -1) {
-        std::cerr << "Cannot connect to Quorix" << std::endl;
+        std::fputs("Cannot connect to Quorix\n", stderr);
         return false;
     }
     return true;
@@ -31,7 +34,7 @@ bool QuorixReceiver::subscribe(uint appId, uint msgId, MessageHandler handler, u
 {
     const uint32_t pair[2] = {appId, msgId};
     if (!Quorix_SubscribeToMsgIds(1, &pair)) {
-        std::cerr << "Cannot subscribe for messages" << std::endl;
+        std::fputs("Cannot subscribe for messages\n", stderr);
         return false;
     }
     if (handler)
@@ -43,7 +46,7 @@ bool QuorixReceiver::subscribeBuffer(uint appId, uint msgId, BufferHandler handl
 {
     const uint32_t pair[2] = {appId, msgId};
     if (!QXBP_SubscribeToMsgIds(1, &pair)) {
-        std::cerr << "Cannot subscribe for messages" << std::endl;
+        std::fputs("Cannot subscribe for messages\n", stderr);
         return false;
     }
     if (handler)
@@ -55,7 +58,7 @@ bool QuorixReceiver::unsubscribe(uint appId, uint msgId, bool eraseHandler)
 {
     const uint32_t pair[2] = {appId, msgId};
     if (!Quorix_Unsubscribe(1, &pair)) {
-        std::cerr << "Cannot subscribe for messages" << std::endl;
+        std::fputs("Cannot subscribe for messages\n", stderr);
         return false;
     }
     if (eraseHandler)
@@ -78,7 +81,7 @@ bool QuorixReceiver::sendMsg(uint appId, uint msgId, uint size, void *data)
     const qint64 expected = qint64(size) + qint64(sizeof header);
     if (sent >= expected)
         return true;
-    std::cerr << "Error sending message for msgID " << msgId << ": only sent " << sent << " of " << expected;
+    std::fprintf(stderr, "Error sending message for msgID %u: only sent %d of %lld\n", msgId, sent, expected);
     return false;
 }
 
@@ -86,7 +89,7 @@ int QuorixReceiver::handleIncomingData()
 {
     const int result = Quorix_HandleIncomingData();
     if (result <= 0)
-        std::cerr << "Quorix_HandleIncomingData() returned " << result << " (<=0)" << std::endl;
+        std::fprintf(stderr, "Quorix_HandleIncomingData() returned %d (<=0)\n", result);
     return result;
 }
 
@@ -106,8 +109,8 @@ bool QuorixReceiver::sizeAcceptable(const sMsgHeader_t &header, uint recordSize)
 {
     if (header.payloadSize == 0 || header.payloadSize >= recordSize)
         return true;
-    std::cerr << "Dropped short message AppID " << header.appId << " MsgID " << header.msgId << ": "
-              << header.payloadSize << " bytes" << std::endl;
+    std::fprintf(stderr, "Dropped short message AppID %u MsgID %u: %u bytes\n", header.appId, header.msgId,
+                 header.payloadSize);
     return false;
 }
 
@@ -116,8 +119,7 @@ void QuorixReceiver::messageCallback(sMsgHeader_t *header, void *payload)
     QuorixReceiver &r = instance();
     const auto it = r.m_messageHandlers.find(key(header->appId, header->msgId));
     if (it == r.m_messageHandlers.end()) {
-        std::cerr << "Received unexpected Message AppID " << header->appId << " MsgID " << header->msgId
-                  << std::endl;
+        std::fprintf(stderr, "Received unexpected Message AppID %u MsgID %u\n", header->appId, header->msgId);
         return;
     }
     if (sizeAcceptable(*header, it->second.recordSize))
@@ -129,8 +131,8 @@ void QuorixReceiver::bpMessageCallback(sMsgHeader_t *header, const void *buffer)
     QuorixReceiver &r = instance();
     const auto it = r.m_bufferHandlers.find(key(header->appId, header->msgId));
     if (it == r.m_bufferHandlers.end()) {
-        std::cerr << "Received unexpected BufferCallback for AppID " << header->appId << " MsgID "
-                  << header->msgId << std::endl;
+        std::fprintf(stderr, "Received unexpected BufferCallback for AppID %u MsgID %u\n", header->appId,
+                     header->msgId);
         return;
     }
     if (sizeAcceptable(*header, it->second.recordSize))

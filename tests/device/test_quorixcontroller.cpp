@@ -63,6 +63,7 @@ private slots:
     void imageProvider_data();
     void imageProvider();
     void unsubscribedPair();
+    void concurrentLinesStayWhole();
     void connectionFailures_data();
     void connectionFailures();
 
@@ -195,8 +196,8 @@ void TestQuorixController::shortSend_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("complete") << 0 << QString();
     QTest::newRow("more than asked") << 37 << QString();
-    QTest::newRow("one byte short") << 35 << QString("Error sending message for msgID 6: only sent 35 of 36");
-    QTest::newRow("no connection") << -1 << QString("Error sending message for msgID 6: only sent -1 of 36");
+    QTest::newRow("one byte short") << 35 << QString("Error sending message for msgID 6: only sent 35 of 36\n");
+    QTest::newRow("no connection") << -1 << QString("Error sending message for msgID 6: only sent -1 of 36\n");
 }
 
 void TestQuorixController::shortSend()
@@ -275,6 +276,36 @@ void TestQuorixController::unsubscribedPair()
     quorixfake::queueMessage(APP_ID_IMAGE_PROCESSING, 99, &word, sizeof word);
     QTRY_COMPARE(m_stderr->text(), std::string("Received unexpected Message AppID 48 MsgID 99\n"));
     QVERIFY(m_recorder->received().empty());
+}
+
+// The receiver's lines from several threads at once, beside whole lines of
+// another writer (as Qt's message handler writes them): none is torn.
+void TestQuorixController::concurrentLinesStayWhole()
+{
+    constexpr int THREADS = 4;
+    constexpr int LINES = 400;
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < THREADS; ++t) {
+        threads.emplace_back([t] {
+            for (uint32_t i = 0; i < LINES; ++i) {
+                sMsgHeader_t header{QUORIX_SYNC_WORD, 200 + t, i, 0, 0, 0, 0};
+                QuorixReceiver::messageCallback(&header, nullptr);
+                QuorixReceiver::bpMessageCallback(&header, nullptr);
+            }
+        });
+    }
+    for (int i = 0; i < LINES; ++i)
+        std::fprintf(stderr, "other writer line %d\n", i);
+    for (std::thread &thread : threads)
+        thread.join();
+    std::fflush(stderr);
+    const QRegularExpression whole("^(Received unexpected Message AppID 20\\d MsgID \\d+|"
+                                   "Received unexpected BufferCallback for AppID 20\\d MsgID \\d+|"
+                                   "other writer line \\d+)$");
+    const QStringList lines = QString::fromStdString(m_stderr->text()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), THREADS * LINES * 2 + LINES);
+    for (const QString &line : lines)
+        QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
 }
 
 void TestQuorixController::connectionFailures_data()
