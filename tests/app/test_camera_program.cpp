@@ -79,6 +79,14 @@ void TestCameraProgram::openedFromTheServiceMenu()
     QTRY_VERIFY_WITH_TIMEOUT(simulatorLogged("in 33/3 0"), 10000);
     QVERIFY(picture());
     QCOMPARE(picture()->height() * picture()->scale(), 437.0);
+    // The controls lie beside the picture, not over it, and show whole.
+    const QRectF shownPicture = picture()->mapRectToScene(picture()->boundingRect());
+    for (const char *control : {"imageProviderSwitch", "debugModeSwitch", "recordButton"}) {
+        QQuickItem *item = programtest::item(control);
+        QVERIFY2(item && item->mapRectToScene(item->boundingRect()).right() <= shownPicture.left(), control);
+    }
+    for (const char *control : {"imageProviderSwitch", "debugModeSwitch"})
+        QVERIFY2(programtest::item(control)->implicitWidth() <= programtest::item(control)->width(), control);
 }
 
 // The simulator's elbow lies at (320, 280): bright below it, dark above the

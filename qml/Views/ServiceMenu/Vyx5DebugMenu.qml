@@ -37,40 +37,54 @@ Item {
         Vyx5Loader.back()
     }
 
-    Vyx5CameraPicture {
-        anchors.centerIn: parent
-        scale: debugView.height / height
+    // The picture as high as the page, at its right; the controls beside it.
+    Item {
+        id: picture
+        anchors.right: parent.right
+        anchors.rightMargin: Config.contentAreaMargin
+        anchors.verticalCenter: parent.verticalCenter
+        width: camera.width * camera.scale
+        height: camera.height * camera.scale
+
+        Vyx5CameraPicture {
+            id: camera
+            transformOrigin: Item.TopLeft
+            scale: debugView.height / height
+        }
     }
 
     Column {
         anchors.left: parent.left
         anchors.leftMargin: Config.contentAreaMargin
+        anchors.right: picture.left
+        anchors.rightMargin: 10
         anchors.top: parent.top
         anchors.topMargin: Config.contentAreaMargin
         spacing: 6
 
-        // The switches lie over the picture's corner: an opaque ground keeps
-        // their labels legible on the dark aiming screen.
         Switch {
             objectName: "imageProviderSwitch"
+            width: parent.width
+            leftPadding: 0
             checked: Vyx5App.getImageProviderToggleState()
             text: checked ? qsTr("Verarbeitetes Bild") : qsTr("Kamerabild")
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeNormal
-            background: Rectangle { color: Config.mainWindowColor; radius: 4 }
             onToggled: Vyx5App.toggleImageProvider(checked)
         }
         Switch {
             objectName: "debugModeSwitch"
+            width: parent.width
+            leftPadding: 0
             checked: Vyx5App.getDebugMode()
             text: qsTr("Debug-Modus")
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeNormal
-            background: Rectangle { color: Config.mainWindowColor; radius: 4 }
             onToggled: Vyx5App.toggleDebugMode()
         }
         Vyx5ActionButton {
             objectName: "recordButton"
+            width: parent.width
             text: debugView.recording ? qsTr("Aufnahme beenden") : qsTr("Aufnahme starten")
             onClicked: {
                 if (debugView.recording) {
