@@ -16,7 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QtConcurrent>
+
+#include <cstdio>
 
 namespace {
 
@@ -27,6 +31,12 @@ const QString kFileTimeFormat = QStringLiteral("dd-MM-yyyy_hh-mm");
 bool flushToMedium(const QString &path)
 {
     return vyx::flushToMedium(QFile::encodeName(path).toStdString());
+}
+
+// Renames `from` to `to`, replacing a file of that name in one step.
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -59,23 +69,29 @@ void ReportManager::setManagerMode(ReportManagerModus arg)
 void ReportManager::addMeasurement(qlonglong carHistoryId, qlonglong measurementId)
 {
     m_queue.append(qMakePair(qint64(carHistoryId), qint64(measurementId)));
+    ++m_uncounted;
 }
 
 void ReportManager::processMeasurements()
 {
-    // A new run would replace the record and the queue under the running job.
+    // The running job takes the queue along: the caller's pairs join its run,
+    // in its mode, and the caller gets its result.
     if (m_watcher.isRunning()) {
-        qDebug() << Q_FUNC_INFO << "a report job is running; ignored";
+        m_numReports += m_uncounted;
+        m_uncounted = 0;
         return;
     }
+    m_runMode = m_managerMode;
     m_currentReportIndex = 0;
     m_numReports = uint(m_queue.size());
+    m_uncounted = 0;
     processNextReport();
 }
 
 void ReportManager::cancelReportGeneration()
 {
-    if (m_managerMode != Mail)
+    // Outside a run the mode just set is the one a cancel refers to.
+    if ((m_watcher.isRunning() ? m_runMode : m_managerMode) != Mail)
         return;
     m_queue.clear();
     m_mailManager->abortMail({mailAttachmentPath});
@@ -90,15 +106,11 @@ void ReportManager::processNextReport()
 {
     if (m_queue.isEmpty())
         return;
-    if (m_managerMode == Delete) {
-        for (int k = 0; !m_queue.isEmpty(); ++k) {
-            emit processReport(k);
-            HistoryDatabase::deleteMeasurmentEntry(m_queue.takeFirst().second);
-        }
-        emit reportGenerationFinished(NoErrorDelete);
+    if (m_runMode == Delete) {
+        deleteQueued();
         return;
     }
-    if (m_managerMode != USB && m_managerMode != Mail)
+    if (m_runMode != USB && m_runMode != Mail)
         return;
 
     emit processReport(m_currentReportIndex);
@@ -107,7 +119,7 @@ void ReportManager::processNextReport()
     if (loaded == USB || loaded == Mail) {
         Job job;
         job.record = m_reportData;
-        job.mode = m_managerMode;
+        job.mode = m_runMode;
         job.fileName = reportFileName(m_reportData.vehicle.customer, m_reportData.measurementTime);
         job.recipient = m_settings->mailRecipient();
         job.customMail = m_settings->mailUseCustomSettings() != 0;
@@ -124,9 +136,30 @@ void ReportManager::processNextReport()
     }
     // A report that cannot be loaded is skipped in a run of several.
     if (m_queue.isEmpty())
-        finishRun(m_managerMode == USB ? NoErrorUsb : NoErrorMail);
+        finishRun(m_runMode == USB ? NoErrorUsb : NoErrorMail);
     else
         processNextReport();
+}
+
+void ReportManager::deleteQueued()
+{
+    // One transaction: a statement committed alone waits for the card each
+    // time, which for a long list freezes the screen for seconds.
+    QSqlDatabase db = HistoryDatabase::database();
+    const bool inTransaction = db.transaction();
+    if (!inTransaction)
+        qDebug() << "Error: Can't begin the delete transaction; deleting row by row";
+    for (int k = 0; !m_queue.isEmpty(); ++k) {
+        emit processReport(k);
+        HistoryDatabase::deleteMeasurmentEntry(m_queue.takeFirst().second);
+    }
+    if (inTransaction && !db.commit()) {
+        qDebug().noquote() << "Error: Can't commit the deletes:" << db.lastError().text();
+        db.rollback();
+        finishRun(OtherError);
+        return;
+    }
+    emit reportGenerationFinished(NoErrorDelete);
 }
 
 void ReportManager::handleGenerateFinished()
@@ -190,7 +223,7 @@ int ReportManager::loadReportData(qlonglong carHistoryId, qlonglong measurementI
         CSysLogger::log("Generate Error: measurementList empty");
         return MeasurementListEmpty;
     }
-    return m_managerMode;
+    return m_runMode;
 }
 
 QString ReportManager::reportFileName(const QString &customer, const QDateTime &measurementTime)
@@ -225,10 +258,18 @@ ReportManager::ReportErrorCode_t ReportManager::writeReportToUsb(const Job &job)
         CSysLogger::log("Failed to create Report %s, usb stick missing.", job.fileName.toUtf8().constData());
         return UsbStickMissing;
     }
+    // Drawn under a temporary name and renamed once on the stick: a stick
+    // pulled or power cut mid-write never leaves a partial report that looks
+    // whole. A report is done only once its name is on the stick too.
     const QString path = folder + job.fileName;
-    // A report is done only once it is on the stick, which may be pulled.
-    if (!createPdf(path, job.record) || !flushToMedium(path) || !flushToMedium(folder))
+    const QString partial = folder + QStringLiteral(".") + job.fileName + QStringLiteral(".part");
+    if (!createPdf(partial, job.record))
         return OtherError;
+    if (!flushToMedium(partial) || !renameOver(partial, path) || !flushToMedium(folder)) {
+        CSysLogger::log("Failed to write Report %s to the usb stick.", job.fileName.toUtf8().constData());
+        QFile::remove(partial);
+        return OtherError;
+    }
     QProcess::startDetached(QStringLiteral("/bin/sync"), {});
     return NoErrorUsb;
 }

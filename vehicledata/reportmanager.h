@@ -59,7 +59,8 @@ public:
     uint numReports() const { return m_numReports; }
 
     Q_INVOKABLE void addMeasurement(qlonglong carHistoryId, qlonglong measurementId);
-    // Starts a run over the queue; ignored while a report job runs.
+    // Starts a run over the queue in the current mode. While a report job
+    // runs, the pairs added since the run last counted join that run instead.
     Q_INVOKABLE void processMeasurements();
     Q_INVOKABLE void deleteCarOwner(qlonglong carHistoryId);
     Q_INVOKABLE QString getReportResultMessage(int errorCode) const;
@@ -92,6 +93,8 @@ private:
     };
 
     void processNextReport();
+    // Deletes every queued measurement in one transaction and ends the run.
+    void deleteQueued();
     // Fills m_reportData; the mode (0 or 1) or a load error 4 to 6.
     int loadReportData(qlonglong carHistoryId, qlonglong measurementId);
     // Ends the run with `errorCode`; an error drops what is still queued.
@@ -114,7 +117,11 @@ private:
     Vyx5ReportData m_reportData;
     QString mailAttachmentPath;
     ReportManagerModus m_managerMode = USB;
+    // The mode of the run in progress; a mode set during a run is for the next.
+    ReportManagerModus m_runMode = USB;
     QList<QPair<qint64, qint64>> m_queue;
     uint m_numReports = 0;
+    // Pairs queued since a run last counted the queue.
+    uint m_uncounted = 0;
     int m_currentReportIndex = 0;
 };

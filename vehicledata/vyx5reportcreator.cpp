@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -31,6 +33,17 @@ constexpr int kLineStep = 50;    // baseline distance in a column of texts
 const char kAccent[] = "#002F79";
 const char kBlack[] = "#000000";
 
+// Writes `data` to the file `path`; true only when all of it is there.
+bool writeWhole(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(data) == data.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError && QFileInfo(path).size() == data.size();
+}
+
 } // namespace
 
 Vyx5ReportCreator::Vyx5ReportCreator(IToleranceChecker *checker) : toleranceChecker(checker)
@@ -40,7 +53,11 @@ Vyx5ReportCreator::Vyx5ReportCreator(IToleranceChecker *checker) : toleranceChec
 
 bool Vyx5ReportCreator::createReport(QString fullFileName, Vyx5ReportData reportData)
 {
-    QPdfWriter pdf(fullFileName);
+    // Drawn into memory and written in one go: a short write (medium full or
+    // pulled) shows only when the file's size is compared with the document.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&document);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setResolution(kResolution);
     const QRect full = pdf.pageLayout().fullRectPixels(kResolution);
@@ -61,7 +78,7 @@ bool Vyx5ReportCreator::createReport(QString fullFileName, Vyx5ReportData report
         painter = nullptr;
         report = nullptr;
     }
-    written = written && QFileInfo(fullFileName).size() > 0;
+    written = written && !document.data().isEmpty() && writeWhole(fullFileName, document.data());
     if (!written) {
         qDebug().noquote() << "Report " + fullFileName + " could not be written. ";
         return false;

@@ -31,8 +31,8 @@ public:
 
 public slots:
     // Writes the report of `reportData` to `fullFileName`. True when the file
-    // was written in full: the painter began and ended without error and the
-    // file is not empty, and every result entry found its place (an odd count
+    // was written in full: the painter began and ended without error and
+    // the whole non-empty document reached the file, and every result entry found its place (an odd count
     // or a pair of two different headlamps is reported as false, though the
     // rest of the document is drawn).
     bool createReport(QString fullFileName, Vyx5ReportData reportData);

@@ -4,11 +4,17 @@
 // in test_reportmail.
 
 #include "historydatabase.h"
+#include "latencyprobe.h"
 #include "reportfixture.h"
 #include "sqltestsupport.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using vyx::test::ReportFixture;
 using Pairs = QList<QPair<qlonglong, qlonglong>>;
@@ -55,7 +61,10 @@ private slots:
     void missingStickEndsRunAndDropsQueue();
     void deleteRun();
     void cancelOnlyInMailMode();
-    void runWhileJobRunsIsIgnored();
+    void callDuringRunJoinsIt();
+    void stickReportAppearsWhole();
+    void cutWriteLeavesNoReport();
+    void deletingHundredKeepsScreenAnswering();
     void destroyedWhileJobRuns();
     void fileName_data();
     void fileName();
@@ -189,7 +198,9 @@ void TestReportManager::cancelOnlyInMailMode()
     QCOMPARE(f.files("/mnt/usb").size(), 1);
 }
 
-void TestReportManager::runWhileJobRunsIsIgnored()
+// A call while a job draws joins its run: the count grows by the pairs added
+// since, the run keeps its mode, and the mode set meanwhile is the next run's.
+void TestReportManager::callDuringRunJoinsIt()
 {
     ReportFixture f;
     QVERIFY(f.ok());
@@ -197,16 +208,115 @@ void TestReportManager::runWhileJobRunsIsIgnored()
     const qlonglong car = f.storeCar("Hanna");
     const qlonglong first = f.storeMeasurement(car);
     const qlonglong second = f.storeMeasurement(car);
+    const qlonglong third = f.storeMeasurement(car);
     f.manager->setManagerMode(ReportManager::USB);
     f.manager->addMeasurement(car, first);
     f.manager->processMeasurements();
+    f.manager->setManagerMode(ReportManager::Mail);
     f.manager->addMeasurement(car, second);
-    f.manager->processMeasurements(); // while the first draws: taken along, not restarted
+    f.manager->addMeasurement(car, third);
+    f.manager->processMeasurements();
+    QCOMPARE(f.manager->numReports(), 3u);
     QVERIFY(QTest::qWaitFor([&] { return !f.finished().isEmpty(); }, 60000));
     QTest::qWait(100);
     QCOMPARE(f.finished(), QList<int>{0});
-    QCOMPARE(f.progress(), (QList<int>{0, 1}));
-    QCOMPARE(f.manager->numReports(), 1u);
+    QCOMPARE(f.progress(), (QList<int>{0, 1, 2}));
+    QCOMPARE(f.manager->getReportResultMessage(0),
+             QString("3 von 3 Reporte erfolgreich generiert und auf USB-Stick gespeichert."));
+
+    // The next run mails: without a recipient it ends before drawing.
+    QCOMPARE(f.manager->managerMode(), ReportManager::Mail);
+    f.manager->addMeasurement(car, first);
+    f.manager->processMeasurements();
+    QVERIFY(QTest::qWaitFor([&] { return f.finished().size() == 2; }, 60000));
+    QCOMPARE(f.finished().last(), 11);
+}
+
+// Drawn under another name and renamed: the report's own name never holds a
+// partial file, and nothing else is left on the stick.
+void TestReportManager::stickReportAppearsWhole()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    const qlonglong car = f.storeCar("Lena");
+    const qlonglong measurement = f.storeMeasurement(car);
+    const QString name = "Lena_" + fileTime(measurement) + ".pdf";
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, f.root().file("/mnt/usb").c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO) >= 0);
+    QVERIFY(f.run(ReportManager::USB, {{car, measurement}}));
+    QCOMPARE(f.finished(), QList<int>{0});
+    QCOMPARE(f.files("/mnt/usb"), QStringList{name});
+
+    QStringList events; // "kind name" of everything that happened in the folder
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            const QString kind = event->mask & IN_MOVED_TO ? "moved" : event->mask & IN_CREATE ? "created" : "written";
+            if (event->len > 0)
+                events << kind + " " + QString::fromUtf8(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    QVERIFY2(events.contains("moved " + name), qPrintable(events.join(", ")));
+    QVERIFY2(!events.contains("created " + name) && !events.contains("written " + name), qPrintable(events.join(", ")));
+}
+
+// The stick refuses the rest of the file (full, or pulled): the run fails and
+// neither the report's name nor the partial file stays.
+void TestReportManager::cutWriteLeavesNoReport()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    f.insertStick();
+    const qlonglong car = f.storeCar("Mia");
+    const qlonglong measurement = f.storeMeasurement(car);
+
+    // Writes beyond 1 KiB fail with EFBIG instead of ending the process.
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cut = before;
+    cut.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool ended = f.run(ReportManager::USB, {{car, measurement}});
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(ended);
+    QCOMPARE(f.finished(), QList<int>{14});
+    QVERIFY(f.files("/mnt/usb").isEmpty());
+}
+
+// A hundred reports go in one transaction: the screen is held far less than
+// the card's sync for each row would hold it.
+void TestReportManager::deletingHundredKeepsScreenAnswering()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    const qlonglong car = f.storeCar("Nora");
+    const qlonglong kept = f.storeMeasurement(car, false);
+    Pairs pairs;
+    QList<int> indexes;
+    for (int k = 0; k < 100; ++k) {
+        pairs << qMakePair(car, f.storeMeasurement(car));
+        indexes << k;
+    }
+    vyx::test::LatencyProbe probe;
+    probe.start();
+    QVERIFY(f.run(ReportManager::Delete, pairs));
+    QTest::qWait(3 * vyx::test::LatencyProbe::kPeriodMs);
+    probe.stop();
+    QCOMPARE(f.finished(), QList<int>{2});
+    QCOMPARE(f.progress(), indexes);
+    QCOMPARE(vyx::test::rows(HistoryDatabase::database(), "SELECT id FROM measurements"),
+             QStringList{QString::number(kept)});
+    QCOMPARE(count("SELECT count(*) FROM measure_results"), 0);
+    QVERIFY2(probe.worstGapMs() <= 100, qPrintable(QString("GUI thread stalled %1 ms").arg(probe.worstGapMs())));
 }
 
 // The job reads the manager and what it borrows: the manager waits for it.
