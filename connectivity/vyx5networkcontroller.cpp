@@ -89,6 +89,60 @@ bool runWaiting(QProcess &process, const QStringList &arguments, int timeoutMs)
 
 } // namespace
 
+ScriptSequence::ScriptSequence(std::function<void()> done) : m_done(std::move(done))
+{
+    m_limit.setSingleShot(true);
+    QObject::connect(&m_limit, &QTimer::timeout, [this] { m_process.kill(); });
+    QObject::connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [this] {
+        m_limit.stop();
+        next();
+    });
+    // A step that cannot start has no finished signal; the next one runs
+    // from the event loop, never inside start().
+    QObject::connect(&m_process, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        m_limit.stop();
+        QTimer::singleShot(0, &m_process, [this] { next(); });
+    });
+}
+
+// A step still running is killed; `done` no longer runs.
+ScriptSequence::~ScriptSequence()
+{
+    m_process.disconnect();
+    stop(m_process);
+}
+
+void ScriptSequence::start(const QList<QStringList> &steps, int limitMs)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_steps = steps;
+    m_limit.setInterval(limitMs);
+    next();
+}
+
+void ScriptSequence::finishNow()
+{
+    m_steps.clear();
+    stop(m_process);
+}
+
+void ScriptSequence::next()
+{
+    if (m_steps.isEmpty()) {
+        m_running = false;
+        m_done();
+        return;
+    }
+    const QStringList step = m_steps.takeFirst();
+    qDebug().noquote() << "call: bash" << step.join(QLatin1Char(' '));
+    m_process.start(QStringLiteral("bash"), step);
+    m_limit.start();
+}
+
 QByteArray unescapeSsid(const QByteArray &escaped)
 {
     QByteArray result;
@@ -111,7 +165,7 @@ QByteArray unescapeSsid(const QByteArray &escaped)
 }
 
 Vyx5NetworkController::Vyx5NetworkController(Vyx5AccessPointModel *model, Settings *settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_model(model)
+    : QObject(parent), m_settings(settings), m_model(model), m_switchOff([this] { switchedOff(); })
 {
     m_configureTimer.setSingleShot(true);
     m_testTimer.setSingleShot(true);
@@ -156,6 +210,10 @@ void Vyx5NetworkController::setIsWifiConnected(bool connected)
 
 bool Vyx5NetworkController::enableWifiInterface()
 {
+    if (m_switchOff.isRunning()) {
+        qDebug() << "switching the wifi off cut short: the interface goes up";
+        m_switchOff.finishNow();
+    }
     m_upProcess.start(QStringLiteral("bash"), bashArguments(kControlScript, "up"));
     if (m_upProcess.waitForFinished(m_timeouts.queryMs))
         return true;
@@ -205,6 +263,11 @@ void Vyx5NetworkController::connectWifi(bool test)
         Vyx5NetworkLogger::logMissingSetting(missing);
         return;
     }
+    // Its down script would end what this connect begins.
+    if (m_switchOff.isRunning()) {
+        m_connectAfterSwitchOff = test;
+        return;
+    }
     // A view waits for an outcome: an interface that does not come up is one.
     if (!enableWifiInterface()) {
         emit connectionError(APConnectionFailed);
@@ -217,8 +280,27 @@ void Vyx5NetworkController::disableWifi()
 {
     abortEstablishingConnection();
     abortConfiguringConnection();
-    disconnectWifi();
-    disableWifiInterface();
+    m_connectAfterSwitchOff.reset();
+    setIsWifiConnected(false);
+    // Home and leaving a page call this: the screen must not wait for scripts
+    // that hang. One switch-off running already does what another would.
+    m_switchOff.start({bashArguments(kControlScript, "disconnect"), bashArguments(kControlScript, "down")},
+                      m_timeouts.queryMs);
+}
+
+void Vyx5NetworkController::switchedOff()
+{
+    if (!m_connectAfterSwitchOff)
+        return;
+    // Not inside a caller that cut the switch-off short; a disableWifi in
+    // between drops the waiting connect.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_connectAfterSwitchOff || m_switchOff.isRunning())
+            return;
+        const bool test = *m_connectAfterSwitchOff;
+        m_connectAfterSwitchOff.reset();
+        connectWifi(test);
+    });
 }
 
 void Vyx5NetworkController::abortEstablishingConnection()
@@ -466,12 +548,6 @@ void Vyx5NetworkController::configureConnection()
     m_configureTimedOut = false;
     m_configureProcess.start(script(kControlScript), arguments);
     m_configureTimer.start(m_timeouts.configureMs);
-}
-
-void Vyx5NetworkController::disconnectWifi()
-{
-    qDebug().noquote() << "call: bash" << bashArguments(kControlScript, "disconnect").join(QLatin1Char(' '));
-    runControl("disconnect");
 }
 
 void Vyx5NetworkController::runControl(const char *argument)

@@ -4,13 +4,17 @@
 // connects to the stored access point, configures the addresses (DHCP or
 // static) and tests the connection by pinging the update server. Every
 // outcome goes to the WLAN log and, where a view waits for it, to a signal.
-// Everything runs on the GUI thread; the queries block for at most the query
-// time-out, the other steps run as processes whose handlers report.
+// Everything runs on the GUI thread; the queries and switching the interface
+// on block for at most the query time-out, the other steps (switching off
+// too) run as processes whose handlers report.
 
 #include <QObject>
 #include <QProcess>
 #include <QTimer>
 #include <QXmlStreamReader>
+
+#include <functional>
+#include <optional>
 
 class Settings;
 class Vyx5AccessPointModel;
@@ -27,6 +31,32 @@ struct WlanTimeouts
 // "\x" not followed by two hex digits loses its backslash, and one with fewer
 // than two bytes after it stays as it is.
 QByteArray unescapeSsid(const QByteArray &escaped);
+
+// Runs scripts one after another without waiting for them, each killed when
+// it has not ended within its limit; `done` is called after the last ends.
+class ScriptSequence
+{
+public:
+    explicit ScriptSequence(std::function<void()> done);
+    ~ScriptSequence();
+
+    // Starts the steps (program and arguments of "bash"); nothing while a
+    // sequence runs.
+    void start(const QList<QStringList> &steps, int limitMs);
+    bool isRunning() const { return m_running; }
+    // Drops the steps still to come and ends the running one at once (killed
+    // and reaped); `done` follows as usual.
+    void finishNow();
+
+private:
+    void next();
+
+    std::function<void()> m_done;
+    QProcess m_process;
+    QTimer m_limit;
+    QList<QStringList> m_steps;
+    bool m_running = false;
+};
 
 class Vyx5NetworkController : public QObject
 {
@@ -58,7 +88,8 @@ signals:
 public slots:
     // Switches the interface on; true when the script ended within the query
     // time-out (whatever its code, which reaches the log). A script still
-    // running then is killed.
+    // running then is killed. A switch-off still running is cut short first,
+    // so that it cannot take the interface down again.
     bool enableWifiInterface();
     // Switches the interface off and clears IsWifiConnected; always true.
     bool disableWifiInterface();
@@ -73,8 +104,11 @@ public slots:
     // settings reach only the log. `test` names the attempt a test in the log.
     void connectWifi(bool test);
     void connectWifi();
-    // Aborts connecting and configuring, drops the association and switches
-    // the interface off. A running test is left alone.
+    // Aborts connecting and configuring, clears IsWifiConnected and starts
+    // dropping the association and switching the interface off, without
+    // waiting for the scripts; a connectWifi meanwhile waits for them, and a
+    // call while they run drops such a waiting connect. A running test is
+    // left alone.
     void disableWifi();
     void abortEstablishingConnection();
     // A configuration killed by its time-out, reported as such.
@@ -107,9 +141,10 @@ private:
     bool parseAccessPointList();
     void establishConnection();
     void configureConnection();
-    void disconnectWifi();
     // Runs "bash <script> mlan0 <argument>" and waits for it.
     void runControl(const char *argument);
+    // The switch-off ended: a connect that waited for it starts.
+    void switchedOff();
     // The simplified output of the status script for `what`.
     QString status(const char *what);
 
@@ -128,4 +163,8 @@ private:
     QTimer m_configureTimer;
     QTimer m_testTimer;
     WlanTimeouts m_timeouts;
+    // Disconnect and down after disableWifi; a connect waiting for them
+    // (its `test` argument).
+    ScriptSequence m_switchOff;
+    std::optional<bool> m_connectAfterSwitchOff;
 };

@@ -3,6 +3,7 @@
 // signals in their order, WLAN-log lines and every script's arguments byte
 // for byte.
 
+#include "latencyprobe.h"
 #include "mailsink.h"
 #include "msgcatalogue.h"
 #include "namespaces.h"
@@ -315,7 +316,7 @@ const QList<Flow> &flows()
          {"FAIL " + connecting("Error running Wifi controller script. Return code: 1"),
           "FAIL " + connecting("Unable to start Wifi controller. Error code: 9")},
          {up()}},
-        {"switched off twice: one change",
+        {"switched off twice at once: one change, one switch-off",
          [](Device &d) { QVERIFY(d.connectFirst()); },
          [](Device &d) {
              d.controller->disableWifi();
@@ -323,7 +324,7 @@ const QList<Flow> &flows()
          },
          {"changed(0)"},
          {},
-         {disconnect(), down(), disconnect(), down()}},
+         {disconnect(), down()}},
     };
     return table;
 }
@@ -358,6 +359,62 @@ private slots:
         QCOMPARE(device.signalsSeen, f.signalsSeen);
         QVERIFY2(device.log() == f.log, qPrintable(device.log().join('|')));
         QCOMPARE(device.calls(), f.calls);
+    }
+
+    // Switching off with scripts that hang (each killed after the query
+    // time-out) never holds the event loop; a connect meanwhile waits for
+    // them, switching off again drops it, switching on cuts them short.
+    void hangingSwitchOff_data()
+    {
+        QTest::addColumn<int>("act");
+        QTest::addColumn<QStringList>("signalsSeen");
+        QTest::addColumn<QList<Call>>("calls");
+
+        QTest::newRow("connect waits") << 0 << QStringList{"changed(0)"} + kConnected
+                                       << QList<Call>{::disconnect(), down(), up(), connectTo(), dhcp()};
+        QTest::newRow("switched off again: no connect")
+            << 1 << QStringList{"changed(0)"} << QList<Call>{::disconnect(), down()};
+        QTest::newRow("switched on: cut short") << 2 << QStringList{"changed(0)"} << QList<Call>{::disconnect(), up()};
+    }
+
+    void hangingSwitchOff()
+    {
+        QFETCH(int, act);
+        QFETCH(QStringList, signalsSeen);
+        QFETCH(QList<Call>, calls);
+        Device device;
+        device.controller->setTimeouts({1000, 5000, 5000});
+        QVERIFY(device.connectFirst());
+        device.sim("disconnect.delay", "30");
+        device.sim("down.delay", "30");
+
+        vyx::test::LatencyProbe probe;
+        probe.start();
+        device.controller->disableWifi();
+        QVERIFY(!device.controller->isWifiConnected());
+        qint64 worst = -1; // switching on waits for its script by design: measured before it
+        if (act == 2) {
+            QTest::qWait(200);
+            probe.stop();
+            worst = probe.worstGapMs();
+            QVERIFY(device.controller->enableWifiInterface());
+        } else {
+            device.controller->connectWifi();
+            if (act == 1) {
+                QTest::qWait(200);
+                device.controller->disableWifi();
+            }
+        }
+        QVERIFY(QTest::qWaitFor([&] { return device.calls().size() >= calls.size(); }, 10000));
+        QVERIFY(device.waitForSignals(signalsSeen.size()));
+        QTest::qWait(act == 1 ? 2000 : 0); // the time a wrongly kept connect would take to show
+        if (worst < 0) {
+            probe.stop();
+            worst = probe.worstGapMs();
+        }
+        QCOMPARE(device.signalsSeen, signalsSeen);
+        QCOMPARE(device.calls(), calls);
+        QVERIFY2(worst <= 100, qPrintable(QString("event loop held %1 ms").arg(worst)));
     }
 
     // Settings that incomplete reach only the log.

@@ -12,11 +12,13 @@ case "$#:$2" in
     setState interface up
     exit 0 ;;
 2:down)
+    step down
     setState interface down
     setState ssid ""
     setState address ""
     exit 0 ;;
 2:disconnect)
+    step disconnect
     setState ssid ""
     setState address ""
     exit 0 ;;

@@ -6,8 +6,9 @@
 #   dhcp               "ok ADDRESS", "fail" or "hang" (no answer)
 #   reachable          the hosts that answer ping, one a line
 #   mac                the interface's MAC address
-#   <step>.exit        forces the exit code of a step (up, scan, connect,
-#   <step>.delay       configure, ping) after a delay of so many seconds
+#   <step>.exit        forces the exit code of a step (up, down, disconnect,
+#   <step>.delay       scan, connect, configure, ping) after a delay of so
+#                      many seconds
 #   state/             kept here: interface (up or down), ssid, address
 #   calls/             one numbered file per call: the script's name and its
 #                      arguments, each ended by a NUL byte
