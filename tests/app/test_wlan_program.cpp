@@ -4,6 +4,7 @@
 // checks, the WLAN switched off when the page is left, the WLAN update
 // connecting first and the WLAN log on the device-status view.
 
+#include "latencyprobe.h"
 #include "mailsink.h"
 #include "programrun.h"
 
@@ -186,7 +187,7 @@ void TestWlanProgram::failedConnections()
     QCOMPARE(programtest::findObject("wlanMessage")->property("dialogIconChar").toString(), QString("!"));
     closeMessage();
     QVERIFY(!programtest::isShown("wlanSymbol"));
-    QCOMPARE(wlanState("interface"), QString("down"));
+    QTRY_COMPARE(wlanState("interface"), QString("down"));
     QVERIFY(programtest::ctl({"wlan", "dhcp", "ok", "192.168.10.23"}));
 }
 
@@ -263,14 +264,27 @@ void TestWlanProgram::staticAddresses()
     QTRY_COMPARE(settings()->property("useDHCP").toInt(), 1);
 }
 
+// Leaving the page switches the WLAN off without holding the screen, even
+// with scripts that hang until they are killed (3 s each).
 void TestWlanProgram::leavingThePageSwitchesOff()
 {
     openWlanPage();
+    for (const char *step : {"/wlansim/disconnect.delay", "/wlansim/down.delay"})
+        g_root->write(step, "30");
     const int calls = scriptCalls().size();
+    vyx::test::LatencyProbe probe;
+    probe.start();
     QVERIFY(tap("navCancel"));
     QTRY_COMPARE(programtest::page(), QString("/qml/Views/Preferences/Vyx5InterfacePreferences.qml"));
-    QTRY_COMPARE(scriptCalls().mid(calls),
-                 (QStringList{"wifi_control.sh mlan0 disconnect", "wifi_control.sh mlan0 down"}));
+    // The switch-off of an earlier step may still be ending when counted.
+    QTRY_VERIFY_WITH_TIMEOUT(scriptCalls().mid(calls).join('\n').endsWith(
+                                     "wifi_control.sh mlan0 disconnect\nwifi_control.sh mlan0 down"),
+                             10000);
+    QTest::qWait(3500); // until the down script is killed
+    probe.stop();
+    for (const char *step : {"/wlansim/disconnect.delay", "/wlansim/down.delay"})
+        QFile::remove(QString::fromStdString(g_root->file(step)));
+    QVERIFY2(probe.worstGapMs() <= 100, qPrintable(QString("GUI thread stalled %1 ms").arg(probe.worstGapMs())));
 }
 
 // The update request goes out once the WLAN is configured; its error
@@ -325,7 +339,7 @@ void TestWlanProgram::connectionBeforeNetworkUse()
     QVERIFY(start());
     QTRY_VERIFY_WITH_TIMEOUT(isOpen("networkErrorDialog"), 20000);
     QCOMPARE(probe->property("steps").toInt(), 0);
-    QCOMPARE(wlanState("interface"), QString("down"));
+    QTRY_COMPARE(wlanState("interface"), QString("down"));
     QVERIFY(tap("dialogAcceptButton", "networkErrorDialog"));
 
     QVERIFY(programtest::ctl({"wlan", "dhcp", "ok", "192.168.10.23"}));
