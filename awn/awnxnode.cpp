@@ -3,7 +3,9 @@
 #include "awnassert.h"
 #include "awnxalloc.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -58,11 +60,37 @@ ARRAY **kindList(AWN_XML_NODE *node, AWN_XML_TYPE type)
 // Which kind list a type belongs to: 0 text, 1 comment, 2 element or other.
 int kindOf(AWN_XML_TYPE type) { return type == T_CONTENT ? 0 : type == T_COMMENT ? 1 : 2; }
 
-bool ensureList(ARRAY **list, int room)
+// The flag saying that `list`, one of the lists of `node`, lives in an arena.
+uint32_t arenaBit(const AWN_XML_NODE *node, ARRAY *const *list)
 {
-    if (!*list)
+    ARRAY *const *const lists[] = {&node->Attributes, &node->Nodes, &node->DataNodes, &node->CommentNodes,
+                                   &node->ChildNodes};
+    int i = 0;
+    while (lists[i] != list)
+        ++i;
+    return 1u << (kAwnxArenaLists + i);
+}
+
+// Makes sure that `list` of `node` exists (with room for `room`) and can take
+// one more element: a full list in an arena moves to the heap, as the array
+// operations grow only lists of their own. false without memory.
+bool ensureList(AWN_XML_NODE *node, ARRAY **list, int room)
+{
+    if (!*list) {
         *list = ArrayCreate(room);
-    return *list != nullptr;
+        return *list != nullptr;
+    }
+    uint32_t bit = arenaBit(node, list);
+    if (!(AwnxFlags(node) & bit) || (*list)->Count < (*list)->Capacity)
+        return true;
+    ARRAY *grown = ArrayCreate((*list)->Capacity + room);
+    if (!grown)
+        return false;
+    std::memcpy(grown->Elements, (*list)->Elements, static_cast<size_t>((*list)->Count) * sizeof(void *));
+    grown->Count = (*list)->Count;
+    *list = grown;
+    AwnxFlags(node) &= ~bit;
+    return true;
 }
 
 // Puts the free node `sub` into the lists of `node`: at the end of Nodes, or
@@ -71,7 +99,7 @@ bool ensureList(ARRAY **list, int room)
 bool attach(AWN_XML_NODE *node, AWN_XML_NODE *sub, int index)
 {
     ARRAY **kinds = kindList(node, sub->Type);
-    if (!ensureList(&node->Nodes, kNodesRoom) || !ensureList(kinds, kKindRoom))
+    if (!ensureList(node, &node->Nodes, kNodesRoom) || !ensureList(node, kinds, kKindRoom))
         return false;
     if (index < 0) {
         if (!ArrayAdd(kinds, sub))
@@ -123,41 +151,16 @@ void removeSub(AWN_XML_NODE *node, AWN_XML_NODE *sub)
     NodeDelete(sub);
 }
 
-// A new free node of `type` named `name`, with a copy of `text` (when given)
-// as its Text, both in the node's own allocation. Null without memory.
+// A new free node on the heap, with copies of `name` and `text` (when given).
 AWN_XML_NODE *newNode(const char *name, AWN_XML_TYPE type, const char *text)
 {
-    size_t nameSize = std::strlen(name) + 1;
-    size_t textSize = text ? std::strlen(text) + 1 : 0;
-    AWN_XML_NODE *node = static_cast<AWN_XML_NODE *>(std::malloc(sizeof(AWN_XML_NODE) + nameSize + textSize));
-    if (!node)
-        return nullptr;
-    std::memset(node, 0, sizeof(AWN_XML_NODE));
-    node->Type = type;
-    node->Name = reinterpret_cast<char *>(node + 1);
-    std::memcpy(node->Name, name, nameSize);
-    if (text) {
-        node->Text = node->Name + nameSize;
-        std::memcpy(node->Text, text, textSize);
-    }
-    return node;
-}
-
-// The stored form of a comment text: markup ("<!...", "<?...") as given,
-// any other text wrapped as a comment with its first 100 characters, formatted
-// into `buffer`.
-const char *commentText(const char *comment, char (&buffer)[128])
-{
-    if (comment[0] == '<' && (comment[1] == '!' || comment[1] == '?'))
-        return comment;
-    std::snprintf(buffer, sizeof buffer, "<!-- %.*s -->", kCommentKeep, comment);
-    return buffer;
+    return AwnxNewNode(nullptr, type, name, std::strlen(name), text, text ? std::strlen(text) : 0);
 }
 
 // Replaces the Text of `node` by a copy of `text`: 0, or -33.
 int setText(AWN_XML_NODE *node, const char *text)
 {
-    return AwnxReplaceText(node, &node->Text, text) ? ok() : fail(-33);
+    return AwnxReplaceText(node, kAwnxOwnText, &node->Text, text) ? ok() : fail(-33);
 }
 
 // A new text or comment node holding a copy of `text`, placed into `node` at
@@ -190,7 +193,7 @@ void joinTexts(AWN_XML_NODE *node)
         }
         size_t a = std::strlen(first->Text);
         size_t b = std::strlen(second->Text);
-        bool own = !AwnxIsInline(first, first->Text);
+        bool own = AwnxFlags(first) & kAwnxOwnText;
         char *joined = static_cast<char *>(own ? std::realloc(first->Text, a + b + 1) : std::malloc(a + b + 1));
         if (!joined)
             return; // both texts stay as they are
@@ -198,6 +201,7 @@ void joinTexts(AWN_XML_NODE *node)
             std::memcpy(joined, first->Text, a);
         std::memcpy(joined + a, second->Text, b + 1);
         first->Text = joined;
+        AwnxFlags(first) |= kAwnxOwnText;
         removeSub(node, second);
     }
 }
@@ -269,12 +273,12 @@ void NodeDelete(AWN_XML_NODE *Node)
         NodeDelete(nodeAt(Node->Nodes, i));
     for (int i = 0; i < count(Node->Attributes); ++i)
         AttrDelete(at<AWN_XML_ATTR>(Node->Attributes, i));
-    AwnxFreeText(Node, Node->Name);
-    AwnxFreeText(Node, Node->Text);
+    AwnxFreeText(Node, kAwnxOwnName, Node->Name);
+    AwnxFreeText(Node, kAwnxOwnText, Node->Text);
     for (ARRAY **list : {&Node->Attributes, &Node->Nodes, &Node->DataNodes, &Node->CommentNodes, &Node->ChildNodes})
-        if (*list)
+        if (*list && !(AwnxFlags(Node) & arenaBit(Node, list)))
             ArrayDelete(list, 0);
-    std::free(Node);
+    AwnxFreeRecord(Node);
     ok();
 }
 
@@ -294,7 +298,7 @@ int NodeSetName(AWN_XML_NODE *Node, const char *Name)
 {
     AWN_ASSERT_RET(Node != nullptr, "Node != __null", fail(-1));
     AWN_ASSERT_RET(Name != nullptr, "Name != __null", fail(-1));
-    return AwnxReplaceText(Node, &Node->Name, Name) ? ok() : fail(-33);
+    return AwnxReplaceText(Node, kAwnxOwnName, &Node->Name, Name) ? ok() : fail(-33);
 }
 
 int NodeSetType(AWN_XML_NODE *Node, AWN_XML_TYPE Type)
@@ -321,7 +325,7 @@ int NodeGetLastError(void) { return g_LastError; }
 AWN_XML_ATTR *NodeAddAttr(AWN_XML_NODE *Node, const char *Name, const char *Value)
 {
     AWN_ASSERT_RET(Node, "Node", (fail(-33), nullptr));
-    AWN_XML_ATTR *attr = ensureList(&Node->Attributes, kAttrRoom) ? CreateAttr(Name, Value) : nullptr;
+    AWN_XML_ATTR *attr = ensureList(Node, &Node->Attributes, kAttrRoom) ? CreateAttr(Name, Value) : nullptr;
     if (attr && !ArrayAdd(&Node->Attributes, attr)) {
         AttrDelete(attr);
         attr = nullptr;
@@ -627,12 +631,8 @@ int NodeTrimData(AWN_XML_NODE *Node, int Index)
     const char *text = NodeGetDataByIndex(Node, Index);
     if (!text)
         return 0;
-    const char *start = text;
-    while (isSpace(*start))
-        ++start;
-    size_t length = std::strlen(start);
-    while (length > 0 && isSpace(start[length - 1]))
-        --length;
+    size_t length;
+    const char *start = AwnxTrimmed(text, &length);
     if (start == text && start[length] == '\0')
         return 0;
     char *trimmed = strndup(start, length);
@@ -655,8 +655,8 @@ int NodeAddComment(AWN_XML_NODE *Node, const char *Comment)
                    "Node->Type == T_COMMENT || Node->Type >= T_ELEMENT || Node->Type == T_PROCINST", fail(-1));
     char buffer[128];
     if (Node->Type == T_COMMENT)
-        return setText(Node, commentText(Comment, buffer));
-    return addTextNode(Node, T_COMMENT, commentText(Comment, buffer), -1);
+        return setText(Node, AwnxCommentText(Comment, buffer));
+    return addTextNode(Node, T_COMMENT, AwnxCommentText(Comment, buffer), -1);
 }
 
 int NodeInsertComment(AWN_XML_NODE *Node, const char *Comment, int Index)
@@ -670,7 +670,7 @@ int NodeInsertComment(AWN_XML_NODE *Node, const char *Comment, int Index)
     AWN_ASSERT_RET(isCommentKind(Node) && Node->Type != T_COMMENT, "Node->Type >= T_ELEMENT || Node->Type == T_PROCINST",
                    fail(-1));
     char buffer[128];
-    return addTextNode(Node, T_COMMENT, commentText(Comment, buffer), Index);
+    return addTextNode(Node, T_COMMENT, AwnxCommentText(Comment, buffer), Index);
 }
 
 int NodeGetCommentCount(const AWN_XML_NODE *Node)
@@ -695,7 +695,7 @@ int NodeSetCommentByIndex(AWN_XML_NODE *Node, const char *Comment, int Index)
     if (!comment)
         return g_LastError;
     char buffer[128];
-    return setText(comment, commentText(Comment, buffer));
+    return setText(comment, AwnxCommentText(Comment, buffer));
 }
 
 int NodeDelCommentByIndex(AWN_XML_NODE *Node, int Index)
@@ -1041,6 +1041,113 @@ int NodeToString(const AWN_XML_NODE *Node, char *Buffer)
 }
 
 void NodeSetIndent(int Indent) { g_Indent = Indent; }
+
+// ---- Building a parsed tree ----
+
+AWN_XML_NODE *AwnxNewNode(AwnxArena *arena, AWN_XML_TYPE type, const char *name, size_t nameLength,
+                          const char *text, size_t textLength)
+{
+    size_t textSize = text ? textLength + 1 : 0;
+    AWN_XML_NODE *node = static_cast<AWN_XML_NODE *>(AwnxNewRecord(arena, sizeof(AWN_XML_NODE) + nameLength + 1 + textSize));
+    if (!node)
+        return nullptr;
+    std::memset(node, 0, sizeof(AWN_XML_NODE));
+    node->Type = type;
+    node->Name = reinterpret_cast<char *>(node + 1);
+    std::memcpy(node->Name, name, nameLength);
+    node->Name[nameLength] = '\0';
+    if (text) {
+        node->Text = node->Name + nameLength + 1;
+        std::memcpy(node->Text, text, textLength);
+        node->Text[textLength] = '\0';
+    }
+    return node;
+}
+
+const char *AwnxTrimmed(const char *text, size_t *length)
+{
+    while (isSpace(*text))
+        ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && isSpace(text[n - 1]))
+        --n;
+    *length = n;
+    return text;
+}
+
+const char *AwnxCommentText(const char *comment, char (&buffer)[128])
+{
+    // Markup ("<!...", "<?...") stays as given; any other text becomes a
+    // comment with its first characters.
+    if (comment[0] == '<' && (comment[1] == '!' || comment[1] == '?'))
+        return comment;
+    std::snprintf(buffer, sizeof buffer, "<!-- %.*s -->", kCommentKeep, comment);
+    return buffer;
+}
+
+namespace {
+
+// A list in `arena` with room for exactly `count` elements, empty; null
+// without memory.
+ARRAY *arenaList(AwnxArena *arena, int count)
+{
+    ARRAY *list = static_cast<ARRAY *>(arena->allocate(offsetof(ARRAY, Elements) + static_cast<size_t>(count) * sizeof(void *)));
+    if (list) {
+        list->Capacity = count;
+        list->Count = 0;
+    }
+    return list;
+}
+
+// Puts the list `list` of `node`, which lives in an arena, into its slot.
+void setArenaList(AWN_XML_NODE *node, ARRAY **slot, ARRAY *list)
+{
+    *slot = list;
+    AwnxFlags(node) |= arenaBit(node, slot);
+}
+
+} // namespace
+
+bool AwnxAdoptAll(AwnxArena *arena, AWN_XML_NODE *node, AWN_XML_NODE *const *subs, int count)
+{
+    if (count == 0)
+        return true;
+    int kinds[3] = {0, 0, 0};
+    for (int i = 0; i < count; ++i)
+        ++kinds[kindOf(subs[i]->Type)];
+    ARRAY *all = arenaList(arena, count);
+    ARRAY *lists[3] = {nullptr, nullptr, nullptr}; // in the order of kindOf
+    for (int k = 0; k < 3; ++k)
+        if (kinds[k] > 0 && !(lists[k] = arenaList(arena, kinds[k])))
+            return false;
+    if (!all)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        ARRAY *kind = lists[kindOf(subs[i]->Type)];
+        kind->Elements[kind->Count++] = subs[i];
+        all->Elements[all->Count++] = subs[i];
+        subs[i]->Parent = node;
+    }
+    setArenaList(node, &node->Nodes, all);
+    ARRAY **slots[3] = {&node->DataNodes, &node->CommentNodes, &node->ChildNodes};
+    for (int k = 0; k < 3; ++k)
+        if (lists[k])
+            setArenaList(node, slots[k], lists[k]);
+    return true;
+}
+
+bool AwnxSetAttributes(AwnxArena *arena, AWN_XML_NODE *node, AWN_XML_ATTR *const *attrs, int count)
+{
+    if (count == 0)
+        return true;
+    ARRAY *list = arenaList(arena, count);
+    if (!list)
+        return false;
+    std::memcpy(list->Elements, attrs, static_cast<size_t>(count) * sizeof(void *));
+    list->Count = count;
+    setArenaList(node, &node->Attributes, list);
+    return true;
+}
 
 int NodeCheckLists(const AWN_XML_NODE *Node)
 {

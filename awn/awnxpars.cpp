@@ -3,6 +3,7 @@
 #include "array.h"
 #include "awnassert.h"
 #include "awnseams.h"
+#include "awnxnode_p.h"
 
 #include <expat.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include <unistd.h>
 
@@ -26,6 +28,15 @@ const char kNoMemory[] = "no more memory available";
 
 int g_LastError = 0;
 char *g_ErrorText = nullptr;
+
+// A document record with the arena that holds its parsed tree.
+struct Document
+{
+    AWN_XML_PARSER record; // first, so the record's address is the document's
+    AwnxArena arena;
+};
+
+Document *documentOf(AWN_XML_PARSER *doc) { return reinterpret_cast<Document *>(doc); }
 char g_EncodingCopy[256]; // result of ParserGetEncoding
 
 int fail(int code)
@@ -92,14 +103,23 @@ int UpdateVersionComment(AWN_XML_PARSER *doc)
     return NodeAddComment(doc->pPI, text);
 }
 
+// Deletes the prolog holder of a document without a root. Nothing of the
+// document then lives in its arena any more, so the arena is freed too.
+void deleteProlog(AWN_XML_PARSER *doc)
+{
+    if (doc->pPI)
+        NodeDelete(doc->pPI);
+    doc->pPI = nullptr;
+    documentOf(doc)->arena.release();
+}
+
 // Deletes the tree and what was made from it; the document is empty again.
 void clearTree(AWN_XML_PARSER *doc)
 {
     if (doc->pRoot)
         NodeDelete(doc->pRoot);
-    if (doc->pPI)
-        NodeDelete(doc->pPI);
-    doc->pRoot = doc->pCurrent = doc->pPI = nullptr;
+    doc->pRoot = doc->pCurrent = nullptr;
+    deleteProlog(doc);
     doc->RootPending = 1;
     doc->ElementCount = doc->AttrCount = 0;
     std::free(doc->String);
@@ -127,14 +147,15 @@ bool isEncodingName(const char *name)
 
 AWN_XML_PARSER *ParserCreate(void)
 {
-    AWN_XML_PARSER *doc = static_cast<AWN_XML_PARSER *>(std::calloc(1, sizeof(AWN_XML_PARSER)));
+    Document *document = new (std::nothrow) Document();
     char *str = static_cast<char *>(std::calloc(1, kStrSize));
-    if (!doc || !str) {
-        std::free(doc);
+    if (!document || !str) {
+        delete document;
         std::free(str);
         fail(-33);
         return nullptr;
     }
+    AWN_XML_PARSER *doc = &document->record;
     doc->pStr = str;
     doc->IgnoreSpace = 1;
     doc->RootPending = 1;
@@ -150,7 +171,7 @@ int ParserDelete(AWN_XML_PARSER *Parser)
     AWN_ASSERT_RET(Parser, "Parser", fail(-1));
     clearTree(Parser);
     std::free(Parser->pStr);
-    std::free(Parser);
+    delete documentOf(Parser);
     std::free(g_ErrorText);
     g_ErrorText = nullptr;
     return ok();
@@ -171,8 +192,7 @@ AWN_XML_NODE *ParserCreateRoot(AWN_XML_PARSER *Parser, const char *Name, AWN_MOD
     AWN_ASSERT_RET(Parser->pRoot == nullptr, "Parser->pRoot == __null", (fail(-1), nullptr));
     AWN_ASSERT_RET(Name != nullptr, "Name != __null", (fail(-1), nullptr));
     Parser->Mode = Mode;
-    if (Parser->pPI)
-        NodeDelete(Parser->pPI);
+    deleteProlog(Parser);
     Parser->pPI = NodeCreate("", T_PROCINST);
     char declaration[kDeclSize];
     formatDeclaration(declaration, "ISO-8859-1", Mode);
@@ -311,6 +331,11 @@ int Utf8ToLatin1(char *destination, const char *source, int limit)
     int used = 0;
     while (used < limit && in[used] != 0) {
         unsigned char c = in[used];
+        if (c < 0x80) { // the common case: plain ASCII is copied as it is
+            *out++ = static_cast<char>(c);
+            ++used;
+            continue;
+        }
         // Bytes a multi-byte character takes along, within the piece.
         int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         int available = 0;
@@ -370,12 +395,38 @@ struct Buffer
     }
 };
 
-// The state of one parse run; the document is filled through it.
+// A growable list of pointers of one parse run.
+template <typename T> struct Pointers
+{
+    T **data = nullptr;
+    int count = 0;
+    int size = 0;
+
+    // Appends `item`; false without memory.
+    bool push(T *item)
+    {
+        if (count == size) {
+            int wanted = size ? 2 * size : 64;
+            T **grown = static_cast<T **>(std::realloc(data, static_cast<size_t>(wanted) * sizeof(T *)));
+            if (!grown)
+                return false;
+            data = grown;
+            size = wanted;
+        }
+        data[count++] = item;
+        return true;
+    }
+};
+
+// The state of one parse run; the document is filled through it. The tree is
+// built in the document's arena: each node's sub-nodes are collected until
+// its end tag, then its lists are made at their final size in one go.
 struct ParseRun
 {
     AWN_XML_PARSER *doc;
+    AwnxArena *arena;
     XML_Parser expat;
-    int depth = 0;
+    int depth = 0;                 // open elements
     int subset = 0;                // open "[" of a DOCTYPE's internal subset
     int failure = 0;               // -33 or -44 when a handler stopped the run
     const char *reason = nullptr;  // message part for a stop with -44
@@ -383,6 +434,14 @@ struct ParseRun
     Buffer markup;                 // the markup item being collected
     Buffer name;
     Buffer value;
+    // The sub-nodes not yet in their lists: the prolog holder's first, then
+    // those of each open element in turn.
+    Pointers<AWN_XML_NODE> subs;
+    Pointers<AWN_XML_ATTR> attrs;  // the attributes of a start tag
+    // At depth d (0: the prolog holder) the open node and where its sub-nodes
+    // begin in `subs`.
+    AWN_XML_NODE *open[kMaxDepth + 1];
+    int first[kMaxDepth + 1];
 };
 
 void stop(ParseRun *run, int code, const char *reason)
@@ -396,16 +455,64 @@ void stop(ParseRun *run, int code, const char *reason)
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// Adds the character data collected since the last markup as one text; the
-// pieces would be joined by NodeAddData anyway.
+// The number of collected sub-nodes of the innermost open node.
+int pendingSubs(const ParseRun *run) { return run->subs.count - run->first[run->depth]; }
+
+// Adds the collected sub-node `sub` (null: made without memory) to the
+// innermost open node.
+void addSub(ParseRun *run, AWN_XML_NODE *sub)
+{
+    if (!sub || !run->subs.push(sub))
+        stop(run, -33, nullptr);
+}
+
+// Adds the character data collected since the last markup as one text,
+// joined to a text right before it as NodeAddData does.
 void flushText(ParseRun *run)
 {
-    if (run->text.length == 0)
+    Buffer &text = run->text;
+    if (text.length == 0)
         return;
-    run->text.data[run->text.length] = '\0';
-    run->text.length = 0;
-    if (NodeAddData(run->doc->pCurrent, run->text.data) != 0)
-        stop(run, -33, nullptr);
+    AWN_XML_NODE **last = pendingSubs(run) > 0 ? &run->subs.data[run->subs.count - 1] : nullptr;
+    if (last && (*last)->Type == T_CONTENT) {
+        size_t before = std::strlen((*last)->Text);
+        if (!text.reserve(before))
+            return stop(run, -33, nullptr);
+        std::memmove(text.data + before, text.data, text.length);
+        std::memcpy(text.data, (*last)->Text, before);
+        text.length += before;
+        --run->subs.count;
+    }
+    addSub(run, AwnxNewNode(run->arena, T_CONTENT, "", 0, text.data, text.length));
+    text.length = 0;
+}
+
+// Gives the innermost open node its collected sub-nodes and closes it.
+bool closeNode(ParseRun *run)
+{
+    int first = run->first[run->depth];
+    bool made = AwnxAdoptAll(run->arena, run->open[run->depth], run->subs.data + first, run->subs.count - first);
+    run->subs.count = first;
+    if (run->depth > 0)
+        --run->depth;
+    run->doc->pCurrent = run->depth > 0 ? run->open[run->depth] : nullptr;
+    return made;
+}
+
+// Removes white space at both ends of the first text among the collected
+// sub-nodes of the innermost open element, as NodeTrimData does.
+void trimFirstText(ParseRun *run)
+{
+    for (int i = run->first[run->depth]; i < run->subs.count; ++i) {
+        char *text = run->subs.data[i]->Text;
+        if (run->subs.data[i]->Type != T_CONTENT)
+            continue;
+        size_t length;
+        const char *start = AwnxTrimmed(text, &length);
+        std::memmove(text, start, length);
+        text[length] = '\0';
+        return;
+    }
 }
 
 // A start tag: the first one makes the root, every later one a child of the
@@ -418,27 +525,39 @@ void XMLCALL StartElementHandler(void *data, const XML_Char *name, const XML_Cha
     if (run->failure)
         return;
     // The writer and NodeDelete recurse once per level.
-    if (++run->depth > kMaxDepth)
+    if (run->depth == kMaxDepth)
         return stop(run, -44, "elements nested too deeply");
     const char *converted = run->name.latin1(name);
-    AWN_XML_NODE *element = nullptr;
-    if (converted && doc->RootPending) {
-        element = doc->pRoot = NodeCreate(converted, T_ELEMENT);
+    AWN_XML_NODE *element = converted ? AwnxNewNode(run->arena, T_ELEMENT, converted, run->name.length, nullptr, 0)
+                                      : nullptr;
+    if (element && doc->RootPending) {
+        doc->pRoot = element;
         doc->RootPending = 0;
-    } else if (converted) {
-        element = NodeAddChildElement(doc->pCurrent, converted);
+    } else {
+        addSub(run, element);
+        if (run->failure)
+            return;
     }
-    if (!element)
-        return stop(run, -33, nullptr);
+    ++run->depth;
+    run->open[run->depth] = element;
+    run->first[run->depth] = run->subs.count;
     doc->pCurrent = element;
     ++doc->ElementCount;
+    run->attrs.count = 0;
     for (const XML_Char **a = attributes; a[0]; a += 2) {
         ++doc->AttrCount;
         const char *attrName = run->name.latin1(a[0]);
         const char *attrValue = run->value.latin1(a[1]);
-        if (!attrName || !attrValue || !NodeAddAttr(element, attrName, attrValue))
-            return stop(run, -33, nullptr);
+        AWN_XML_ATTR *attr = attrName && attrValue ? AwnxNewAttr(run->arena, attrName, run->name.length, attrValue,
+                                                                 run->value.length)
+                                                   : nullptr;
+        if (!attr || !run->attrs.push(attr)) {
+            stop(run, -33, nullptr);
+            break;
+        }
     }
+    if (!AwnxSetAttributes(run->arena, element, run->attrs.data, run->attrs.count))
+        stop(run, -33, nullptr);
 }
 
 // An end tag: with IgnoreSpace the element's first text loses its trailing
@@ -450,9 +569,9 @@ void XMLCALL EndElementHandler(void *data, const XML_Char *)
     if (run->failure)
         return;
     if (run->doc->IgnoreSpace)
-        NodeTrimData(run->doc->pCurrent, 0);
-    run->doc->pCurrent = NodeGetParent(run->doc->pCurrent);
-    --run->depth;
+        trimFirstText(run);
+    if (!closeNode(run))
+        stop(run, -33, nullptr);
 }
 
 // A piece of character data, collected until the next markup (see
@@ -462,16 +581,16 @@ void XMLCALL CharacterDataHandler(void *data, const XML_Char *piece, int length)
     ParseRun *run = static_cast<ParseRun *>(data);
     if (run->failure)
         return;
-    size_t start = run->text.length;
-    if (!run->text.appendLatin1(piece, length))
-        return stop(run, -33, nullptr);
     if (run->doc->IgnoreSpace) {
-        size_t i = start;
-        while (i < run->text.length && isSpace(run->text.data[i]))
+        // White space is ASCII, so the piece is checked before conversion.
+        int i = 0;
+        while (i < length && isSpace(piece[i]))
             ++i;
-        if (i == run->text.length) // white space only: dropped
-            run->text.length = start;
+        if (i == length) // white space only: dropped
+            return;
     }
+    if (!run->text.appendLatin1(piece, length))
+        stop(run, -33, nullptr);
 }
 
 // Markup items expat reports nowhere else: the declaration, comments, the
@@ -507,8 +626,9 @@ void XMLCALL DefaultHandler(void *data, const XML_Char *piece, int length)
         ++item;
     if (*item == '\0')
         return;
-    if (NodeAddComment(doc->pCurrent ? doc->pCurrent : doc->pPI, item) != 0)
-        stop(run, -33, nullptr);
+    char buffer[128];
+    const char *comment = AwnxCommentText(item, buffer);
+    addSub(run, AwnxNewNode(run->arena, T_COMMENT, "", 0, comment, std::strlen(comment)));
 }
 
 void XMLCALL ProcessingInstructionHandler(void *, const XML_Char *, const XML_Char *)
@@ -532,13 +652,15 @@ int XMLCALL UnknownEncodingHandler(void *, const XML_Char *, XML_Encoding *info)
 bool beginRun(ParseRun *run, AWN_XML_PARSER *doc)
 {
     run->doc = doc;
+    run->arena = &documentOf(doc)->arena;
     run->expat = XML_ParserCreate(nullptr);
     // The markup buffer replaces pStr for the run and is handed back after.
     run->markup.data = doc->pStr;
     run->markup.size = doc->pStr ? kStrSize : 0;
-    if (doc->pPI)
-        NodeDelete(doc->pPI);
+    deleteProlog(doc);
     doc->pPI = NodeCreate("", T_PROCINST);
+    run->open[0] = doc->pPI;
+    run->first[0] = 0;
     if (!run->expat || !doc->pPI) {
         if (run->expat)
             XML_ParserFree(run->expat);
@@ -568,6 +690,11 @@ int endRun(ParseRun *run, bool parsed, const char *filename)
     // ErrorHandling may keep.
     if (!run->failure && doc->pCurrent)
         flushText(run);
+    // Elements left open by a failure keep what they hold so far.
+    while (run->depth > 0)
+        closeNode(run);
+    if (!closeNode(run) && !run->failure)
+        run->failure = -33;
     if (!parsed || run->failure) {
         result = run->failure ? run->failure : -44;
         const char *reason = run->reason ? run->reason : XML_ErrorString(XML_GetErrorCode(run->expat));
@@ -584,6 +711,8 @@ int endRun(ParseRun *run, bool parsed, const char *filename)
     std::free(run->text.data);
     std::free(run->name.data);
     std::free(run->value.data);
+    std::free(run->subs.data);
+    std::free(run->attrs.data);
     doc->pStr = run->markup.data;
     if (result != 0) {
         if (doc->ErrorHandling != 0 && doc->ErrorHandling != 3)

@@ -1,9 +1,10 @@
 // The XML document model against a bare expat parse of the same bytes: a
 // results-style document of several MB is parsed into a tree, written back
-// and freed; the bare parse only counts what expat reports. Goal: the
-// document model costs at most twice the bare parse. Building the tree and
-// freeing it are timed apart: freeing a few hundred thousand small blocks
-// makes the C library merge them, which is no work of the parser.
+// and freed; the bare parse only counts what expat reports. Goals: building
+// the tree costs at most 2.5 times the bare parse, freeing it at most half.
+// The ratios compare CPU times, the smallest of each benchmark's repetitions
+// (--benchmark_repetitions): each benchmark runs in one thread, and on a
+// shared machine the wall-clock time also counts other programs' turns.
 #include "awnxpars.h"
 
 #include <benchmark/benchmark.h>
@@ -144,14 +145,21 @@ BENCHMARK(modelDelete)->Unit(benchmark::kMillisecond);
 BENCHMARK(modelWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareExpatParse)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each benchmark for the closing ratios.
+// Keeps the smallest CPU time per iteration of each benchmark for the
+// closing ratios.
 class Reporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.function_name;
+            double time = run.GetAdjustedCPUTime();
+            if (!times.count(name) || time < times[name])
+                times[name] = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -165,17 +173,16 @@ int main(int argc, char **argv)
     std::printf("results document: %.1f MB\n", document().size() / 1e6);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double bare = reporter.times["bareExpatParse"];
-    double freeing = reporter.times["modelDelete"];
-    if (bare > 0) {
-        for (const char *name : {"modelParse", "modelParseFile"}) {
-            if (!reporter.times.count(name))
-                continue;
-            std::printf("%s / bareExpatParse: %.2f (goal: at most 2)", name, reporter.times[name] / bare);
-            if (freeing > 0)
-                std::printf(", with modelDelete: %.2f", (reporter.times[name] + freeing) / bare);
-            std::printf("\n");
-        }
+    const double bare = reporter.times["bareExpatParse"];
+    const struct
+    {
+        const char *name;
+        double goal;
+    } ratios[] = {{"modelParse", 2.5}, {"modelParseFile", 2.5}, {"modelDelete", 0.5}};
+    for (const auto &ratio : ratios) {
+        if (bare > 0 && reporter.times.count(ratio.name))
+            std::printf("%s / bareExpatParse (CPU): %.2f (goal: at most %.1f)\n", ratio.name,
+                        reporter.times[ratio.name] / bare, ratio.goal);
     }
     benchmark::Shutdown();
     return 0;

@@ -330,6 +330,54 @@ TEST_F(XmlDoc, ParsedDocuments)
     }
 }
 
+// A parsed tree is edited with every operation that replaces, grows, joins
+// or deletes what the parser made; the sanitizers of the test build see any
+// part freed twice or never.
+TEST_F(XmlDoc, AParsedTreeCanBeEditedAndFreedPieceByPiece)
+{
+    Doc doc(ParserCreate());
+    ASSERT_EQ(ParseString(doc.get(), "<R a=\"1\"><A x=\"1\">x</A><!-- c --><B b=\"2\">y</B><D>d</D></R>"), 0);
+    AWN_XML_NODE *r = ParserGetRoot(doc.get());
+    AWN_XML_NODE *a = NodeGetChildByIndex(r, 0);
+    AWN_XML_NODE *b = NodeGetChildByIndex(r, 1);
+    AWN_XML_NODE *d = NodeGetChildByIndex(r, 2);
+    EXPECT_EQ(NodeSetName(a, "AA"), 0);
+    EXPECT_EQ(NodeSetDataByIndex(a, "xx", 0), 0);
+    EXPECT_EQ(AttrSetValue(NodeGetAttrByIndex(a, 0), "2"), 0);
+    EXPECT_EQ(AttrSetName(NodeGetAttrByIndex(r, 0), "n"), 0);
+    EXPECT_EQ(AttrSetValue(NodeGetAttrByIndex(r, 0), "11"), 0);
+    ASSERT_NE(NodeAddAttr(r, "m", "3"), nullptr); // beyond the parsed list's room
+    for (const char *name : {"E", "F", "G"})
+        ASSERT_NE(NodeAddChildElement(r, name), nullptr);
+    EXPECT_EQ(NodeInsertComment(r, "first", 0), 0);
+    EXPECT_EQ(NodeAddData(b, "z"), 0); // joined to the parsed text
+    EXPECT_EQ(NodeAddData(b, "!"), 0); // and again, to the joined one
+    EXPECT_EQ(NodeDelAttrByIndex(b, 0), 0);
+    EXPECT_EQ(NodeDelCommentByIndex(r, 1), 0);
+    EXPECT_EQ(NodeDelDataByIndex(d, 0), 0);
+    EXPECT_EQ(NodeAddData(d, " e "), 0);
+    EXPECT_EQ(NodeTrimData(d, 0), 1);
+    EXPECT_TRUE(NodeCheckLists(r));
+    ParserSetIndent(doc.get(), 1);
+    std::string text = written(doc.get());
+    EXPECT_EQ(text.substr(text.find("<R")), "<R n=\"11\" m=\"3\">\n"
+                                            " <!-- first -->\n"
+                                            " <AA x=\"2\">xx</AA>\n"
+                                            " <B>yz!</B>\n"
+                                            " <D>e</D>\n"
+                                            " <E></E>\n"
+                                            " <F></F>\n"
+                                            " <G></G>\n"
+                                            "</R>\n");
+    EXPECT_EQ(NodeDelChildByIndex(r, 0), 0); // the renamed element with its own texts
+    EXPECT_EQ(NodeDelNodeByIndex(r, 0), 0);  // the added comment
+    EXPECT_EQ(NodeGetNodeCount(r), 5);
+    // A second parse into the same document after clearing it.
+    EXPECT_EQ(ParserClearRoot(doc.get()), 0);
+    ASSERT_EQ(ParseString(doc.get(), "<S>s</S>"), 0);
+    EXPECT_STREQ(NodeGetDataByIndex(ParserGetRoot(doc.get()), 0), "s");
+}
+
 TEST_F(XmlDoc, IgnoreSpaceOff)
 {
     Doc doc(ParserCreate());
