@@ -6,6 +6,7 @@
 #include "vyx5networklogger.h"
 
 #include <QCoreApplication>
+#include <QCollator>
 #include <QDebug>
 #include <QRegExp>
 #include <QSettings>
@@ -227,28 +228,55 @@ int Settings::checkNetworkSettings() const
 
 namespace {
 
-// The countries the device knows, with their numbers for the workshop network.
-const std::pair<const char *, int> kCountryCodes[] = {
-    {"CZ", 4},  {"DK", 5},  {"DE", 10}, {"GB", 7},  {"ES", 21}, {"FI", 8},  {"FR", 9},  {"HU", 13},
-    {"IT", 14}, {"NL", 6},  {"NO", 15}, {"US", 0},  {"PL", 16}, {"PT", 17}, {"RO", 18}, {"SE", 22},
-    {"TR", 23},
+// The countries the device knows: the code stored in the settings, the
+// number for the workshop network and the name the region choice shows.
+struct Country
+{
+    const char *code;
+    int number;
+    const char *name;
+};
+const Country kCountries[] = {
+    {"CZ", 4, QT_TRANSLATE_NOOP("Settings", "Tschechien")},
+    {"DK", 5, QT_TRANSLATE_NOOP("Settings", "Dänemark")},
+    {"DE", 10, QT_TRANSLATE_NOOP("Settings", "Deutschland")},
+    {"GB", 7, QT_TRANSLATE_NOOP("Settings", "Vereinigtes Königreich")},
+    {"ES", 21, QT_TRANSLATE_NOOP("Settings", "Spanien")},
+    {"FI", 8, QT_TRANSLATE_NOOP("Settings", "Finnland")},
+    {"FR", 9, QT_TRANSLATE_NOOP("Settings", "Frankreich")},
+    {"HU", 13, QT_TRANSLATE_NOOP("Settings", "Ungarn")},
+    {"IT", 14, QT_TRANSLATE_NOOP("Settings", "Italien")},
+    {"NL", 6, QT_TRANSLATE_NOOP("Settings", "Niederlande")},
+    {"NO", 15, QT_TRANSLATE_NOOP("Settings", "Norwegen")},
+    {"US", 0, QT_TRANSLATE_NOOP("Settings", "Vereinigte Staaten")},
+    {"PL", 16, QT_TRANSLATE_NOOP("Settings", "Polen")},
+    {"PT", 17, QT_TRANSLATE_NOOP("Settings", "Portugal")},
+    {"RO", 18, QT_TRANSLATE_NOOP("Settings", "Rumänien")},
+    {"SE", 22, QT_TRANSLATE_NOOP("Settings", "Schweden")},
+    {"TR", 23, QT_TRANSLATE_NOOP("Settings", "Türkei")},
 };
 
 } // namespace
 
-QStringList Settings::countries() const
+QVariantList Settings::countries() const
 {
-    QStringList names;
-    for (const auto &entry : kCountryCodes)
-        names << QString::fromLatin1(entry.first);
-    return names;
+    std::vector<std::pair<QString, QString>> named;
+    for (const Country &country : kCountries)
+        named.emplace_back(tr(country.name), QString::fromLatin1(country.code));
+    const QCollator collator{QLocale()};
+    std::sort(named.begin(), named.end(),
+              [&](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
+    QVariantList list;
+    for (const auto &[name, code] : named)
+        list << QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}};
+    return list;
 }
 
 int Settings::countryCode(const QString &country)
 {
-    for (const auto &[name, code] : kCountryCodes)
-        if (country == QLatin1String(name))
-            return code;
+    for (const Country &known : kCountries)
+        if (country == QLatin1String(known.code))
+            return known.number;
     return 7;
 }
 

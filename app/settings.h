@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <QVersionNumber>
 #include <array>
@@ -179,8 +180,10 @@ public:
 
     // True when company name, street, zip, location and phone are all set.
     Q_INVOKABLE bool areCompanySettingsValid() const;
-    // The countries of countryCode's table, for the region choice.
-    Q_INVOKABLE QStringList countries() const;
+    // The countries of countryCode's table for the region choice, each as
+    // {"code": stored code, "name": translated name}, sorted by name in the
+    // current locale.
+    Q_INVOKABLE QVariantList countries() const;
     // True when checkNetworkSettings() finds nothing missing.
     Q_INVOKABLE bool areNetworkSettingsValid() const;
     // True when the whole text is one mail address (any case).

@@ -520,6 +520,74 @@
         <source>Standard</source>
         <translation>Default</translation>
     </message>
+    <message>
+        <source>Tschechien</source>
+        <translation>Czech Republic</translation>
+    </message>
+    <message>
+        <source>Dänemark</source>
+        <translation>Denmark</translation>
+    </message>
+    <message>
+        <source>Deutschland</source>
+        <translation>Germany</translation>
+    </message>
+    <message>
+        <source>Vereinigtes Königreich</source>
+        <translation>United Kingdom</translation>
+    </message>
+    <message>
+        <source>Spanien</source>
+        <translation>Spain</translation>
+    </message>
+    <message>
+        <source>Finnland</source>
+        <translation>Finland</translation>
+    </message>
+    <message>
+        <source>Frankreich</source>
+        <translation>France</translation>
+    </message>
+    <message>
+        <source>Ungarn</source>
+        <translation>Hungary</translation>
+    </message>
+    <message>
+        <source>Italien</source>
+        <translation>Italy</translation>
+    </message>
+    <message>
+        <source>Niederlande</source>
+        <translation>Netherlands</translation>
+    </message>
+    <message>
+        <source>Norwegen</source>
+        <translation>Norway</translation>
+    </message>
+    <message>
+        <source>Vereinigte Staaten</source>
+        <translation>United States</translation>
+    </message>
+    <message>
+        <source>Polen</source>
+        <translation>Poland</translation>
+    </message>
+    <message>
+        <source>Portugal</source>
+        <translation>Portugal</translation>
+    </message>
+    <message>
+        <source>Rumänien</source>
+        <translation>Romania</translation>
+    </message>
+    <message>
+        <source>Schweden</source>
+        <translation>Sweden</translation>
+    </message>
+    <message>
+        <source>Türkei</source>
+        <translation>Turkey</translation>
+    </message>
 </context>
 <context>
     <name>UpdateTexts</name>

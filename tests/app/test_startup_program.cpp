@@ -425,8 +425,22 @@ void TestFreshRegion::idHardwareAndRegion()
     QVERIFY(programtest::tap(accept, "hardwareVersionDialog"));
     QTRY_VERIFY(isOpen("regionDialog"));
     screenshot("fresh-region");
+    // Country names sorted as the language sorts them; the code is stored.
+    QQuickItem *country = programtest::item("countryBox");
+    QCOMPARE(country->property("currentText").toString(), QString("Deutschland"));
+    QStringList names;
+    for (int row = 0; row < country->property("count").toInt(); ++row) {
+        QString name;
+        QMetaObject::invokeMethod(country, "textAt", Q_RETURN_ARG(QString, name), Q_ARG(int, row));
+        names << name;
+    }
+    QCOMPARE(names, (QStringList{"Dänemark", "Deutschland", "Finnland", "Frankreich", "Italien", "Niederlande",
+                                 "Norwegen", "Polen", "Portugal", "Rumänien", "Schweden", "Spanien", "Tschechien",
+                                 "Türkei", "Ungarn", "Vereinigte Staaten", "Vereinigtes Königreich"}));
+    country->setProperty("currentIndex", names.indexOf("Frankreich"));
     QVERIFY(programtest::tap(accept, "regionDialog"));
     QTRY_VERIFY(received("32/6"));
+    QCOMPARE(settings()->property("country").toString(), QString("FR"));
     QCOMPARE(chainLog(), (QStringList{"deviceIdDialog", "hardwareVersionDialog", "regionDialog"}));
 }
 

@@ -12,7 +12,7 @@ Grid {
     function apply() {
         Vyx5App.setLanguage(language.currentIndex)
         Settings.locale = Qt.locale().name
-        Settings.country = country.currentText
+        Settings.country = country.currentValue
     }
 
     Text {
@@ -37,7 +37,16 @@ Grid {
         id: country
         objectName: "countryBox"
         width: Config.textInputWidth
+        // Names in the current language, sorted; the code is stored.
         model: Settings.countries()
-        currentIndex: Math.max(0, model.indexOf(Settings.country))
+        textRole: "name"
+        valueRole: "code"
+        currentIndex: {
+            for (var i = 0; i < model.length; ++i) {
+                if (model[i].code === Settings.country)
+                    return i
+            }
+            return 0
+        }
     }
 }
