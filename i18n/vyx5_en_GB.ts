@@ -1130,7 +1130,7 @@
         <translation>Customer</translation>
     </message>
     <message>
-        <source>FIN</source>
+        <source>VIN</source>
         <translation>VIN</translation>
     </message>
     <message>
@@ -1244,7 +1244,7 @@
         <translation>Licence plate</translation>
     </message>
     <message>
-        <source>FIN</source>
+        <source>VIN</source>
         <translation>VIN</translation>
     </message>
 </context>
@@ -2057,11 +2057,11 @@
 <context>
     <name>Vyx5ReportSelection</name>
     <message>
-        <source>Berichte</source>
+        <source>Reporte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <source>%1 von %2 Berichten ausgewählt</source>
+        <source>%1 von %2 Reporten ausgewählt</source>
         <translation>%1 of %2 reports selected</translation>
     </message>
     <message>
@@ -2162,7 +2162,7 @@
         <translation>Information</translation>
     </message>
     <message>
-        <source>Die Firmendaten sind unvollständig. Sie werden auf den Berichten gedruckt.</source>
+        <source>Die Firmendaten sind unvollständig. Sie werden auf den Reporten gedruckt.</source>
         <translation>The company data are incomplete. They are printed on the reports.</translation>
     </message>
     <message>

@@ -186,7 +186,7 @@ Item {
             objectName: "companyNotice"
             title: qsTr("Information")
             dialogIconChar: "i"
-            text: qsTr("Die Firmendaten sind unvollständig. Sie werden auf den Berichten gedruckt.")
+            text: qsTr("Die Firmendaten sind unvollständig. Sie werden auf den Reporten gedruckt.")
             acceptButtonText: qsTr("Firmendaten")
             cancelButton: true
             cancelButtonText: qsTr("Später")

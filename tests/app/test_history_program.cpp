@@ -213,9 +213,9 @@ void TestHistoryProgram::reportsOfTwoVehicles()
     QCOMPARE(row("reportTable", 0), QStringList({shown(bernd.time), bernd.customer, bernd.plate}));
     QCOMPARE(row("reportTable", 1), QStringList({shown(anna.time), anna.customer, anna.plate}));
     QCOMPARE(row("reportTable", 2), QStringList({shown(localDay(3, 10, 0)), anna.customer, anna.plate}));
-    QCOMPARE(item("selectedCount")->property("text").toString(), QString("0 von 3 Berichten ausgewählt"));
+    QCOMPARE(item("selectedCount")->property("text").toString(), QString("0 von 3 Reporten ausgewählt"));
     QVERIFY(programtest::tap("tableRow2", "reportTable"));
-    QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("1 von 3 Berichten ausgewählt"));
+    QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("1 von 3 Reporten ausgewählt"));
     QVERIFY(programtest::tap("navUp"));
     QCOMPARE(item("reportTable")->property("currentIndex").toInt(), 1);
 }

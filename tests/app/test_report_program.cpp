@@ -96,7 +96,7 @@ void TestReportProgram::reportToStick()
                                       .entryList({"Nils_Nord_*.pdf"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     // The list anew, nothing chosen.
-    QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("0 von 1 Berichten ausgewählt"));
+    QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("0 von 1 Reporten ausgewählt"));
 }
 
 void TestReportProgram::reportDeleted()

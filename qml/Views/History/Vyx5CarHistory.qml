@@ -122,7 +122,7 @@ Item {
             objectName: "searchMode"
             width: 180
             height: 47
-            model: [qsTr("Kennzeichen"), qsTr("Kunde"), qsTr("FIN"), qsTr("Datum")]
+            model: [qsTr("Kennzeichen"), qsTr("Kunde"), qsTr("VIN"), qsTr("Datum")]
             delegate: ItemDelegate {
                 objectName: "searchMode" + index
                 width: modeList.width
@@ -244,7 +244,7 @@ Item {
             { "title": qsTr("Fahrzeug"), "share": 0.24, "text": function(row) {
                 return (carHistoryModel.data(row, "make_name") || "") + " "
                         + (carHistoryModel.data(row, "model_type") || "") } },
-            { "title": qsTr("FIN"), "role": "vehicleIdNumber", "share": 0.22 },
+            { "title": qsTr("VIN"), "role": "vehicleIdNumber", "share": 0.22 },
             { "title": qsTr("Datum"), "share": 0.20, "text": function(row) {
                 return page.localTime(carHistoryModel.data(row, "time")) } }
         ]

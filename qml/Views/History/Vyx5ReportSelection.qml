@@ -13,7 +13,7 @@ Item {
 
     Component.onCompleted: {
         navigationBar.init()
-        locationBar.init(qsTr("Berichte"))
+        locationBar.init(qsTr("Reporte"))
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
         navigationBar.upAction = function() { table.moveUp() }
         navigationBar.downAction = function() { table.moveDown() }
@@ -62,7 +62,7 @@ Item {
         x: Config.contentAreaMargin
         height: 47
         verticalAlignment: Text.AlignVCenter
-        text: qsTr("%1 von %2 Berichten ausgewählt").arg(table.selectedRows.length).arg(table.count)
+        text: qsTr("%1 von %2 Reporten ausgewählt").arg(table.selectedRows.length).arg(table.count)
         font.family: Config.fontFamily
         font.pointSize: Config.textSizeLarge
         color: Config.Gray6

@@ -59,7 +59,7 @@ Item {
         Vyx5FormField {
             id: vin
             objectName: "vehicleIdNumber"
-            label: qsTr("FIN")
+            label: qsTr("VIN")
             maximumLength: 20
         }
     }
