@@ -15,7 +15,6 @@
 #include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
@@ -282,9 +281,16 @@ bool tap(const QString &name, const QString &scope)
         return false;
     // Layout runs before a frame is drawn: after the next frame the item
     // is where it shows.
-    QSignalSpy drawn(mainWindow(), &QQuickWindow::frameSwapped);
-    mainWindow()->update();
-    drawn.wait(1000);
+    // frameSwapped comes from the render thread: heard through the event
+    // loop by a receiver of this thread, whose end disconnects it safely.
+    bool drawn = false;
+    {
+        QObject receiver;
+        QObject::connect(mainWindow(), &QQuickWindow::frameSwapped, &receiver, [&drawn] { drawn = true; },
+                         Qt::QueuedConnection);
+        mainWindow()->update();
+        (void)QTest::qWaitFor([&drawn] { return drawn; }, 1000);
+    }
     const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     return true;

@@ -44,11 +44,18 @@ int rows(const char *list)
     return count;
 }
 
-// Opens picker `name` and taps its entry `row`.
+// Whether the list of picker `name` is open.
+bool listOpen(const QString &name)
+{
+    return item(name + "Box")->property("popup").value<QObject *>()->property("visible").toBool();
+}
+
+// Opens picker `name` and taps its entry `row`; the list closes.
 void pick(const QString &name, int row)
 {
     QVERIFY(programtest::tap(name + "Box"));
     QVERIFY(programtest::tap(name + QString::number(row)));
+    QTRY_VERIFY(!listOpen(name));
 }
 
 // The optional pickers: name, list and the list's column.
@@ -79,6 +86,7 @@ QStringList openListTexts(const QString &name, int count)
         texts << entry->property("text").toString();
     }
     programtest::tap(name + "0");
+    (void)QTest::qWaitFor([&] { return !listOpen(name); });
     return texts;
 }
 
@@ -219,8 +227,8 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
     QCOMPARE(session()->property("kwData").toString(), kw);
     QCOMPARE(shownText("kwPicker"), kw);
     // A later pick refills the power list: the chosen power stays shown.
-    const QString ccm = cell("ccmModel", rows("ccmModel") - 1, "ccm").toString();
-    pick("ccmPicker", rows("ccmModel") - 1);
+    const QString ccm = cell("ccmModel", 1, "ccm").toString();
+    pick("ccmPicker", 1);
     QTRY_COMPARE(shownText("ccmPicker"), ccm);
     QCOMPARE(shownText("kwPicker"), kw);
     QCOMPARE(shownText("engineCodePicker"), QString("-"));
