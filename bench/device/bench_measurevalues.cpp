@@ -1,16 +1,29 @@
 // The live values of a measurement: broker, the simulator's image processing
 // streaming results every 5 ms with a pitch that changes from one to the
 // next, the GUI's broker link on its own thread as the program wires it, the
-// measurement controller past stability in a quick test, and the values
-// element ("Vyx5MeasureValues.qml") in a window under the threaded render
-// loop, fed as the measurement panel feeds it. Figures for 10,000 results:
-// the time from the result's arrival on the broker thread (stamped by a
-// direct connection) to the change of the shown pitch text, median and 99th
-// percentile (targets at most 1 ms here, about 10 ms on the device, where
-// results come every 100 ms), and the GUI thread's CPU time per result
-// (target at most 100 µs here), with the frames rendered meanwhile (no
-// vertical sync under Xvfb: about 100 a second, 60 on the device). A second
-// benchmark gives the element's own part of that CPU time.
+// measurement controller past stability in a quick test, judging each result
+// against the development tolerance windows, and the values element
+// ("Vyx5MeasureValues.qml") with its verdicts in a window under the threaded
+// render loop, fed as the measurement panel feeds it. Figures for 10,000
+// results: the time from the result's arrival on the broker thread (stamped
+// by a direct connection) to the change of the shown pitch text, median and
+// 99th percentile, and the GUI thread's CPU time per result, with the frames
+// rendered meanwhile (no vertical sync under Xvfb: about 100 a second, 60 on
+// the device).
+//
+// Reference in the same run: the same stream of results delivered to a bare
+// receiver on the GUI thread (no controller, no window), 2,000 results before
+// the measured ones. The ratios to it state what the controller, the element
+// and its rendering add to the delivery of a result, which holds from machine
+// to machine where absolute figures do not. Targets: median latency at most
+// 20 times the bare delivery's, GUI-thread CPU per result at most 2.5 times
+// (the earlier 1 ms and 100 µs over a bare delivery of about 0.05 ms and
+// 40 µs on the development machine). The 99th
+// percentile is given in milliseconds only: the bare delivery's own ranges
+// over a factor of ten from run to run on a loaded machine. A second
+// benchmark gives the element's own part of that CPU time, as a ratio to
+// writing one formatted value into one text of a window (target at most 10:
+// the element writes five texts and marks two verdicts).
 //
 // Needs a display with OpenGL: scripts/bench runs it under xvfb-run.
 
@@ -21,16 +34,20 @@
 #include "quorixcontroller.h"
 #include "quorixwiring.h"
 #include "settings.h"
+#include "tolerancechecker.h"
 #include "vyx5sessionconfig.h"
 
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -49,6 +66,7 @@
 namespace {
 
 constexpr int kResults = 10000;
+constexpr int kReferenceResults = 2000;
 using Clock = std::chrono::steady_clock;
 
 using livebench::BrokerThread;
@@ -97,6 +115,13 @@ public:
                          Qt::DirectConnection);
     }
 
+    // The verdicts, as the panel binds them to the controller's.
+    void judge(int vertical, int horizontal)
+    {
+        m_view.rootObject()->setProperty("verticalVerdict", vertical);
+        m_view.rootObject()->setProperty("horizontalVerdict", horizontal);
+    }
+
     // One result, handed over as the panel hands measureResultReceived on.
     void update(int direction, float p, float pa, float pm, float y, float ya, float ym, float b)
     {
@@ -115,15 +140,61 @@ private:
     std::atomic<int> m_frames{0};
 };
 
+// One text of the element's value font in a window, written with one
+// formatted value: the reference for the element's own update.
+class OneTextWindow
+{
+public:
+    OneTextWindow()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick 2.15\n"
+                          "Text { function set(value) { text = value.toFixed(2) + \" %\" }\n"
+                          "       textFormat: Text.PlainText; font.family: \"Droid Sans\"; font.preferShaping: false\n"
+                          "       font.pointSize: 15; font.bold: true }",
+                          QUrl());
+        m_text = qobject_cast<QQuickItem *>(component.create());
+        m_text->setParentItem(m_window.contentItem());
+        m_window.resize(380, 300);
+        m_window.show();
+    }
+    ~OneTextWindow() { delete m_text; }
+
+    void set(float value)
+    {
+        QMetaObject::invokeMethod(m_text, "set", Q_ARG(QVariant, value));
+    }
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    QQuickItem *m_text = nullptr;
+};
+
 double percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[size_t(share * double(values.size() - 1))];
 }
 
+// The development tolerance windows below `root`, found there through
+// VYX_ROOT (set until the checker has read them) as the program finds the
+// device's.
+bool provideToleranceParams(const QString &root)
+{
+    const QString folder = root + "/vyx/imageprocessing";
+    return QDir().mkpath(folder)
+        && QFile::copy(RUNDATA_DIR "/vyx/imageprocessing/params.xml", folder + "/params.xml")
+        && qputenv("VYX_ROOT", root.toLocal8Bit());
+}
+
 void BM_LiveMeasureValues(benchmark::State &state)
 {
     QTemporaryDir dir;
+    if (!provideToleranceParams(dir.path())) {
+        state.SkipWithError("no tolerance parameters");
+        return;
+    }
     const QString socket = dir.path() + "/quorix.sock";
     BrokerThread broker(socket.toStdString());
     devsim::DevSimOptions options;
@@ -143,8 +214,11 @@ void BM_LiveMeasureValues(benchmark::State &state)
     session.setVehicleType(1);
     session.setRake(1.0);
     session.setDrivingDirection(1);
+    const ToleranceChecker checker;
+    qunsetenv("VYX_ROOT");
     MeasurementController control(nullptr, nullptr);
     control.setSessionConfig(&session);
+    control.setToleranceChecker(&checker);
 
     QThread linkThread;
     auto *link = new QuorixController;
@@ -163,10 +237,31 @@ void BM_LiveMeasureValues(benchmark::State &state)
         handling = arrived.front();
         arrived.pop_front();
     });
-    connectMeasurementController(link, &control);
     linkThread.start();
 
+    // The reference: the same results to a bare receiver, until the
+    // controller is connected.
+    std::vector<double> bare;
+    bare.reserve(kReferenceResults);
+    const QMetaObject::Connection bareReceiver = QObject::connect(link, &QuorixController::newMeasure, &control, [&] {
+        bare.push_back(std::chrono::duration<double, std::milli>(Clock::now() - handling).count());
+    });
+    control.prepareMeasure(Measurement::LowBeam, Measurement::LeftBeam);
+    control.startMeasure();
+    double bareCpu = 0;
+    if (runUntil([&] { return !bare.empty(); }, 5000)) {
+        bare.clear();
+        const double cpu = threadSeconds();
+        runUntil([&] { return bare.size() >= size_t(kReferenceResults); }, 10 * kReferenceResults * 5);
+        bareCpu = (threadSeconds() - cpu) / double(bare.size());
+    }
+    QObject::disconnect(bareReceiver);
+    connectMeasurementController(link, &control);
+
     ValuesWindow window;
+    QObject::connect(&control, &MeasurementController::verdictChanged, window.root(), [&] {
+        window.judge(control.verticalVerdict(), control.horizontalVerdict());
+    });
     QQuickItem *pitch = findItem(window.root(), "pitchValue");
     QObject::connect(&control, &MeasurementController::measureResultReceived, window.root(),
                      [&window](int direction, float p, float pa, float pm, float y, float ya, float ym, float b) {
@@ -187,9 +282,7 @@ void BM_LiveMeasureValues(benchmark::State &state)
         return;
     }
 
-    control.prepareMeasure(Measurement::LowBeam, Measurement::LeftBeam);
-    control.startMeasure();
-    if (!runUntil([&] { return results > 0; }, 5000)) {
+    if (bare.empty() || !runUntil([&] { return results > 0; }, 5000)) {
         state.SkipWithError("no results");
     } else {
         for (auto _ : state) {
@@ -212,9 +305,17 @@ void BM_LiveMeasureValues(benchmark::State &state)
             state.counters["results"] = handled;
             state.counters["frames"] = window.frames() - frames;
             state.counters["text_changes"] = double(latencies.size());
-            state.counters["median_ms"] = percentile(latencies, 0.5);
-            state.counters["p99_ms"] = percentile(latencies, 0.99);
-            state.counters["gui_us_per_result"] = 1e6 * guiSeconds / handled;
+            const double median = percentile(latencies, 0.5);
+            const double p99 = percentile(latencies, 0.99);
+            const double perResult = guiSeconds / handled;
+            state.counters["median_ms"] = median;
+            state.counters["p99_ms"] = p99;
+            state.counters["gui_us_per_result"] = 1e6 * perResult;
+            state.counters["bare_median_ms"] = percentile(bare, 0.5);
+            state.counters["bare_p99_ms"] = percentile(bare, 0.99);
+            state.counters["bare_gui_us"] = 1e6 * bareCpu;
+            state.counters["median_ratio"] = median / percentile(bare, 0.5);
+            state.counters["gui_ratio"] = perResult / bareCpu;
         }
     }
     control.abortMeasure();
@@ -223,21 +324,37 @@ void BM_LiveMeasureValues(benchmark::State &state)
 }
 BENCHMARK(BM_LiveMeasureValues)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// The reference for the GUI thread's share: the element's own work for one
-// result (formatting and laying out its texts), with warm caches and no
-// wake-ups, the same results handed over back to back.
+// The element's own work for one result (formatting and laying out its texts
+// and verdicts), with warm caches and no wake-ups, the same results handed
+// over back to back; the reference writes one formatted value into one text
+// the same number of times.
 void BM_MeasureValuesUpdate(benchmark::State &state)
 {
-    ValuesWindow window;
-    livebench::runFor(200);
     constexpr int kUpdates = 20000;
+    const auto value = [](int i) { return float(i % 7) * 0.13f - 1.0f; };
     for (auto _ : state) {
+        double reference = 0;
+        {
+            OneTextWindow text;
+            livebench::runFor(200);
+            const double cpu = threadSeconds();
+            for (int i = 0; i < kUpdates; ++i)
+                text.set(value(i));
+            reference = (threadSeconds() - cpu) / kUpdates;
+        }
+        ValuesWindow window;
+        livebench::runFor(200);
         const double cpu = threadSeconds();
         for (int i = 0; i < kUpdates; ++i) {
-            const float p = float(i % 7) * 0.13f - 1.0f;
+            const float p = value(i);
+            // The verdicts change as often as a pitch around a window's limit.
+            window.judge(i % 7 < 4 ? 1 : 2, 1);
             window.update(0, p, p * 34.4f, p * 100.f, p / 3, p * 11.f, p * 33.f, 12.5f + p);
         }
-        state.counters["gui_us_per_result"] = 1e6 * (threadSeconds() - cpu) / kUpdates;
+        const double perUpdate = (threadSeconds() - cpu) / kUpdates;
+        state.counters["gui_us_per_result"] = 1e6 * perUpdate;
+        state.counters["one_text_us"] = 1e6 * reference;
+        state.counters["ratio"] = perUpdate / reference;
     }
 }
 BENCHMARK(BM_MeasureValuesUpdate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
