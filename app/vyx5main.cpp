@@ -1,5 +1,6 @@
 #include "vyx5main.h"
 
+#include "quitonsignals.h"
 #include "settings.h"
 #include "vyx5gui.h"
 
@@ -24,6 +25,7 @@ int runVyx5Gui(int &argc, char **argv)
     QLocale::setDefault(QLocale(settings.locale()));
 
     Vyx5Gui app(argc, argv, &settings);
+    const QuitOnSignals quitOnSignals;
     app.loadMainWindow(QUrl(QStringLiteral("qrc:/qml/Vyx5MainWindow.qml")));
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // same sequence.
 
 // Registers the resources, prepares the process, loads the settings, builds
-// the application object, loads the main window and runs the event loop.
+// the application object, loads the main window and runs the event loop,
+// which SIGTERM and SIGINT end as closing the window does.
 // Returns the event loop's exit code once everything is destroyed again.
 int runVyx5Gui(int &argc, char **argv);

@@ -65,7 +65,9 @@ void Vyx5UserModel::loadUsers()
         m_currentUserId = m_selectedUserId;
 }
 
-// Into the store's memory: the named users packed into the first slots.
+// Into the store, its user groups written to the file at once (a power cut
+// must not bring back a removed user or password): the named users packed
+// into the first slots.
 void Vyx5UserModel::saveUsers()
 {
     m_settings->setDefaultUserPW(m_users.first().hash);
@@ -80,6 +82,7 @@ void Vyx5UserModel::saveUsers()
     if (m_currentUserId != -1)
         m_settings->setActiveUserId(m_currentUserId - 1);
     m_settings->setStayLoggedIn(m_stayLoggedIn);
+    m_settings->saveUserSettings();
 }
 
 void Vyx5UserModel::emitSelected()

@@ -110,23 +110,24 @@ void TestPowerProgram::deviceStatus()
     QVERIFY(ctl("battery level=80 charge=0 alarm=0"));
 }
 
-// 30 % goes to the display at once and into the settings file when the page
-// is left.
+// 30 % goes to the display and each choice into the settings file at once,
+// while the page is still open (a power cut must not lose it).
 void TestPowerProgram::energyPreferences()
 {
+    const auto stored = [] {
+        QFile file(programtest::settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     open("/qml/Views/Preferences/Vyx5EnergyPreferences.qml");
     QVERIFY(programtest::tap("brightnessChoice_2"));
     QTRY_VERIFY(simulatorLogged("in 32/2 1 1e"));
     QCOMPARE(settings()->property("displayBrightness").toInt(), 30);
+    QVERIFY2(stored().contains("displayBrightness=30"), stored().constData());
     QVERIFY(programtest::tap("displayTimeoutChoice_0"));
     QCOMPARE(settings()->property("displayTimeout").toBool(), false);
-    open("/qml/Views/Preferences/Vyx5Preferences.qml");
-    QTRY_VERIFY(isShown("energyPreferencesEntry"));
-    QFile file(programtest::settingsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray stored = file.readAll();
-    QVERIFY2(stored.contains("displayBrightness=30"), stored.constData());
-    QVERIFY(stored.contains("displayTimeout=false"));
+    QVERIFY(stored().contains("displayTimeout=false"));
+    QVERIFY(programtest::tap("inactivityShutdownChoice_0"));
+    QVERIFY(stored().contains("inactivityShutdown=false"));
 }
 
 // An offset of 2.1 % is refused with the warning and nothing is stored;

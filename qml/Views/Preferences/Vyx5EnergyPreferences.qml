@@ -3,14 +3,14 @@ import "qrc:/js/GlobalVars.js" as Config
 import "../../Elements/Buttons"
 
 // Display brightness, dimming and the shut-down on inactivity. The
-// brightness applies at once; the device group is saved when the page goes.
+// brightness applies at once; each choice saves the device group at once, so
+// a power cut keeps it.
 Item {
     Component.onCompleted: {
         navigationBar.init()
         locationBar.init(qsTr("Energie sparen"))
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
     }
-    Component.onDestruction: Settings.saveDeviceSettings()
 
     readonly property var offOn: [{ "text": qsTr("Aus"), "value": false }, { "text": qsTr("Ein"), "value": true }]
 
@@ -30,6 +30,7 @@ Item {
             value: Settings.displayBrightness
             onChosen: {
                 Settings.displayBrightness = value
+                Settings.saveDeviceSettings()
                 SystemControl.setDisplayBrightness(value)
             }
         }
@@ -38,14 +39,20 @@ Item {
             label: qsTr("Automatisches Abdunkeln des Displays")
             options: offOn
             value: Settings.displayTimeout
-            onChosen: Settings.displayTimeout = value
+            onChosen: {
+                Settings.displayTimeout = value
+                Settings.saveDeviceSettings()
+            }
         }
         Vyx5ChoiceRow {
             objectName: "inactivityShutdownChoice"
             label: qsTr("Automatisches Ausschalten bei Inaktivität")
             options: offOn
             value: Settings.inactivityShutdown
-            onChosen: Settings.inactivityShutdown = value
+            onChosen: {
+                Settings.inactivityShutdown = value
+                Settings.saveDeviceSettings()
+            }
         }
     }
 }

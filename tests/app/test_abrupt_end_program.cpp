@@ -1,0 +1,163 @@
+// How the program ends when it is not closed through its views, each run of
+// it this binary again (VYX_END_STAGE naming the run) on one device root:
+//   change  user changes made through the user model, then the process is
+//           killed (SIGKILL, as a power cut ends it): the settings file
+//           already holds every change
+//   plain   the program as the device starts it; SIGTERM and SIGINT end it
+//           as closing its window does (normal exit, status 0)
+
+#include "programrun.h"
+#include "pwhashcalculator.h"
+#include "vyx5main.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+#include <QtTest>
+
+#include <signal.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString stage()
+{
+    return qEnvironmentVariable("VYX_END_STAGE");
+}
+
+// Written by the change stage once its changes are made.
+QString changedMarker()
+{
+    return qEnvironmentVariable("VYX_ROOT") + "/changed";
+}
+
+// Written by the plain stage once the program has started.
+QString startedMarker()
+{
+    return qEnvironmentVariable("VYX_ROOT") + "/started";
+}
+
+QObject *users()
+{
+    return programtest::contextObject("userModel");
+}
+
+bool invoke(const char *method, int userId, const QString &text, const QString &second = QString())
+{
+    bool ok = false;
+    if (second.isNull())
+        QMetaObject::invokeMethod(users(), method, Q_RETURN_ARG(bool, ok), Q_ARG(int, userId), Q_ARG(QString, text));
+    else
+        QMetaObject::invokeMethod(users(), method, Q_RETURN_ARG(bool, ok), Q_ARG(int, userId), Q_ARG(QString, text),
+                                  Q_ARG(QString, second));
+    return ok;
+}
+
+} // namespace
+
+// Two users added, one given a password, the other removed, the first
+// selected; then the stage waits for its end.
+class TestUserChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changeThenWait()
+    {
+        QVERIFY(invoke("alterUser", 1, "Azubi"));
+        QVERIFY(invoke("alterUser", 2, "Meister"));
+        QVERIFY(invoke("setUserPassword", 2, "geheim", "geheim"));
+        bool removed = false;
+        QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, removed), Q_ARG(int, 1));
+        QVERIFY(removed);
+        users()->setProperty("SelectedUserId", 1);
+        QVERIFY(QFile(changedMarker()).open(QIODevice::WriteOnly));
+        QTest::qWait(60000);
+        QFAIL("the stage was not killed");
+    }
+};
+
+namespace {
+
+// Runs this binary as `stageName`; the process, started.
+std::unique_ptr<QProcess> startStage(const QString &stageName, char **argv)
+{
+    qputenv("VYX_END_STAGE", stageName.toLatin1());
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QString::fromLocal8Bit(argv[0]), QStringList());
+    qunsetenv("VYX_END_STAGE");
+    return process;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The change stage, killed once its changes are made: they are in the file.
+bool changesSurviveAKill(char **argv)
+{
+    const std::unique_ptr<QProcess> run = startStage("change", argv);
+    if (!waitUntil([] { return QFile::exists(changedMarker()); }, 60000))
+        return false;
+    ::kill(pid_t(run->processId()), SIGKILL);
+    run->waitForFinished(10000);
+    const QSettings stored(programtest::settingsFile(), QSettings::IniFormat);
+    return stored.value("users/user/1/userName").toString() == "Meister"
+        && stored.value("users/user/2/userName").toString().isEmpty()
+        && stored.value("userPws/pw/1/userPw").toString() == PwHashCalculator::hash("geheim")
+        && stored.value("userPws/pw/2/userPw").toString().isEmpty();
+}
+
+// The plain program, sent `number` once it is up: it ends normally with 0.
+bool signalEndsNormally(char **argv, int number)
+{
+    QFile::remove(startedMarker());
+    const std::unique_ptr<QProcess> run = startStage("plain", argv);
+    const bool up = waitUntil([] { return QFile::exists(startedMarker()); }, 60000);
+    ::kill(pid_t(run->processId()), number);
+    const bool ended = run->waitForFinished(30000);
+    return up && ended && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (stage() == "change")
+        return programtest::runChecksInProgram(argc, argv, programtest::Ending::Exit, [] {
+            TestUserChanges checks;
+            return QTest::qExec(&checks);
+        });
+    if (stage() == "plain") {
+        programtest::keepRasteriserLoaded();
+        qAddPreRoutine([] {
+            programtest::whenStarted([] { QFile(startedMarker()).open(QIODevice::WriteOnly); });
+        });
+        return runVyx5Gui(argc, argv);
+    }
+
+    programtest::ProgramRoot program;
+    if (!program.ready())
+        return 2;
+    qunsetenv("QUORIX_SOCKET");
+    return programtest::report({
+        {changesSurviveAKill(argv), "user changes are in the settings file before the program is killed"},
+        {signalEndsNormally(argv, SIGTERM), "SIGTERM ends the program normally"},
+        {signalEndsNormally(argv, SIGINT), "SIGINT ends the program normally"},
+    });
+}
+
+#include "test_abrupt_end_program.moc"
