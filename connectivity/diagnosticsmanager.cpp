@@ -163,7 +163,7 @@ DiagnosticsManager::DiagnosticsErrorCode DiagnosticsManager::GenerateDiagnostics
     }
     switch (script.exitCode()) {
     case 0:
-        return mode == Mail ? mailDiagnostics(archiveName) : copyDiagnosticsToUsb(archiveName);
+        return mode == Mail ? mailDiagnostics(archiveName) : moveDiagnosticsToUsb(archiveName);
     case 1:
         return WrongParameter;
     case 2:
@@ -173,6 +173,15 @@ DiagnosticsManager::DiagnosticsErrorCode DiagnosticsManager::GenerateDiagnostics
     default:
         return UndefinedError;
     }
+}
+
+DiagnosticsManager::DiagnosticsErrorCode DiagnosticsManager::moveDiagnosticsToUsb(const QString &archiveName)
+{
+    const DiagnosticsErrorCode copied = copyDiagnosticsToUsb(archiveName);
+    // The user reads that no archive was made: none stays on the card either.
+    if (copied != Success)
+        QFile::remove(archivePath(archiveName));
+    return copied;
 }
 
 DiagnosticsManager::DiagnosticsErrorCode DiagnosticsManager::copyDiagnosticsToUsb(const QString &archiveName)

@@ -1,7 +1,8 @@
 #pragma once
 // Saves a diagnostics archive of the device: the device script packs the SD
 // card's data directory into "<name>.tar.gz" there, which then goes to the USB
-// stick (and leaves the card) or is mailed (and stays). One run is one task
+// stick (and leaves the card, also when it cannot go there) or is mailed (and
+// stays). One run is one task
 // on the global thread pool; its result returns to the GUI thread as a
 // DiagnosticsErrorCode through diagnosticsGenerationFinished().
 
@@ -77,6 +78,8 @@ signals:
 private:
     // The pool task: the archive script, then the copy or the mail.
     DiagnosticsErrorCode GenerateDiagnosticsFile(const QString &archiveName, DiagnosticsMode mode);
+    // The archive to the stick and off the card; a failure leaves it nowhere.
+    DiagnosticsErrorCode moveDiagnosticsToUsb(const QString &archiveName);
     DiagnosticsErrorCode copyDiagnosticsToUsb(const QString &archiveName);
     DiagnosticsErrorCode mailDiagnostics(const QString &archiveName);
 

@@ -1161,6 +1161,21 @@
         <source>Erneut messen</source>
         <translation>Measure again</translation>
     </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Fahrzeug(e) und alle Messungen löschen?</source>
+        <translation>
+            <numerusform>Delete %n vehicle and all its measurements?</numerusform>
+            <numerusform>Delete %n vehicles and all their measurements?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Vyx5CarSelection</name>
@@ -1568,6 +1583,10 @@
     <message>
         <source>E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.</source>
         <translation>The e-mail cannot be sent because the network settings are incomplete.</translation>
+    </message>
+    <message>
+        <source>Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden.</source>
+        <translation>The measurement is stored. The report can be made in the report list.</translation>
     </message>
 </context>
 <context>
@@ -2095,6 +2114,21 @@
     <message>
         <source>E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.</source>
         <translation>The e-mail cannot be sent because the network settings are incomplete.</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Bericht(e) löschen?</source>
+        <translation>
+            <numerusform>Delete %n report?</numerusform>
+            <numerusform>Delete %n reports?</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,8 @@
 // The history pages of the whole program on a prepared history, in a zone
 // east of UTC: the car-history list newest first, its searches by customer
 // and by day, the reports of two chosen vehicles and the way back to the
-// same search; and the beam list as a page places it.
+// same search, the questions before deleting; and the beam list as a page
+// places it.
 
 #include "historydatabase.h"
 #include "measurement.h"
@@ -148,6 +149,7 @@ private slots:
     void oneDaySearch();
     void reportsOfTwoVehicles();
     void backKeepsTheSearch();
+    void deletesAskFirst();
     void beamList();
 };
 
@@ -230,6 +232,59 @@ void TestHistoryProgram::backKeepsTheSearch()
     QTRY_COMPARE(count("carHistoryTable"), 2);
     QCOMPARE(item("carHistoryTable")->property("selectedRows").toList(), QVariantList({0, 1}));
     QVERIFY(item("navContinue")->isVisible());
+}
+
+int stored(const char *table)
+{
+    QSqlQuery query(HistoryDatabase::database());
+    return query.exec(QString("SELECT count(*) FROM %1").arg(table)) && query.next() ? query.value(0).toInt() : -1;
+}
+
+QString question(const char *dialog)
+{
+    return programtest::findObject(dialog)->property("text").toString();
+}
+
+// Deleting vehicles or reports asks first; "Nein" deletes nothing. Anna's
+// and Bernd's vehicles are chosen.
+void TestHistoryProgram::deletesAskFirst()
+{
+    QVERIFY(programtest::tap("deleteVehicles"));
+    QTRY_VERIFY(programtest::isOpen("deleteVehiclesQuestion"));
+    QCOMPARE(question("deleteVehiclesQuestion"), QString("2 Fahrzeug(e) und alle Messungen löschen?"));
+    QVERIFY(programtest::tap("dialogCancelButton", "deleteVehiclesQuestion"));
+    QTRY_VERIFY(!programtest::isOpen("deleteVehiclesQuestion"));
+    QCOMPARE(stored("carhistory"), 3);
+    QCOMPARE(count("carHistoryTable"), 2);
+
+    // Bernd's report: asked, kept, then asked again and deleted.
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5ReportSelection.qml"));
+    QTRY_COMPARE(count("reportTable"), 3);
+    QVERIFY(programtest::tap("tableRow0", "reportTable"));
+    for (const char *answer : {"dialogCancelButton", "dialogAcceptButton"}) {
+        QVERIFY(programtest::tap("reportDelete"));
+        QTRY_VERIFY(programtest::isOpen("deleteReportsQuestion"));
+        QCOMPARE(question("deleteReportsQuestion"), QString("1 Bericht(e) löschen?"));
+        QCOMPARE(stored("measurements"), 4);
+        QVERIFY(programtest::tap(answer, "deleteReportsQuestion"));
+        QTRY_VERIFY(!programtest::isOpen("deleteReportsQuestion"));
+    }
+    QTRY_VERIFY(programtest::isOpen("reportProgressDialog"));
+    QTRY_COMPARE(question("reportProgressDialog"), QString("Report erfolgreich gelöscht."));
+    QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
+    QTRY_COMPARE(count("reportTable"), 2);
+    QCOMPARE(stored("measurements"), 3);
+
+    QVERIFY(programtest::tap("navCancel"));
+    QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5CarHistory.qml"));
+    QTRY_VERIFY(item("carHistoryTable"));
+    QVERIFY(programtest::tap("deleteVehicles"));
+    QTRY_VERIFY(programtest::isOpen("deleteVehiclesQuestion"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "deleteVehiclesQuestion"));
+    QTRY_COMPARE(stored("carhistory"), 1);
+    QCOMPARE(stored("measurements"), 1);
+    QTRY_COMPARE(count("carHistoryTable"), 0);
 }
 
 // The default beams with their icons; a tap names its beam type.

@@ -78,6 +78,7 @@ private slots:
     void rightLowBeamOutOfWindow();
     void refusedStoreKeepsEverything();
     void storedWithReportOnTheStick();
+    void storedWithoutTheStick();
     void tiltOpensTheNiveauDialog();
     void quickTestEndsWithoutStoring();
 
@@ -244,6 +245,41 @@ void TestMeasurementProgram::storedWithReportOnTheStick()
     QVERIFY(!programtest::isShown("carTable"));
 }
 
+// The stick pulled before the report: the measurement is stored all the
+// same, and the message says where its report can still be made.
+void TestMeasurementProgram::storedWithoutTheStick()
+{
+    programtest::open("/qml/Views/History/Vyx5CarHistory.qml");
+    QTRY_VERIFY(item("carHistoryTable"));
+    QTRY_COMPARE(item("carHistoryTable")->property("count").toInt(), 1);
+    QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
+    QTRY_VERIFY(item("measureAgain")->isEnabled());
+    QVERIFY(programtest::tap("measureAgain"));
+    QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5HeadlampSelection.qml"));
+    QVERIFY(programtest::tap("beam1"));
+    QVERIFY(programtest::tap("sideLeft"));
+    QVERIFY(programtest::tap("measureButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isShown("measureAccept"), 10000);
+    QVERIFY(programtest::tap("measureAccept"));
+    QTRY_VERIFY(programtest::isShown("navAccept"));
+    QVERIFY(programtest::tap("navAccept"));
+    const QString stick = QString::fromStdString(g_root->file("/dev/sda1"));
+    QVERIFY(QFile::remove(stick));
+    QVERIFY(programtest::tap("saveToUsb"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isShown("dialogCancelButton"), 20000);
+    QCOMPARE(programtest::findObject("reportProgressDialog")->property("text").toString(),
+             QString("Es wurde kein Report generiert.\n\nZugriff auf USB-Stick nicht möglich.\n\n"
+                     "Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden."));
+    QVERIFY(programtest::tap("dialogCancelButton", "reportProgressDialog"));
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
+    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("2"));
+    QCOMPARE(reports().size(), 1);
+    QFile restored(stick);
+    QVERIFY(restored.open(QIODevice::WriteOnly));
+}
+
 void TestMeasurementProgram::tiltOpensTheNiveauDialog()
 {
     programtest::contextObject("Session")->setProperty("sessionType", 1);
@@ -285,7 +321,7 @@ void TestMeasurementProgram::quickTestEndsWithoutStoring()
     bool kept = true;
     QMetaObject::invokeMethod(programtest::contextObject("MeasureControl"), "hasMeasurement", Q_RETURN_ARG(bool, kept));
     QVERIFY(!kept);
-    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("1"));
+    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("2"));
 }
 
 int main(int argc, char **argv)

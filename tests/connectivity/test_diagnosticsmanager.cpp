@@ -252,16 +252,15 @@ void TestDiagnosticsManager::realScriptToStick()
         QVERIFY(QFile::remove(device.folder("/dev/sda1")));
 
     QCOMPARE(device.run(), result);
-    const QString name = device.newArchiveIn(kDataFolder);
     if (result == 4)
         QCOMPARE(device.manager.getDiagnosticsResultMessage(result), "Zugriff auf USB-Stick nicht möglich." + kNone);
+    // The archive leaves the card also when it cannot reach the stick: the
+    // user is told that none was made.
+    QCOMPARE(device.archivesIn(kDataFolder), QStringList{kEarlier});
     if (result != 0) {
-        // Nothing reached the stick: the card keeps the archive.
-        QVERIFY(candidates.contains(name));
         QCOMPARE(device.archivesIn(kStick).size(), onStick.endsWith("folder") ? candidates.size() : 0);
         return;
     }
-    QVERIFY2(name.isEmpty(), qPrintable(name));
     QStringList made;
     for (const QString &candidate : candidates) {
         const QString path = device.folder(kStick) + "/" + candidate;
@@ -276,7 +275,6 @@ void TestDiagnosticsManager::realScriptToStick()
     QVERIFY2(listing.contains("./log/vyx5.log"), qPrintable(listing.join(' ')));
     QVERIFY(listing.filter("database").isEmpty());
     QVERIFY(listing.filter("Diagnostics_").isEmpty());
-    QCOMPARE(device.archivesIn(kDataFolder), QStringList{kEarlier});
 }
 
 void TestDiagnosticsManager::invalidRecipientSendsNothing_data()

@@ -11,6 +11,8 @@ Vyx5Dialog {
     property bool running: false
     property bool mailRun: false
     property int errorCode: -1
+    // What the caller adds below the text of a failed run.
+    property string failureNote: ""
     signal finished(int errorCode)
 
     title: qsTr("Report")
@@ -58,6 +60,8 @@ Vyx5Dialog {
             dialog.errorCode = errorCode
             dialog.running = false
             dialog.text = ReportManager.getReportResultMessage(errorCode)
+            if (errorCode > 2 && dialog.failureNote !== "")
+                dialog.text += "\n\n" + dialog.failureNote
             if (!dialog.opened)
                 dialog.open()
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import com.pellio_gmbh.vyx5.session 1.0
 import "qrc:/js/GlobalVars.js" as Config
 import "qrc:/js/HistorySearch.js" as Search
+import "../../Elements/Dialogs"
 import "../../Elements/Lists"
 
 // The stored vehicles, found by licence plate, customer, VIN or the day of a
@@ -197,7 +198,20 @@ Item {
         text: qsTr("Löschen")
         font.family: Config.fontFamily
         font.pointSize: Config.textSizeLarge
-        onClicked: page.deleteChosen()
+        onClicked: deleteQuestion.open()
+    }
+
+    // One tap must not take vehicles and their measurements for good.
+    Vyx5Dialog {
+        id: deleteQuestion
+        objectName: "deleteVehiclesQuestion"
+        title: qsTr("Löschen")
+        text: qsTr("%n Fahrzeug(e) und alle Messungen löschen?", "", Search.selectedIds.length)
+        dialogIconChar: "!"
+        acceptButtonText: qsTr("Ja")
+        cancelButton: true
+        cancelButtonText: qsTr("Nein")
+        onAccepted: page.deleteChosen()
     }
 
     Button {

@@ -25,8 +25,16 @@ Item {
         table.clearSelection()
     }
 
-    // The chosen rows' reports through the report manager, then the list anew.
+    // A deletion is asked first; the rest starts at once.
     function process(mode) {
+        if (mode === ReportManagerModus.Delete)
+            deleteQuestion.open()
+        else
+            run(mode)
+    }
+
+    // The chosen rows' reports through the report manager, then the list anew.
+    function run(mode) {
         var pairs = []
         for (var i = 0; i < table.selectedRows.length; ++i) {
             var row = table.selectedRows[i]
@@ -39,6 +47,18 @@ Item {
             return
         }
         wlan.run(function() { progress.run(mode, pairs) })
+    }
+
+    Vyx5Dialog {
+        id: deleteQuestion
+        objectName: "deleteReportsQuestion"
+        title: qsTr("Löschen")
+        text: qsTr("%n Bericht(e) löschen?", "", table.selectedRows.length)
+        dialogIconChar: "!"
+        acceptButtonText: qsTr("Ja")
+        cancelButton: true
+        cancelButtonText: qsTr("Nein")
+        onAccepted: page.run(ReportManagerModus.Delete)
     }
 
     Vyx5ReportProgressDialog {

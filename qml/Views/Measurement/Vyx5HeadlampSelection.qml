@@ -287,6 +287,8 @@ Item {
     }
     Vyx5ReportProgressDialog {
         id: progress
+        // The report failed, the measurement did not.
+        failureNote: qsTr("Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden.")
         onFinished: {
             wlan.release()
             page.toStartView()
