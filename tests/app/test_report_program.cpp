@@ -1,7 +1,7 @@
 // The report actions of the whole program on a prepared history: a report
-// written to the USB stick and one deleted through the report selection with
-// the progress dialog and its result, a vehicle deleted from the car
-// history, and the mail page keeping what is typed.
+// written to the USB stick and one deleted (once confirmed) through the report
+// selection with the progress dialog and its result, a vehicle deleted (once
+// confirmed) from the car history, and the mail page keeping what is typed.
 
 #include "camerapicture.h"
 #include "historydatabase.h"
@@ -103,6 +103,8 @@ void TestReportProgram::reportDeleted()
 {
     QVERIFY(programtest::tap("tableRow0", "reportTable"));
     QVERIFY(programtest::tap("reportDelete"));
+    QTRY_VERIFY(programtest::isOpen("deleteReportsQuestion"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "deleteReportsQuestion"));
     QTRY_COMPARE(dialogText(), QString("Report erfolgreich gelöscht."));
     QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
     QTRY_COMPARE(item("reportTable")->property("count").toInt(), 0);
@@ -119,6 +121,8 @@ void TestReportProgram::vehicleDeleted()
     QTRY_VERIFY(!item("deleteVehicles")->isEnabled());
     QVERIFY(programtest::tap("tableRow1", "carHistoryTable"));
     QVERIFY(programtest::tap("deleteVehicles"));
+    QTRY_VERIFY(programtest::isOpen("deleteVehiclesQuestion"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "deleteVehiclesQuestion"));
     QTRY_COMPARE(item("carHistoryTable")->property("count").toInt(), 1);
     QCOMPARE(HistoryDatabase::countCarHistory(), 1);
     QCOMPARE(HistoryDatabase::countMeasurements(), 0);
