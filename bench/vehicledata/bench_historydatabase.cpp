@@ -10,21 +10,28 @@
 //                       vehicle, a customer text matching a dozen, one day
 //   BM_StoreMeasurement storing a finished measurement on a history at its
 //                       limit, against PNG coding of the same eight pictures
+//   BM_DeleteReports    the report list's Delete run of 100 reports on that
+//                       history: the GUI thread's longest event-loop stall,
+//                       against the same deletes committed one by one
 
 #include "camerapicture.h"
 #include "carhistorymodel.h"
 #include "historydatabase.h"
+#include "latencyprobe.h"
 #include "measurement.h"
+#include "reportmanager.h"
 #include "sqlconnection.h"
 #include "vyx5sqlquerymodel.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 
@@ -338,6 +345,87 @@ void BM_StoreMeasurement(benchmark::State &state)
     state.counters["ratio"] = storing / coding;
 }
 BENCHMARK(BM_StoreMeasurement)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kDeletedReports = 100;
+
+// Adds one measurement with eight results to each of the first `count`
+// vehicles, in one transaction; their ids.
+QList<qlonglong> addMeasurements(int count)
+{
+    QSqlDatabase db = HistoryDatabase::database();
+    QSqlQuery q(db);
+    exec(q, "SELECT coalesce(max(id), 0) FROM measurements");
+    q.next();
+    const qlonglong before = q.value(0).toLongLong();
+    db.transaction();
+    exec(q, QStringLiteral("INSERT INTO measurements (id_carhistory, norm, vehicleType, rake, fogRake, "
+                           "drivingDirection, distance, time) SELECT id, 1, 1, 12, 10, 0, 10, time FROM carhistory "
+                           "ORDER BY id LIMIT %1")
+                    .arg(count));
+    exec(q, QStringLiteral("WITH RECURSIVE n(r) AS (SELECT 0 UNION ALL SELECT r + 1 FROM n WHERE r < %1) "
+                           "INSERT INTO measure_results (id_measurement, beamType, beamLocation, measureType, lux, "
+                           "pitch, yaw, valid, time, image) SELECT m.id, 1 + r / 4, r % 2, (r / 2) % 2, 15000, "
+                           "-1200, 300, 1, 1600000000, zeroblob(2048) FROM measurements m, n WHERE m.id > %2")
+                    .arg(kStoredBeams - 1)
+                    .arg(before));
+    db.commit();
+    QList<qlonglong> ids;
+    exec(q, QStringLiteral("SELECT id FROM measurements WHERE id > %1 ORDER BY id").arg(before));
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+// Runs the event loop for `ms`.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Timed: the worst stall of the event loop while the report manager deletes.
+// Counters: the run itself, the same deletes each committed alone (the
+// reference) and the ratio of both.
+void BM_DeleteReports(benchmark::State &state)
+{
+    openHistoryAtLimit();
+    // A Delete run uses none of what the manager borrows.
+    ReportManager manager(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    manager.setManagerMode(ReportManager::Delete);
+    qint64 worst = 0;
+    double run = 0;
+    double rowwise = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        for (const qlonglong id : addMeasurements(kDeletedReports))
+            manager.addMeasurement(0, id);
+        vyx::test::LatencyProbe probe;
+        probe.start();
+        QTimer::singleShot(0, [&] { run += secondsOf([&] { manager.processMeasurements(); return true; }, ok); });
+        spin(50);
+        probe.stop();
+        worst = std::max(worst, probe.worstGapMs());
+        state.SetIterationTime(probe.worstGapMs() / 1000.0);
+
+        const QList<qlonglong> ids = addMeasurements(kDeletedReports);
+        rowwise += secondsOf(
+                [&] {
+                    bool deleted = true;
+                    for (const qlonglong id : ids)
+                        deleted = HistoryDatabase::deleteMeasurmentEntry(id) && deleted;
+                    return deleted;
+                },
+                ok);
+    }
+    if (!ok || HistoryDatabase::countMeasurements() != HistoryDatabase::kHistoryLimit)
+        state.SkipWithError("deleting failed");
+    state.counters["worst_stall_ms"] = double(worst);
+    state.counters["run_ms"] = run * 1000 / state.iterations();
+    state.counters["rowwise_ms"] = rowwise * 1000 / state.iterations();
+    state.counters["ratio"] = run / rowwise;
+}
+BENCHMARK(BM_DeleteReports)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
