@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +110,24 @@ TEST_F(HostOpsTools, UbootEnvironmentOnTheFileBackedImage)
     EXPECT_EQ(Calls(calls.end() - 3, calls.end()),
               Calls({"fw_printenv updateState", "fw_setenv updateState", "fw_printenv updateState"}));
     EXPECT_NE(std::find(calls.begin(), calls.end(), "fw_setenv updateState active"), calls.end());
+}
+
+// A fault with a text counts only the calls holding it: here the second read
+// of updateState fails, whatever else was read in between.
+TEST_F(HostOpsTools, FaultWithATextCountsTheCallsHoldingIt)
+{
+    tools.makeEnvironment({"updateState=inactive", "ver=" + uboot});
+    tools.clearCalls();
+    std::ofstream(getenv("VYX_TOOL_FAULTS")) << "fw_printenv 2 1 updateState\n";
+    const struct
+    {
+        const char *name;
+        int status;
+    } reads[] = {{"ver", 0}, {"updateState", 0}, {"ver", 0}, {"updateState", 1}, {"updateState", 0}};
+    for (const auto &read : reads) {
+        const int status = std::system(("fw_printenv " + std::string(read.name) + " >/dev/null 2>&1").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), read.status) << read.name;
+    }
 }
 
 TEST_F(HostOpsTools, ErasedEnvironmentFailsEveryAccess)

@@ -29,16 +29,18 @@ standin_bookkeeping='
 my ($tool, $cuts, @args) = @ARGV;
 my $args = join(" ", @args);
 my $nth = 0;
+my @earlier;    # the arguments of the earlier calls of the tool
 if (my $log = $ENV{VYX_TOOL_LOG}) {
     open(my $out, ">>", $log) or die "$tool: $log: $!\n";
     flock($out, 2) or die "$tool: $log: $!\n";
     open(my $in, "<", $log) or die "$tool: $log: $!\n";
     my $seq = 1;
-    $nth = 1;
     while (<$in>) {
+        chomp;
         ++$seq;
-        ++$nth if /^\S+\s+\Q$tool\E(?:\s|$)/;
+        push @earlier, $1 // "" if /^\S+\s+\Q$tool\E(?:\s+(.*))?$/;
     }
+    $nth = 1 + @earlier;
     syswrite($out, @args ? "$seq $tool $args\n" : "$seq $tool\n");
     close $out;
 }
@@ -60,10 +62,13 @@ if (-s $faults && open(my $in, "<", $faults)) {
     while (<$in>) {
         chomp;
         my ($t, $n, $status) = split " ";
-        next unless defined $status && $t eq $tool && ($n eq "*" || $n eq $nth);
-        # A text after the status must occur in the call arguments.
+        next unless defined $status && $t eq $tool;
+        # A text after the status must occur in the call arguments; the
+        # calls are then counted among those whose arguments hold it.
         (my $text = $_) =~ s/^\S+ +\S+ +\S+ *//;
         next unless $text eq "" || index($args, $text) >= 0;
+        my $count = $text eq "" ? $nth : 1 + grep { index($_, $text) >= 0 } @earlier;
+        next unless $n eq "*" || $n eq $count;
         print STDERR "$tool: call $nth fails as the fault table says\n";
         print "$status\n";
         exit 0;

@@ -275,7 +275,11 @@ BoardRun BoardHarness::run(const BoardScenario &scenario)
     options.maxBoots = scenario.maxBoots;
     options.powerCutAt = scenario.powerCutAt;
     options.stop = &stop;
-    options.booted = [&boots](const board::Verdict &) { ++boots; };
+    options.booted = [&boots, &scenario, this](const board::Verdict &) {
+        const int boot = ++boots;
+        if (scenario.beforePrograms)
+            scenario.beforePrograms(root(), boot);
+    };
     std::ostringstream verdicts;
     int status = 0;
     std::thread supervisor([&] {

@@ -13,6 +13,7 @@
 #include "quorixpeer.h"
 #include "temproot.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct BoardScenario
     int maxBoots = 6;
     int powerCutAt = 0;          // 0: no cut
     bool clearResult = false;    // once settled: (49,9), then (49,8) again
+    // Called with the root and the boot's number (from 1) before that boot's
+    // programs start, e.g. to arm a fault for it.
+    std::function<void(const std::string &root, int boot)> beforePrograms;
 };
 
 struct BootRecord

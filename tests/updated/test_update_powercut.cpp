@@ -9,6 +9,8 @@
 //
 // A ctest entry records each sweep once; the others run every n-th cut of a
 // sweep each, so each stays short. A failing cut's board is kept in /tmp.
+// One more entry cuts the second stage once and lets the installer's read of
+// updateState fail at the boot after it.
 #include "board.h"
 #include "boardharness.h"
 #include "boardimage.h"
@@ -201,6 +203,49 @@ void runSweep(char which)
 }
 
 } // namespace
+
+// A cut in the second stage right after NAND's device tree was erased; at
+// the boot after it the daemon reads updateState and resumes, but the
+// installer's read fails. The SD card must stay the boot device: NAND holds
+// no device tree to boot.
+TEST(PowerCut, UnreadableUpdateStateAfterASecondStageCutKeepsTheSdCard)
+{
+    BoardScenario scenario;
+    scenario.ubootText = UBOOT_VERSION_TEXT;
+    {
+        BoardHarness h;
+        h.package(NEW);
+        const BoardRun run = h.run(scenario);
+        ASSERT_FALSE(run.stuck) << h.log();
+        scenario.powerCutAt =
+            int(find(run.cutPoints, "nandwrite -p ROOT/dev/mtd5", find(run.cutPoints, "fw_setenv bootFrom mmc")));
+        ASSERT_GT(scenario.powerCutAt, 0);
+    }
+    scenario.beforePrograms = [](const std::string &root, int boot) {
+        if (boot != 3) // 1: first stage, 2: second stage until the cut
+            return;
+        // Each read runs fw_printenv twice (status, then output): the daemon's
+        // read comes first, the installer's third call fails.
+        int calls = 0;
+        std::ifstream log(root + "/.board/calls.log");
+        for (std::string line; std::getline(log, line);)
+            calls += line.find(" fw_printenv ") != std::string::npos && line.find("updateState") != std::string::npos;
+        std::ofstream(root + "/.board/faults", std::ios::app) << "fw_printenv " << calls + 3 << " 1 updateState\n";
+    };
+    BoardHarness h;
+    h.package(NEW);
+    const BoardRun run = h.run(scenario);
+    EXPECT_FALSE(run.bricked) << h.log();
+    EXPECT_FALSE(run.stuck);
+    ASSERT_FALSE(run.boots.empty());
+    EXPECT_EQ(run.boots.back().verdict.rfind("booted sdcard", 0), 0u) << run.boots.back().verdict;
+    EXPECT_TRUE(run.boots.back().settled);
+    const auto env = board::readEnvironment(h.root() + MTD_UBOOT_ENV);
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->at(UBOOT_VAR_BOOT_FROM), BOOT_FROM_MMC);
+    EXPECT_EQ(env->at(UBOOT_VAR_UPDATE_ERROR), "cannot get updateState");
+    EXPECT_EQ(env->at(UBOOT_VAR_UPDATE_STATE), UPDATE_STATE_INACTIVE);
+}
 
 TEST(PowerCut, SweepA)
 {
