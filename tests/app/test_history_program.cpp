@@ -245,13 +245,15 @@ QString question(const char *dialog)
     return programtest::findObject(dialog)->property("text").toString();
 }
 
-// Deleting vehicles or reports asks first; "Nein" deletes nothing. Anna's
-// and Bernd's vehicles are chosen.
+// Deleting vehicles or reports asks first, naming how many; "Nein" deletes
+// nothing. Of Anna's and Bernd's vehicles, Bernd's stays chosen.
 void TestHistoryProgram::deletesAskFirst()
 {
+    QVERIFY(programtest::tap("tableRow1", "carHistoryTable"));
+    QTRY_COMPARE(item("carHistoryTable")->property("selectedRows").toList(), QVariantList({0}));
     QVERIFY(programtest::tap("deleteVehicles"));
     QTRY_VERIFY(programtest::isOpen("deleteVehiclesQuestion"));
-    QCOMPARE(question("deleteVehiclesQuestion"), QString("2 Fahrzeug(e) und alle Messungen löschen?"));
+    QCOMPARE(question("deleteVehiclesQuestion"), QString("1 Fahrzeug(e) und alle Messungen löschen?"));
     QVERIFY(programtest::tap("dialogCancelButton", "deleteVehiclesQuestion"));
     QTRY_VERIFY(!programtest::isOpen("deleteVehiclesQuestion"));
     QCOMPARE(stored("carhistory"), 3);
@@ -260,7 +262,7 @@ void TestHistoryProgram::deletesAskFirst()
     // Bernd's report: asked, kept, then asked again and deleted.
     QVERIFY(programtest::tap("navContinue"));
     QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5ReportSelection.qml"));
-    QTRY_COMPARE(count("reportTable"), 3);
+    QTRY_COMPARE(count("reportTable"), 1);
     QVERIFY(programtest::tap("tableRow0", "reportTable"));
     for (const char *answer : {"dialogCancelButton", "dialogAcceptButton"}) {
         QVERIFY(programtest::tap("reportDelete"));
@@ -273,7 +275,7 @@ void TestHistoryProgram::deletesAskFirst()
     QTRY_VERIFY(programtest::isOpen("reportProgressDialog"));
     QTRY_COMPARE(question("reportProgressDialog"), QString("Report erfolgreich gelöscht."));
     QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
-    QTRY_COMPARE(count("reportTable"), 2);
+    QTRY_COMPARE(count("reportTable"), 0);
     QCOMPARE(stored("measurements"), 3);
 
     QVERIFY(programtest::tap("navCancel"));
@@ -282,9 +284,9 @@ void TestHistoryProgram::deletesAskFirst()
     QVERIFY(programtest::tap("deleteVehicles"));
     QTRY_VERIFY(programtest::isOpen("deleteVehiclesQuestion"));
     QVERIFY(programtest::tap("dialogAcceptButton", "deleteVehiclesQuestion"));
-    QTRY_COMPARE(stored("carhistory"), 1);
-    QCOMPARE(stored("measurements"), 1);
-    QTRY_COMPARE(count("carHistoryTable"), 0);
+    QTRY_COMPARE(stored("carhistory"), 2);
+    QCOMPARE(stored("measurements"), 3);
+    QTRY_COMPARE(count("carHistoryTable"), 1);
 }
 
 // The default beams with their icons; a tap names its beam type.

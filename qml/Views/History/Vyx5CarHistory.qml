@@ -198,7 +198,11 @@ Item {
         text: qsTr("Löschen")
         font.family: Config.fontFamily
         font.pointSize: Config.textSizeLarge
-        onClicked: deleteQuestion.open()
+        onClicked: {
+            // The chosen ids live in a script, which tells no binding of a change.
+            deleteQuestion.text = qsTr("%n Fahrzeug(e) und alle Messungen löschen?", "", Search.selectedIds.length)
+            deleteQuestion.open()
+        }
     }
 
     // One tap must not take vehicles and their measurements for good.
@@ -206,7 +210,6 @@ Item {
         id: deleteQuestion
         objectName: "deleteVehiclesQuestion"
         title: qsTr("Löschen")
-        text: qsTr("%n Fahrzeug(e) und alle Messungen löschen?", "", Search.selectedIds.length)
         dialogIconChar: "!"
         acceptButtonText: qsTr("Ja")
         cancelButton: true
