@@ -244,8 +244,7 @@ void TestUserModel::removeUserShiftsIds()
     QCOMPARE(selected.count(), 1);
     QCOMPARE(count.takeFirst().first().toInt(), 3);
 
-    // The named users packed into the first slots of the file.
-    store.settings.saveUserSettings();
+    // Already in the file, the named users packed into its first slots.
     QSettings file;
     QCOMPARE(file.value("users/user/1/userName").toString(), QString("Ben"));
     QCOMPARE(file.value("users/user/2/userName").toString(), QString("Cleo"));
