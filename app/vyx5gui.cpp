@@ -93,11 +93,15 @@ Vyx5Gui::~Vyx5Gui()
     m_imageBackend = nullptr;
     // 5. Close "qxd", then "vyx".
     closeDatabases();
-    // 6. The workshop-network controller first: it stops and joins its
-    //    receive thread, which still calls the wrapper until then.
+    // 6. The workshop-network controller first: it ends its worker and its
+    //    receive thread, which still call the wrapper until then. An
+    //    operation still running after two seconds is abandoned in the middle
+    //    of a wrapper call: the wrapper then stays until the process ends.
+    const bool workerEnded = !m_asanetworkController || m_asanetworkController->shutDown();
     delete m_asanetworkController;
     m_asanetworkController = nullptr;
-    delete m_networkManagerAPIWrapper;
+    if (workerEnded)
+        delete m_networkManagerAPIWrapper;
     m_networkManagerAPIWrapper = nullptr;
     // 7. The members, in reverse order of declaration.
 }

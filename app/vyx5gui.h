@@ -33,7 +33,7 @@ class BeamModel;
 class CalibrationController;
 class AsaCarSelectionModel;
 class AsanetworkModel;
-class IAsanetworkController;
+class AsanetworkController;
 class INetworkManagerAPIWrapper;
 class ISettingsWrapper;
 class CarHistoryModel;
@@ -157,7 +157,7 @@ private:
     // in deferredInit() without parent; the destructor deletes the controller
     // (which joins its receive thread) before the wrapper. The settings are
     // handed to it as ISettingsWrapper.
-    IAsanetworkController *m_asanetworkController = nullptr;
+    AsanetworkController *m_asanetworkController = nullptr;
     ISettingsWrapper *m_settingsWrapper = nullptr;
     INetworkManagerAPIWrapper *m_networkManagerAPIWrapper = nullptr;
     // The order views' models, children of the application.

@@ -3,12 +3,14 @@
 #include "awnorder.h"
 #include "csyslogger.h"
 #include "fixedtext.h"
+#include "gatedwrapper.h"
 #include "icardbwrapper.h"
 #include "inetworkmanagerapiwrapper.h"
 #include "isettingswrapper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -120,13 +122,99 @@ private:
 };
 
 AsanetworkController::AsanetworkController()
+    : m_gate(std::make_shared<vyx::OperationGate>())
+    , m_worker(new QThread)
+    , m_workerContext(new QObject)
+    , m_book(std::make_shared<OrderBook>())
 {
     qRegisterMetaType<AWN_C_CUSTSERV *>("AWN_C_CUSTSERV*");
+    m_worker->setObjectName(QStringLiteral("AsanetworkWorker"));
+    m_workerContext->moveToThread(m_worker);
+    m_worker->start();
 }
 
 AsanetworkController::~AsanetworkController()
 {
-    StopReceiveOrderThread();
+    shutDown();
+}
+
+bool AsanetworkController::shutDown(int waitMs)
+{
+    if (m_shutDown)
+        return !m_abandoned;
+    m_shutDown = true;
+    const std::shared_ptr<vyx::OperationGate> gate = m_gate;
+    QMetaObject::invokeMethod(
+        m_workerContext,
+        [this, gate] {
+            gate->enter();
+            StopReceiveOrderThread();
+            gate->leave();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (m_worker->wait(static_cast<unsigned long>(waitMs))) {
+        delete m_workerContext;
+        delete m_worker;
+        m_workerContext = nullptr;
+        m_worker = nullptr;
+        return true;
+    }
+    gate->abandon();
+    CSysLogger::log("AsanetworkController: Operation in progress abandoned at exit");
+    m_abandoned = true;
+    // The worker thread and its context stay with the abandoned operation
+    // until the process ends (the gated wrapper holds its gate itself).
+    m_worker = nullptr;
+    m_workerContext = nullptr;
+    return false;
+}
+
+void AsanetworkController::run(std::function<int()> operation, QObject *context, std::function<void(int)> done)
+{
+    if (m_shutDown) {
+        CSysLogger::log("AsanetworkController::run: Error, controller is shut down");
+        return;
+    }
+    QMetaObject::invokeMethod(
+        m_workerContext,
+        [this, gate = m_gate, operation = std::move(operation), target = QPointer<QObject>(context),
+         done = std::move(done)] {
+            gate->enter();
+            const int code = operation();
+            QMetaObject::invokeMethod(
+                &m_replies,
+                [target, done, code] {
+                    if (target)
+                        done(code);
+                },
+                Qt::QueuedConnection);
+            gate->leave();
+        },
+        Qt::QueuedConnection);
+}
+
+void AsanetworkController::onOwnThread(const std::function<void()> &call)
+{
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    QObject *replies = &m_replies;
+    m_gate->outside([replies, &call] { QMetaObject::invokeMethod(replies, call, Qt::BlockingQueuedConnection); });
+}
+
+std::string AsanetworkController::userName()
+{
+    std::string user;
+    onOwnThread([this, &user] { user = m_settings->getUserName(); });
+    return user;
+}
+
+std::string AsanetworkController::dLoc() const
+{
+    std::lock_guard<std::mutex> lock(m_dLocLock);
+    return m_dLoc;
 }
 
 bool AsanetworkController::Init(ICarDBWrapper *carDb, ISettingsWrapper *settings, INetworkManagerAPIWrapper *wrapper)
@@ -137,7 +225,9 @@ bool AsanetworkController::Init(ICarDBWrapper *carDb, ISettingsWrapper *settings
     }
     m_carDb = carDb;
     m_settings = settings;
-    m_wrapper = wrapper;
+    m_gatedWrapper = std::make_unique<GatedWrapper>(wrapper, m_gate);
+    m_wrapper = m_gatedWrapper.get();
+    m_receiverWrapper = wrapper;
     m_initialised = true;
     return true;
 }
@@ -173,20 +263,21 @@ bool AsanetworkController::Start(bool firstRun)
 bool AsanetworkController::StartNetworkManager()
 {
     CSysLogger::log("AsanetworkController::StartNetworkManager called");
+    const std::string location = dLoc();
     if (m_wrapper->Init() != 0) {
         CSysLogger::log("AsanetworkController::StartNetworkManager: Init failed");
         return false;
     }
-    if (m_wrapper->AnnounceService(s_ServiceDId, m_dLoc.c_str(), 9, s_ServiceDescription, s_Codepage) < 0) {
+    if (m_wrapper->AnnounceService(s_ServiceDId, location.c_str(), 9, s_ServiceDescription, s_Codepage) < 0) {
         CSysLogger::log("AsanetworkController::StartNetworkManager: Announce service failed");
         return false;
     }
-    m_serviceHandle = m_wrapper->OpenService(m_dLoc.c_str(), 9, s_ServiceDescription, s_Codepage);
-    if (m_serviceHandle < 0) {
+    m_book->serviceHandle = m_wrapper->OpenService(location.c_str(), 9, s_ServiceDescription, s_Codepage);
+    if (m_book->serviceHandle < 0) {
         CSysLogger::log("AsanetworkController::StartNetworkManager: Open service failed");
         return false;
     }
-    if (m_wrapper->SendMessage(m_serviceHandle, OrderReceiver::kStartMessage, 'M', 1) != 0) {
+    if (m_wrapper->SendMessage(m_book->serviceHandle, OrderReceiver::kStartMessage, 'M', 1) != 0) {
         CSysLogger::log("AsanetworkController::StartNetworkManager: Announce service failed");
         return false;
     }
@@ -201,13 +292,13 @@ bool AsanetworkController::SendOrderQuery(bool firstRun)
     thread->setObjectName(QStringLiteral("ReceiveOrderThread"));
     auto *receiver = new OrderReceiver(firstRun);
     receiver->moveToThread(thread);
-    receiver->shareWith(&m_recordLock, &m_serviceHandle);
-    receiver->init(m_wrapper, m_serviceHandle, m_dLoc, m_records, kMaxOrders, s_ServiceDId);
+    receiver->shareWith(&m_book->lock, &m_book->serviceHandle, m_book);
+    receiver->init(m_receiverWrapper, m_book->serviceHandle, dLoc(), m_book->records, kMaxOrders, s_ServiceDId);
     connect(receiver, &OrderReceiver::notifyOrderListChanged, this, &AsanetworkController::internalOrderListChanged);
     connect(thread, &QThread::started, receiver, &OrderReceiver::run);
     // Quit from the receiver's own thread: the GUI thread may be waiting.
     connect(receiver, &OrderReceiver::finished, thread, &QThread::quit, Qt::DirectConnection);
-    if (noteResult(m_wrapper->SendOrderQuery(m_serviceHandle, s_ServiceDId)) != 0) {
+    if (noteResult(m_wrapper->SendOrderQuery(m_book->serviceHandle, s_ServiceDId)) != 0) {
         CSysLogger::log("AsanetworkController::SendOrderQuery: Error, sending query");
         delete receiver;
         delete thread;
@@ -226,7 +317,8 @@ void AsanetworkController::StopReceiveOrderThread()
         return;
     m_receiver->stop();
     m_receiveThread->quit();
-    m_receiveThread->wait();
+    QThread *thread = m_receiveThread;
+    m_gate->outside([thread] { thread->wait(); });
     delete m_receiver;
     delete m_receiveThread;
     m_receiver = nullptr;
@@ -236,7 +328,7 @@ void AsanetworkController::StopReceiveOrderThread()
     // yet are out of date: the next receiver fills the records anew.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     // What the receiver wrote (records, a new service handle) is ours now.
-    std::lock_guard<std::mutex> lock(m_recordLock);
+    std::lock_guard<std::mutex> lock(m_book->lock);
 }
 
 void AsanetworkController::Stop()
@@ -250,10 +342,11 @@ void AsanetworkController::Stop()
 
 void AsanetworkController::SetDLoc(const std::string &dLoc)
 {
+    std::lock_guard<std::mutex> lock(m_dLocLock);
     m_dLoc = dLoc.substr(0, 10);
 }
 
-char AsanetworkController::mapOrderState(const AWN_C_CUSTSERV *record) const
+char AsanetworkController::mapOrderState(const AWN_C_CUSTSERV *record, const std::string &dLoc) const
 {
     switch (const char state = AwnGetOrderState(record)) {
     case ' ':
@@ -262,7 +355,7 @@ char AsanetworkController::mapOrderState(const AWN_C_CUSTSERV *record) const
     case 'I':
         return state;
     case 'A':
-        return m_dLoc == record->Order.DLoc ? 'A' : 'L';
+        return dLoc == record->Order.DLoc ? 'A' : 'L';
     default:
         return 'E';
     }
@@ -273,8 +366,9 @@ void AsanetworkController::internalOrderListChanged(AWN_C_CUSTSERV *pOrderList, 
     if (!m_receiving)
         return;
     const int count = std::clamp(orderCount, 0, kMaxOrders);
+    const std::string location = dLoc();
     {
-        std::lock_guard<std::mutex> lock(m_recordLock);
+        std::lock_guard<std::mutex> lock(m_book->lock);
         for (int i = 0; i < count; ++i) {
             const AWN_C_CUSTSERV &record = pOrderList[i];
             OrderData &entry = m_entries[i];
@@ -284,7 +378,7 @@ void AsanetworkController::internalOrderListChanged(AWN_C_CUSTSERV *pOrderList, 
             copyText(entry.firstName, record.Order.OrderText3);
             copyText(entry.licencePlate, record.Order.OrderKey3);
             copyText(entry.text, record.Order.OrderText12);
-            entry.state = mapOrderState(&record);
+            entry.state = mapOrderState(&record, location);
         }
     }
     emit updateOrderList(m_entries, count);
@@ -293,8 +387,8 @@ void AsanetworkController::internalOrderListChanged(AWN_C_CUSTSERV *pOrderList, 
 bool AsanetworkController::lookup(const OrderData *entry, AWN_C_CUSTSERV *record)
 {
     const size_t keyLength = strnlen(entry->orderNumber, sizeof entry->orderNumber);
-    std::lock_guard<std::mutex> lock(m_recordLock);
-    for (const AWN_C_CUSTSERV &candidate : m_records) {
+    std::lock_guard<std::mutex> lock(m_book->lock);
+    for (const AWN_C_CUSTSERV &candidate : m_book->records) {
         if (candidate.Number == entry->position && std::strncmp(candidate.Key5, entry->orderNumber, keyLength) == 0) {
             *record = candidate;
             return true;
@@ -347,16 +441,15 @@ int AsanetworkController::GetOrderData(OrderData *entry)
         CSysLogger::log("AsanetworkController::GetVehicleData: no licence plate found for given orderNumber");
         return InvLicPlate;
     }
-    if (noteResult(m_wrapper->SendDataQuery(m_serviceHandle, plate)) != 0) {
+    if (noteResult(m_wrapper->SendDataQuery(m_book->serviceHandle, plate)) != 0) {
         CSysLogger::log("AsanetworkController::GetVehicleData: Error, sending data query");
         return SendError;
     }
-    // Other telegrams are dropped, for a minute at most: this runs on the
-    // GUI thread.
+    // Other telegrams are dropped, for a minute at most.
     AWN_C_CUSTSERV vehicle;
     const auto deadline = std::chrono::steady_clock::now() + kVehicleReplyWait;
     for (;;) {
-        const int received = noteResult(m_wrapper->ReceiveCustomerService(m_serviceHandle, &vehicle));
+        const int received = noteResult(m_wrapper->ReceiveCustomerService(m_book->serviceHandle, &vehicle));
         if (received == 0 && vehicle.SubType == '3' && std::strcmp(vehicle.Key3, plate) == 0)
             break;
         if (received != 0 || std::chrono::steady_clock::now() >= deadline) {
@@ -372,7 +465,7 @@ int AsanetworkController::GetOrderData(OrderData *entry)
         return AsaVersionError;
     fillVehicle(entry, vehicle);
     logVehicle(entry, vehicle);
-    if (noteResult(m_wrapper->SendCustomerService(m_serviceHandle, &vehicle)) != 0) {
+    if (noteResult(m_wrapper->SendCustomerService(m_book->serviceHandle, &vehicle)) != 0) {
         CSysLogger::log("AsanetworkController::GetOrderData: sending order data back failed");
         return SendError;
     }
@@ -380,16 +473,18 @@ int AsanetworkController::GetOrderData(OrderData *entry)
         return InvCarManufacturer;
     entry->yearFrom = productionYear(vehicle.Vehicle.YearFrom);
     entry->yearTo = productionYear(vehicle.Vehicle.YearTo);
-    entry->settings = m_settings->getSettingsData();
+    QList<CarDBEntry> rows;
+    onOwnThread([this, entry, &rows] {
+        entry->settings = m_settings->getSettingsData();
+        if (entry->tecDocId != 0)
+            m_carDb->getCarDBEntries(static_cast<uint>(entry->tecDocId), &rows);
+    });
     writeNow(entry->testStart, entry->settings.dateTimeFormat);
     writeNow(entry->testEnd, entry->settings.dateTimeFormat);
     entry->hasAfs = 0;
     entry->vehicleType = 1;
     entry->makeId = 0;
     entry->modelId = 0;
-    QList<CarDBEntry> rows;
-    if (entry->tecDocId != 0)
-        m_carDb->getCarDBEntries(static_cast<uint>(entry->tecDocId), &rows);
     if (rows.isEmpty()) {
         MatchManufacturer(SpecialTecDocIds(), entry);
     } else {
@@ -459,8 +554,10 @@ int AsanetworkController::StartOrder(OrderData *entry)
         return NoOrderData;
     LostConnectionGuard lost(this);
     ReceiverPause pause(this);
-    const std::string user = m_settings->getUserName();
-    if (noteResult(m_wrapper->UpdateOrderState(m_serviceHandle, m_dLoc.c_str(), user.c_str(), &order, 'A')) == 0) {
+    const std::string user = userName();
+    const std::string location = dLoc();
+    if (noteResult(m_wrapper->UpdateOrderState(m_book->serviceHandle, location.c_str(), user.c_str(), &order, 'A'))
+        == 0) {
         Stop();
         return NoError;
     }
@@ -479,8 +576,10 @@ int AsanetworkController::CancelOrder(OrderData *entry)
         return NoOrderData;
     LostConnectionGuard lost(this);
     ReceiverPause pause(this);
-    const std::string user = m_settings->getUserName();
-    if (noteResult(m_wrapper->UpdateOrderState(m_serviceHandle, m_dLoc.c_str(), user.c_str(), &order, 'I')) != 0) {
+    const std::string user = userName();
+    const std::string location = dLoc();
+    if (noteResult(m_wrapper->UpdateOrderState(m_book->serviceHandle, location.c_str(), user.c_str(), &order, 'I'))
+        != 0) {
         CSysLogger::log("AsanetworkController::CancelOrder: Error, updating order state");
         return SendError;
     }
@@ -501,8 +600,9 @@ int AsanetworkController::SendResult(OrderData *entry, const std::string &result
         return OpenError;
     LostConnectionGuard lost(this);
     ReceiverPause pause(this);
+    const std::string location = dLoc();
     const int resultService = noteResult(
-        m_wrapper->OpenResultService(m_dLoc.c_str(), &order, s_ServiceDescription, s_Codepage));
+        m_wrapper->OpenResultService(location.c_str(), &order, s_ServiceDescription, s_Codepage));
     if (resultService < 0) {
         CSysLogger::log("AsanetworkController::SendResult: Error, opening specified order");
         return OpenError;
@@ -519,8 +619,9 @@ int AsanetworkController::SendResult(OrderData *entry, const std::string &result
         CSysLogger::log("AsanetworkController::SendResult: Error, closing specific service");
         return CloseError;
     }
-    const std::string user = m_settings->getUserName();
-    if (noteResult(m_wrapper->UpdateOrderState(m_serviceHandle, m_dLoc.c_str(), user.c_str(), &order, 'F')) != 0) {
+    const std::string user = userName();
+    if (noteResult(m_wrapper->UpdateOrderState(m_book->serviceHandle, location.c_str(), user.c_str(), &order, 'F'))
+        != 0) {
         CSysLogger::log("AsanetworkController::SendResult: Error, updating order state");
         return SendError;
     }

@@ -3,7 +3,12 @@
 // order service, the receive thread that lists the orders for this device
 // type, the vehicle data of an order, its states and its results file.
 //
-// Every operation runs on the GUI thread. One thread per service: before
+// The operations block for as long as the network manager takes (up to a
+// minute and more when it is silent), so the views reach them through run(),
+// which executes them one after the other on the controller's own worker
+// thread; called directly they run on the caller's thread, never beside
+// run(). What they read of the settings and the model database is read on
+// the controller's thread, where those live. One thread per service: before
 // an operation uses the order service it stops the receiver and waits for
 // its thread (one 100 ms round, or the wrapper call in progress), and where
 // the controller was receiving it starts a new receiver on the way out. The
@@ -16,9 +21,16 @@
 
 #include <QList>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
+class GatedWrapper;
 class QThread;
+
+namespace vyx {
+class OperationGate;
+}
 
 class AsanetworkController : public IAsanetworkController
 {
@@ -29,9 +41,19 @@ public:
     static constexpr const char *s_Codepage = OrderReceiver::kCodepage;
     static constexpr const char *s_ServiceDescription = OrderReceiver::kDescription;
 
+    // How long the program's end waits for an operation in progress.
+    static constexpr int kExitWaitMs = 2000;
+
     AsanetworkController();
-    // Stops and joins a running receiver; the network stays as it is.
+    // shutDown(); the network stays as it is.
     ~AsanetworkController() override;
+
+    // Ends the worker after the operations queued so far and the receiver,
+    // waiting up to `waitMs`. False when an operation was still running:
+    // it is abandoned (its result goes nowhere, and it stops for good when
+    // its wrapper call returns), so the wrapper must stay until the process
+    // ends. Later operations are refused.
+    bool shutDown(int waitMs = kExitWaitMs);
 
     bool Init(ICarDBWrapper *carDb, ISettingsWrapper *settings, INetworkManagerAPIWrapper *wrapper) override;
     bool Start(bool firstRun) override;
@@ -41,13 +63,14 @@ public:
     int StartOrder(OrderData *entry) override;
     int SendResult(OrderData *entry, const std::string &resultsFile) override;
     int CancelOrder(OrderData *entry) override;
+    void run(std::function<int()> operation, QObject *context, std::function<void(int)> done) override;
 
     // The manufacturer fallback: normalises carMaker and sets make, model
     // and AFS from the maker when the database knows nothing.
     static void MatchManufacturer(const QList<int> &ids, OrderData *entry);
     static QList<int> SpecialTecDocIds();
 
-    std::string dLoc() const { return m_dLoc; }
+    std::string dLoc() const;
     bool isStarted() const { return m_started; }
     bool isReceiving() const { return m_receiving; }
 
@@ -64,7 +87,11 @@ private:
     bool SendOrderQuery(bool firstRun);
     // Stops the receiver, waits for its thread and deletes both.
     void StopReceiveOrderThread();
-    char mapOrderState(const AWN_C_CUSTSERV *record) const;
+    char mapOrderState(const AWN_C_CUSTSERV *record, const std::string &dLoc) const;
+    // Runs `call` on the controller's thread, where the settings and the
+    // model database live (waiting outside the gate).
+    void onOwnThread(const std::function<void()> &call);
+    std::string userName();
     // Copies the record of the entry's order: false when none matches.
     bool lookup(const OrderData *entry, AWN_C_CUSTSERV *record);
     // Fills the vehicle fields of the entry from a vehicle-data reply.
@@ -73,19 +100,39 @@ private:
     // The shut-down after an operation that lost the connection.
     int noteResult(int wrapperResult);
 
+    // The records and the service handle that the receiver shares; held by
+    // the receiver too, so that one left running at exit writes to its own.
+    struct OrderBook
+    {
+        // Guards records (and the service handle while a receiver runs).
+        std::mutex lock;
+        AWN_C_CUSTSERV records[kMaxOrders] = {};
+        int serviceHandle = -1;
+    };
+
     bool m_initialised = false;
-    bool m_started = false;
-    bool m_receiving = false;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_receiving{false};
     bool m_lostConnection = false;
-    int m_serviceHandle = -1;
+    mutable std::mutex m_dLocLock;
     std::string m_dLoc = "VYXV0";
     ICarDBWrapper *m_carDb = nullptr;
     ISettingsWrapper *m_settings = nullptr;
+    // The wrapper as the operations call it (through the gate) and as the
+    // receiver does.
     INetworkManagerAPIWrapper *m_wrapper = nullptr;
+    INetworkManagerAPIWrapper *m_receiverWrapper = nullptr;
+    std::unique_ptr<GatedWrapper> m_gatedWrapper;
+    std::shared_ptr<vyx::OperationGate> m_gate;
+    QThread *m_worker = nullptr;
+    // Lives on the worker: run() posts the operations to it.
+    QObject *m_workerContext = nullptr;
+    // Lives on the controller's thread: the results come back through it.
+    QObject m_replies;
+    bool m_shutDown = false;
+    bool m_abandoned = false;
     QThread *m_receiveThread = nullptr;
     OrderReceiver *m_receiver = nullptr;
-    // Guards m_records (and the service handle while a receiver runs).
-    std::mutex m_recordLock;
-    AWN_C_CUSTSERV m_records[kMaxOrders] = {};
+    std::shared_ptr<OrderBook> m_book;
     OrderData m_entries[kMaxOrders];
 };

@@ -9,6 +9,9 @@
 #include "resultsxmlwriter.h"
 #include "vyx5sessionconfig.h"
 
+#include <cstring>
+#include <memory>
+
 using vyx::orders::orderText;
 
 namespace {
@@ -97,16 +100,32 @@ bool AsanetworkModel::start(bool firstRun)
 {
     if (!m_controller)
         return false;
-    if (m_controller->Start(firstRun))
-        return true;
-    emit unknownError();
-    return false;
+    queueStart(firstRun, true);
+    return true;
+}
+
+void AsanetworkModel::queueStart(bool firstRun, bool announce)
+{
+    IAsanetworkController *controller = m_controller;
+    queue(
+        "start", [controller, firstRun] { return controller->Start(firstRun) ? 0 : -1; },
+        [this, announce](int code) {
+            if (code != 0)
+                emit unknownError();
+            if (announce)
+                emit startFinished(code == 0);
+        });
 }
 
 void AsanetworkModel::stop()
 {
-    if (m_controller)
-        m_controller->Stop();
+    if (!m_controller)
+        return;
+    IAsanetworkController *controller = m_controller;
+    queue("stop", [controller] {
+        controller->Stop();
+        return 0;
+    }, nullptr);
 }
 
 void AsanetworkModel::reset(int selectedIndex)
@@ -114,22 +133,38 @@ void AsanetworkModel::reset(int selectedIndex)
     if (selectedIndex < 0)
         return;
     CSysLogger::log("AsanetworkModel::reset() called");
-    start(false);
-    cancelOrder(selectedIndex);
+    if (!m_controller)
+        return;
+    queueStart(false, false);
+    changeOrderState(selectedIndex, &IAsanetworkController::CancelOrder, false);
     stop();
+    queue("reset", [] { return 0; }, [this](int) { emit resetFinished(); });
 }
 
 bool AsanetworkModel::getCarData(int selectedIndex)
 {
     if (!m_controller || !isValid(selectedIndex))
         return false;
-    OrderData copy = m_entries[size_t(selectedIndex)];
-    const int code = m_controller->GetOrderData(&copy);
-    // Kept before the signal, so that a view reacting at once reads the
-    // completed order.
-    m_entries[size_t(selectedIndex)] = copy;
-    emitError(code);
-    return code == 0;
+    auto copy = std::make_shared<OrderData>(m_entries[size_t(selectedIndex)]);
+    IAsanetworkController *controller = m_controller;
+    queue(
+        "getCarData", [controller, copy] { return controller->GetOrderData(copy.get()); },
+        [this, copy, selectedIndex](int code) {
+            // Never into another order: the list may have changed meanwhile.
+            if (!isValid(selectedIndex) || !sameOrder(m_entries[size_t(selectedIndex)], *copy)) {
+                CSysLogger::log("AsanetworkModel::getCarData: order %.*s no longer listed",
+                                int(strnlen(copy->orderNumber, sizeof copy->orderNumber)), copy->orderNumber);
+                emit noOrderData();
+                emit carDataFinished(false);
+                return;
+            }
+            // Kept before the signal, so that a view reacting at once reads
+            // the completed order.
+            m_entries[size_t(selectedIndex)] = *copy;
+            emitError(code);
+            emit carDataFinished(code == 0);
+        });
+    return true;
 }
 
 bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, const QString &SerialNumber,
@@ -144,35 +179,50 @@ bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, c
         emit noMeasurementData();
         return false;
     }
-    OrderData copy = m_entries[size_t(selectedIndex)];
+    auto copy = std::make_shared<OrderData>(m_entries[size_t(selectedIndex)]);
     if (m_toleranceChecker) {
         for (AsaResultEntry &result : results) {
-            m_toleranceChecker->checkVertical(&result.vertical, result.beamType, copy.vehicleType, copy.settings.rake,
-                                              copy.settings.fogRake);
+            m_toleranceChecker->checkVertical(&result.vertical, result.beamType, copy->vehicleType,
+                                              copy->settings.rake, copy->settings.fogRake);
             m_toleranceChecker->checkHorizontal(&result.horizontal, result.beamType, result.beamLocation == 1,
-                                                copy.vehicleType);
+                                                copy->vehicleType);
         }
     }
     const std::string path = m_resultsPath.toStdString();
-    if (!ResultsXmlWriter().writeResultsXml(copy, results, VyxVersion.toStdString(), SerialNumber.toStdString(),
+    if (!ResultsXmlWriter().writeResultsXml(*copy, results, VyxVersion.toStdString(), SerialNumber.toStdString(),
                                             path)) {
         emit xmlCreateError();
         return false;
     }
-    const int code = m_controller->SendResult(&copy, path);
-    emitError(code);
-    emit sendDone();
-    return code == 0;
+    IAsanetworkController *controller = m_controller;
+    queue(
+        "sendResult", [controller, copy, path] { return controller->SendResult(copy.get(), path); },
+        [this](int code) {
+            emitError(code);
+            emit sendDone();
+            emit sendResultFinished(code == 0);
+        });
+    return true;
 }
 
 bool AsanetworkModel::startOrder(int selectedIndex)
 {
-    return changeOrderState(selectedIndex, &IAsanetworkController::StartOrder);
+    return changeOrderState(selectedIndex, &IAsanetworkController::StartOrder, true);
 }
 
 bool AsanetworkModel::cancelOrder(int selectedIndex)
 {
-    return changeOrderState(selectedIndex, &IAsanetworkController::CancelOrder);
+    return changeOrderState(selectedIndex, &IAsanetworkController::CancelOrder, true);
+}
+
+void AsanetworkModel::abandon()
+{
+    CSysLogger::log("AsanetworkModel::abandon() called");
+    ++m_generation;
+    if (m_pending == 0)
+        return;
+    m_pending = 0;
+    emit busyChanged();
 }
 
 int AsanetworkModel::getMakeId(int selectedIndex) const
@@ -240,13 +290,45 @@ void AsanetworkModel::emitError(int code)
     emit(this->*signal)();
 }
 
-bool AsanetworkModel::changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *))
+bool AsanetworkModel::changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *),
+                                       bool announce)
 {
     if (!m_controller || !isValid(selectedIndex))
         return false;
-    OrderData copy = m_entries[size_t(selectedIndex)];
-    const int code = (m_controller->*operation)(&copy);
-    emitError(code);
-    emit sendDone();
-    return code == 0;
+    auto copy = std::make_shared<OrderData>(m_entries[size_t(selectedIndex)]);
+    IAsanetworkController *controller = m_controller;
+    queue(
+        "orderState", [controller, operation, copy] { return (controller->*operation)(copy.get()); },
+        [this, announce](int code) {
+            emitError(code);
+            emit sendDone();
+            if (announce)
+                emit orderStateFinished(code == 0);
+        });
+    return true;
+}
+
+void AsanetworkModel::queue(const char *name, std::function<int()> operation, std::function<void(int)> done)
+{
+    const bool awaited = bool(done);
+    const quint64 generation = m_generation;
+    if (awaited && m_pending++ == 0)
+        emit busyChanged();
+    m_controller->run(std::move(operation), this, [this, name, generation, done = std::move(done)](int code) {
+        if (!done)
+            return;
+        if (generation != m_generation) {
+            CSysLogger::log("AsanetworkModel: late result of %s dropped: %d", name, code);
+            return;
+        }
+        // Not busy before the views hear the end: their waits close first.
+        if (--m_pending == 0)
+            emit busyChanged();
+        done(code);
+    });
+}
+
+bool AsanetworkModel::sameOrder(const OrderData &a, const OrderData &b)
+{
+    return a.position == b.position && std::strncmp(a.orderNumber, b.orderNumber, sizeof a.orderNumber) == 0;
 }

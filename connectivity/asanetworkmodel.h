@@ -4,12 +4,21 @@
 // views fetch an order's vehicle data, take it into the session, start,
 // cancel and reset orders and send the measured results. Every controller
 // result code becomes one signal, to which the views attach their dialogs.
+//
+// The operations run on the controller's worker, one after the other, so
+// the screen keeps answering while the network manager takes its time: an
+// invokable returns once its operation is queued (false, and no signal,
+// when it cannot be), and its end comes as the result code's signal, then
+// sendDone where that follows, then the operation's own finished signal.
+// `busy` holds while a queued operation's result is awaited; abandon()
+// lets the views leave without it: late results are logged and dropped.
 
 #include "orderdata.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class IAsanetworkController;
@@ -21,6 +30,7 @@ class AsanetworkModel : public QAbstractTableModel
     Q_OBJECT
     // For the views' bindings; not announced by clearOrderList.
     Q_PROPERTY(int rowCount READ rowCount NOTIFY rowCountChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     enum Role {
@@ -45,23 +55,34 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    bool busy() const { return m_pending > 0; }
+
     // Starts order reception; a failure is also signalled as unknownError.
+    // Ends with startFinished.
     Q_INVOKABLE bool start(bool firstRun);
     Q_INVOKABLE void stop();
     // Leaves a started order: reception on, the order interrupted, network
-    // off. Nothing for a negative row.
+    // off; resetFinished after them. Nothing for a negative row.
     Q_INVOKABLE void reset(int selectedIndex);
     // Completes the row's order with its vehicle data, settings and vehicle
-    // ids; the row keeps what the controller wrote, also on failure.
+    // ids; the row keeps what the controller wrote, also on failure (unless
+    // the list no longer holds that order: then noOrderData). Ends with
+    // carDataFinished.
     Q_INVOKABLE bool getCarData(int selectedIndex);
     // Judges the results of `measurement` (an IMeasurementController; null
     // counts as no results), writes the results file and sends it for the
-    // row's order; sendDone once the controller was asked.
+    // row's order; sendDone once the controller has answered, then
+    // sendResultFinished.
     Q_INVOKABLE bool sendResult(int selectedIndex, const QString &VyxVersion, const QString &SerialNumber,
                                 QObject *measurement);
-    // Mark the row's order active resp. interrupted; sendDone after the call.
+    // Mark the row's order active resp. interrupted; sendDone after the
+    // call, then orderStateFinished.
     Q_INVOKABLE bool startOrder(int selectedIndex);
     Q_INVOKABLE bool cancelOrder(int selectedIndex);
+    // Forgets the results of every operation queued so far: they are logged
+    // and applied nowhere when they come. The operations themselves end in
+    // their own time, before any queued later.
+    Q_INVOKABLE void abandon();
     // The row's vehicle ids; -1 for a row outside the list.
     Q_INVOKABLE int getMakeId(int selectedIndex) const;
     Q_INVOKABLE int getModelId(int selectedIndex) const;
@@ -99,15 +120,36 @@ signals:
     void asaVersionError();
     void unknownError();
 
+    // The ends of the queued operations (after the signals above), with
+    // whether they succeeded.
+    void busyChanged();
+    void startFinished(bool ok);
+    void carDataFinished(bool ok);
+    void orderStateFinished(bool ok);
+    void sendResultFinished(bool ok);
+    void resetFinished();
+
 private:
     bool isValid(int selectedIndex) const;
     // The signal of a controller result code; none for 0.
     void emitError(int code);
-    // StartOrder or CancelOrder on a copy of the row, then sendDone.
-    bool changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *));
+    // StartOrder or CancelOrder on a copy of the row, then sendDone (and
+    // orderStateFinished when `announce`).
+    bool changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *), bool announce);
+    // Start on the controller; unknownError on failure (and startFinished
+    // when `announce`).
+    void queueStart(bool firstRun, bool announce);
+    // Runs `operation` on the controller; `done` gets its code unless
+    // abandon() came first (then the code is logged under `name`).
+    void queue(const char *name, std::function<int()> operation, std::function<void(int)> done);
+    // Whether both entries stand for the same order (number and position).
+    static bool sameOrder(const OrderData &a, const OrderData &b);
 
     QString m_resultsPath;
     IAsanetworkController *m_controller;
     std::vector<OrderData> m_entries;
     IToleranceChecker *m_toleranceChecker;
+    int m_pending = 0;
+    // Counts abandon(): a result queued before the last one is dropped.
+    quint64 m_generation = 0;
 };

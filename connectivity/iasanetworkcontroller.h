@@ -5,7 +5,9 @@
 #include "orderdata.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <functional>
 #include <string>
 
 class ICarDBWrapper;
@@ -59,6 +61,21 @@ public:
     virtual int SendResult(OrderData *entry, const std::string &resultsFile) = 0;
     // Marks the order interrupted.
     virtual int CancelOrder(OrderData *entry) = 0;
+
+    // Runs `operation` (calls of the above) after those run before, and
+    // hands its result to `done` on the thread of `context`, unless
+    // `context` is gone by then. Here at once on the caller's thread, with
+    // `done` queued; a controller whose calls block runs it elsewhere.
+    virtual void run(std::function<int()> operation, QObject *context, std::function<void(int)> done)
+    {
+        const int code = operation();
+        QMetaObject::invokeMethod(
+            this, [target = QPointer<QObject>(context), done = std::move(done), code] {
+                if (target)
+                    done(code);
+            },
+            Qt::QueuedConnection);
+    }
 
 signals:
     // The first OrderCount entries of the controller's list; receivers copy

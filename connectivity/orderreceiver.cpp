@@ -46,10 +46,11 @@ OrderReceiver::OrderReceiver(bool firstRun)
 {
 }
 
-void OrderReceiver::shareWith(std::mutex *recordLock, int *serviceHandle)
+void OrderReceiver::shareWith(std::mutex *recordLock, int *serviceHandle, std::shared_ptr<void> owner)
 {
     m_recordLock = recordLock;
     m_sharedHandle = serviceHandle;
+    m_owner = std::move(owner);
 }
 
 void OrderReceiver::init(INetworkManagerAPIWrapper *networkManagerAPIWrapper, int hService, std::string dLoc,

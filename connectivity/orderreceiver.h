@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -22,9 +23,10 @@ public:
     explicit OrderReceiver(bool firstRun);
 
     // The lock of the controller's records and count, and the controller's
-    // service handle, which a reconnection replaces under that lock. Without
-    // it the records are written unlocked.
-    void shareWith(std::mutex *recordLock, int *serviceHandle);
+    // service handle, which a reconnection replaces under that lock; `owner`
+    // holds the three (and the records) for as long as the receiver lives.
+    // Without it the records are written unlocked.
+    void shareWith(std::mutex *recordLock, int *serviceHandle, std::shared_ptr<void> owner = {});
 
     // Merges one received record into the list (the order rules of the
     // workshop network); emits notifyOrderListChanged unless refused.
@@ -76,6 +78,7 @@ private:
     AWN_C_CUSTSERV *m_orderList = nullptr;
     std::mutex *m_recordLock = nullptr;
     int *m_sharedHandle = nullptr;
+    std::shared_ptr<void> m_owner;
 };
 
 Q_DECLARE_METATYPE(AWN_C_CUSTSERV *)

@@ -808,6 +808,10 @@
         <source>Einstellverfahren</source>
         <translation>Aiming procedure</translation>
     </message>
+    <message>
+        <source>Auftrag wird abgebrochen ...</source>
+        <translation>Cancelling the order ...</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5AsaCarSelection</name>
@@ -838,6 +842,10 @@
     <message>
         <source>Fahrzeuge</source>
         <translation>Vehicles</translation>
+    </message>
+    <message>
+        <source>Auftrag wird abgebrochen ...</source>
+        <translation>Cancelling the order ...</translation>
     </message>
 </context>
 <context>
@@ -950,14 +958,6 @@
         <translation>Selection</translation>
     </message>
     <message>
-        <source>Fehler</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
-        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
-    </message>
-    <message>
         <source>Achtung</source>
         <translation>Attention</translation>
     </message>
@@ -972,6 +972,53 @@
     <message>
         <source>Nein</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <source>Auftragsdaten werden abgerufen ...</source>
+        <translation>Fetching the order data ...</translation>
+    </message>
+    <message>
+        <source>Auftrag wird gestartet ...</source>
+        <translation>Starting the order ...</translation>
+    </message>
+    <message>
+        <source>Neu</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>Aktiv</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Belegt</source>
+        <translation>Taken</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>Unterbrochen</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>Beendet</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>Unklar</source>
+        <translation>Unclear</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5AsaWaitDialog</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Bitte warten ...</source>
+        <translation>Please wait ...</translation>
     </message>
 </context>
 <context>
@@ -1573,10 +1620,6 @@
         <translation>Error while creating the results file.</translation>
     </message>
     <message>
-        <source>Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.</source>
-        <translation>Cannot connect to the wireless network. Please check the network settings.</translation>
-    </message>
-    <message>
         <source>Information</source>
         <translation>Information</translation>
     </message>
@@ -1587,6 +1630,18 @@
     <message>
         <source>Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden.</source>
         <translation>The measurement is stored. The report can be made in the report list.</translation>
+    </message>
+    <message>
+        <source>Messergebnisse werden gesendet ...</source>
+        <translation>Sending the measurement results ...</translation>
+    </message>
+    <message>
+        <source>Die Messungen bleiben erhalten und können erneut gesendet werden.</source>
+        <translation>The measurements are kept and can be sent again.</translation>
+    </message>
+    <message>
+        <source>Die Messergebnisse wurden an den Netzwerkmanager der Werkstatt gesendet. Der Auftrag ist abgeschlossen.</source>
+        <translation>The measurement results have been sent to the workshop's network manager. The order is finished.</translation>
     </message>
 </context>
 <context>

@@ -12,7 +12,9 @@ Item {
     width: Config.mainWindowWidth
     height: Config.mainWindowHeight
 
-    // Drops the work in progress and returns to the start page.
+    // Drops the work in progress and returns to the start page. An order in
+    // progress is interrupted in the background; the order pages' WLAN goes
+    // off once that is done.
     function goHome() {
         AsanetworkModel.reset(Session.asanetworkOrderNumber)
         MeasureControl.reset()
@@ -21,7 +23,17 @@ Item {
         SystemControl.stopSensorGrabber()
         InclinometerService.disableInclinometerMessages()
         Vyx5Loader.source = "/qml/Views/Vyx5StartView.qml"
-        NetworkControl.disableWifi()
+        if (orderWlan.inUse)
+            orderWlan.release()
+        else
+            NetworkControl.disableWifi()
+    }
+
+    // The WLAN of the workshop-order pages, kept up from the order list to
+    // the sent results (or the order left).
+    Vyx5WlanConnection {
+        id: orderWlan
+        holdWhile: AsanetworkModel.busy
     }
 
     // The shut-down countdown: shown once while either countdown runs (with

@@ -3,9 +3,12 @@
 // manager vyx-netman in a private network: an order taken from the order
 // list to the additional data and cancelled there, an order whose vehicle
 // number stands for several variants chosen among them and left with the
-// home button, an order without vehicle data, and an order measured and
-// finished, its results file checked by the manager.
+// home button, an order without vehicle data, an order fetched while the
+// manager is silent and left from the wait, and an order measured and
+// finished, its results file checked by the manager and the sending
+// confirmed.
 
+#include "latencyprobe.h"
 #include "mailsink.h"
 #include "namespaces.h"
 #include "netmanprocess.h"
@@ -17,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QModelIndex>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlQuery>
 #include <QtTest>
@@ -70,6 +74,14 @@ int orderRow(const QString &key)
     return -1;
 }
 
+// The state of order `key` as the list shows it.
+QString shownState(const QString &key)
+{
+    QQuickItem *cell = programtest::findItem(programtest::item("tableRow" + QString::number(orderRow(key))),
+                                             "tableCell2");
+    return cell ? cell->property("text").toString() : QString();
+}
+
 // A TecDoc number of the build's vehicle database with one variant, or with
 // variants of both AFS values.
 uint tecDocNumber(bool variantsDisagree)
@@ -119,6 +131,7 @@ private slots:
     void cancelInTheAdditionalDataInterrupts();
     void variantsChosenThenHome();
     void orderWithoutVehicleData();
+    void silentManagerWaitIsLeft();
     void orderMeasuredAndFinished();
 };
 
@@ -144,6 +157,7 @@ void TestOrdersProgram::orderToTheAdditionalData()
     chooseOrder("4711");
     QCOMPARE(text("tableCell3"), QString("Müller"));
     QCOMPARE(programtest::cutTableTitles("asaOrderTable"), QStringList());
+    QCOMPARE(shownState("4711"), QString("Neu"));
     screenshot("orderlist");
     QVERIFY(programtest::tap("navContinue"));
     QTRY_VERIFY_WITH_TIMEOUT(page().endsWith("Vyx5AdditionalCarInfo.qml"), 20000);
@@ -162,6 +176,8 @@ void TestOrdersProgram::cancelInTheAdditionalDataInterrupts()
     QTRY_VERIFY(page().endsWith("Vyx5AsaOrderList.qml"));
     QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711").left(1), QString("I"), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(orderRow("4711") >= 0, 20000);
+    // A word, whatever state the manager's times make of it.
+    QTRY_VERIFY(shownState("4711").size() > 1);
     QVERIFY(programtest::tap("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
 }
@@ -208,6 +224,34 @@ void TestOrdersProgram::orderWithoutVehicleData()
     QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
 }
 
+// The manager stops answering while the vehicle data are fetched: the wait
+// says what it waits for while the screen keeps turning, and its cancel
+// leaves at once. The late answer fills no session.
+void TestOrdersProgram::silentManagerWaitIsLeft()
+{
+    chooseOrder("4711");
+    g_netman->silence(true);
+    QVERIFY(programtest::tap("navContinue"));
+    QTRY_VERIFY(programtest::isOpen("asaWaitDialog"));
+    QCOMPARE(programtest::findObject("asaWaitDialog")->property("text").toString(),
+             QString("Auftragsdaten werden abgerufen ..."));
+    vyx::test::LatencyProbe probe;
+    probe.start();
+    QTest::qWait(1500);
+    probe.stop();
+    QVERIFY2(probe.worstGapMs() <= 100, qPrintable(QString::number(probe.worstGapMs())));
+    screenshot("fetchwait");
+    QVERIFY(programtest::tap("dialogCancelButton", "asaWaitDialog"));
+    QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
+    QVERIFY(!programtest::isOpen("asaWaitDialog"));
+    g_netman->silence(false);
+    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711").left(1), QString("A"), 20000);
+    QTest::qWait(500);
+    QVERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
+    QCOMPARE(session()->property("sessionType").toInt(), 0);
+    QCOMPARE(session()->property("licensePlate").toString(), QString());
+}
+
 // The right high beam measured for order 4711 and accepted: the results go to
 // the manager, which checks the file and sees the order finished.
 void TestOrdersProgram::orderMeasuredAndFinished()
@@ -231,8 +275,14 @@ void TestOrdersProgram::orderMeasuredAndFinished()
     QVERIFY(programtest::tap("measureAccept"));
     QTRY_VERIFY(!programtest::isShown("measurementPanel"));
     QVERIFY(programtest::tap("navAccept"));
-    QTRY_VERIFY_WITH_TIMEOUT(page().endsWith("Vyx5StartView.qml"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711"), QString("F 4"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaSentDialog"), 20000);
+    QCOMPARE(programtest::findObject("asaSentDialog")->property("text").toString(),
+             QString("Die Messergebnisse wurden an den Netzwerkmanager der Werkstatt gesendet. Der Auftrag ist "
+                     "abgeschlossen."));
+    QCOMPARE(managerOrder("4711"), QString("F 4"));
+    screenshot("resultssent");
+    QVERIFY(programtest::tap("dialogAcceptButton", "asaSentDialog"));
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
     QCOMPARE(session()->property("sessionType").toInt(), 0);
 
     // The test result and the vehicle-history copy, both checked.

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <spawn.h>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -58,14 +59,16 @@ bool NetmanProcess::start()
     const QByteArray state = (m_dir.path() + "/state.json").toLocal8Bit();
     const QByteArray results = (m_dir.path() + "/results").toLocal8Bit();
     const QByteArray control = m_socket.toLocal8Bit();
-    m_pid = fork();
-    if (m_pid == 0) {
-        execl("/usr/bin/python3", "python3", exe.constData(), "serve", "--state", state.constData(), "--results",
-              results.constData(), "--control", control.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    if (m_pid < 0)
+    // Spawned rather than forked: a fork copies the whole (sanitized) test
+    // process and holds its allocator meanwhile, which would stall the
+    // thread whose latency a test measures.
+    const char *const argv[] = {"python3",         exe.constData(),     "serve",     "--state",
+                                state.constData(), "--results",         results.constData(),
+                                "--control",       control.constData(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/usr/bin/python3", nullptr, nullptr, const_cast<char *const *>(argv), environ) != 0)
         return false;
+    m_pid = pid;
     for (int waited = 0; waited < kStartWaitMs; waited += 50) {
         bool ok = false;
         ctl(QStringLiteral("events 1000000"), &ok);
@@ -83,6 +86,12 @@ void NetmanProcess::kill()
     ::kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+}
+
+void NetmanProcess::silence(bool on)
+{
+    if (m_pid > 0)
+        ::kill(m_pid, on ? SIGSTOP : SIGCONT);
 }
 
 QStringList NetmanProcess::ctl(const QString &words, bool *ok) const

@@ -24,6 +24,9 @@ public:
     bool start();
     // Ends it at once, as a crash would (the state file stays).
     void kill();
+    // Stops it answering anything (its connections stay open) resp. lets it
+    // go on; no ctl() in between.
+    void silence(bool on);
 
     // Runs one control command: the reply's lines before the final "OK";
     // `ok` is false for "ERR ..." or when no manager answers.

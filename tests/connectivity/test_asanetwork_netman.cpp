@@ -1,7 +1,9 @@
 // The asanetwork controller with the real wrapper and library against the
 // network manager vyx-netman, in a private network namespace: order list,
 // vehicle data, states and result files as the manager sees them; a manager
-// restart while the receiver polls; shut-down in the middle of a receive.
+// restart while the receiver polls; shut-down in the middle of a receive;
+// the caller's event loop while operations wait for a manager that is
+// silent, gone or restarting, and the program's end during such a wait.
 
 #include "asanetfakes.h"
 #include "asanetworkcontroller.h"
@@ -11,6 +13,7 @@
 #include "namespaces.h"
 #include "netmanprocess.h"
 #include "networkmanagerapiwrapper.h"
+#include "orderwaits.h"
 #include "sqltestsupport.h"
 
 #include <QElapsedTimer>
@@ -78,6 +81,9 @@ private slots:
     void malformedTelegramIsDrainedAndTheConnectionStays();
     void managerRestartWhileReceiving();
     void shutDownInTheMiddleOfAReceive();
+    void callerStaysFreeWhileOperationsWait_data();
+    void callerStaysFreeWhileOperationsWait();
+    void exitAbandonsAHangingOperation();
 
 private:
     void startController();
@@ -373,15 +379,72 @@ void TestAsanetworkNetman::shutDownInTheMiddleOfAReceive()
     // The receiver has read the head and waits for the rest.
     QTest::qWait(500);
     std::thread closer([this] {
-        QThread::sleep(2);
+        QThread::sleep(1);
         m_netman->ctl("drop");
     });
     QElapsedTimer timer;
     timer.start();
-    m_controller.reset();
+    QVERIFY(m_controller->shutDown());
     const qint64 waited = timer.elapsed();
     closer.join();
-    QVERIFY2(waited >= 1000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 500, qPrintable(QString::number(waited)));
+}
+
+// What the views do against a manager that does not answer: the caller's
+// event loop turns on while the worker waits, and the results are those of
+// the same calls made in turn.
+void TestAsanetworkNetman::callerStaysFreeWhileOperationsWait_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(orderwaits::kCases)); ++i)
+        QTest::newRow(orderwaits::kCases[i].name) << i;
+}
+
+void TestAsanetworkNetman::callerStaysFreeWhileOperationsWait()
+{
+    QFETCH(int, index);
+    const orderwaits::Case &c = orderwaits::kCases[index];
+    startController();
+    OrderData order = *entry("A1001");
+    const orderwaits::Outcome outcome =
+        orderwaits::run(c, *m_netman, *m_controller, order, m_dir.path() + "/results.xml");
+    QVERIFY(outcome.answered);
+    QCOMPARE(outcome.code, c.code);
+    QVERIFY2(outcome.worstGapMs <= 100, qPrintable(QString::number(outcome.worstGapMs)));
+    if (c.operation == orderwaits::Operation::Fetch) {
+        QCOMPARE(order.carMaker, "VW");
+        QVERIFY(!m_controller->isStarted());
+    }
+}
+
+// The end of the program while an operation waits for a silent manager:
+// two seconds, then the operation is left behind and answers nobody; the
+// wrapper stays, as the program keeps it.
+void TestAsanetworkNetman::exitAbandonsAHangingOperation()
+{
+    startController();
+    OrderData order = *entry("A1001");
+    m_netman->silence(true);
+    bool answered = false;
+    AsanetworkController *controller = m_controller.get();
+    m_controller->run([controller, &order] { return controller->GetOrderData(&order); }, this,
+                      [&answered](int) { answered = true; });
+    QTest::qWait(300);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!m_controller->shutDown());
+    const qint64 waited = timer.elapsed();
+    QVERIFY2(waited >= 1900 && waited < 2500, qPrintable(QString::number(waited)));
+    QVERIFY(LogCapture::contains("AsanetworkController: Operation in progress abandoned at exit"));
+    m_controller.reset();
+    // The manager answers now; the operation stops where it is.
+    m_netman->silence(false);
+    QTest::qWait(1000);
+    QVERIFY(!answered);
+    QCOMPARE(order.carMaker, "");
+    // Kept reachable until the process ends, as the program keeps it.
+    static NetworkManagerAPIWrapper *const leftBehind = m_wrapper.release();
+    Q_UNUSED(leftBehind);
 }
 
 QTEST_GUILESS_MAIN(TestAsanetworkNetman)

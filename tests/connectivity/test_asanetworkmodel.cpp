@@ -1,6 +1,7 @@
 // The order model over a scripted controller: result codes to signals, the
 // table the order view shows, the operations' copies of an order, the session
-// it fills and the results it sends.
+// it fills and the results it sends. The controller hands back its results
+// queued, as the real one does from its worker: settle() delivers them.
 
 #include "asanetworkmodel.h"
 #include "iasanetworkcontroller.h"
@@ -112,8 +113,14 @@ QVector<OrderData> twoOrders()
 
 } // namespace
 
+// Delivers the operations' queued results.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
 // Records every signal that the object's own class declares, by name, in
-// the order emitted.
+// the order emitted (busyChanged apart: busy is read where it matters).
 class SignalRecorder : public QObject
 {
     Q_OBJECT
@@ -124,7 +131,7 @@ public:
         const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("record()"));
         const QMetaObject *meta = object->metaObject();
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-            if (meta->method(i).methodType() == QMetaMethod::Signal)
+            if (meta->method(i).methodType() == QMetaMethod::Signal && meta->method(i).name() != "busyChanged")
                 connect(object, meta->method(i), this, slot);
     }
     QStringList names;
@@ -144,6 +151,8 @@ private slots:
     void resultCodesBecomeSignals();
     void tableOfOrders();
     void getCarDataKeepsThePartialOrder();
+    void getCarDataNeverCompletesAnotherOrder();
+    void abandonedResultsGoNowhere();
     void startOrderWritesNothingBack();
     void invalidRowsAndNoController();
     void startFailureIsUnknown();
@@ -184,7 +193,8 @@ void TestAsanetworkModel::signalsInDeclarationOrder()
                                  "invCarModel()", "invEngineCode()", "invCcm()", "invKw()", "invYearFrom()",
                                  "invYearTo()", "noCarDBEntry()", "multipleCarDBEntries()", "tooManyCarDBEntries()",
                                  "noMeasurementData()", "noOrderData()", "xmlCreateError()", "asaVersionError()",
-                                 "unknownError()"}));
+                                 "unknownError()", "busyChanged()", "startFinished(bool)", "carDataFinished(bool)",
+                                 "orderStateFinished(bool)", "sendResultFinished(bool)", "resetFinished()"}));
 }
 
 void TestAsanetworkModel::resultCodesBecomeSignals_data()
@@ -219,7 +229,8 @@ void TestAsanetworkModel::resultCodesBecomeSignals_data()
         QTest::addRow("%d", codes[i]) << codes[i] << QString(names[i]);
 }
 
-// One signal per code, then sendDone: StartOrder and CancelOrder alike.
+// One signal per code, then sendDone, then the end with its verdict, once
+// the result is back: StartOrder and CancelOrder alike.
 void TestAsanetworkModel::resultCodesBecomeSignals()
 {
     QFETCH(int, code);
@@ -227,11 +238,19 @@ void TestAsanetworkModel::resultCodesBecomeSignals()
     AsanetworkModel model(&m_controller, &m_checker);
     model.OrderListChanged(m_orders.data(), m_orders.size());
     SignalRecorder recorder(&model);
+    QSignalSpy ends(&model, &AsanetworkModel::orderStateFinished);
     m_controller.code = code;
-    QCOMPARE(model.startOrder(0), code == 0);
-    QCOMPARE(model.cancelOrder(1), code == 0);
-    const QStringList one = signal.isEmpty() ? QStringList{"sendDone"} : QStringList{signal, "sendDone"};
+    QVERIFY(model.startOrder(0));
+    QVERIFY(model.cancelOrder(1));
+    QVERIFY(model.busy());
+    QCOMPARE(recorder.names, QStringList());
+    settle();
+    QVERIFY(!model.busy());
+    QStringList one = signal.isEmpty() ? QStringList{"sendDone"} : QStringList{signal, "sendDone"};
+    one << "orderStateFinished";
     QCOMPARE(recorder.names, one + one);
+    QCOMPARE(ends.count(), 2);
+    QCOMPARE(ends[0][0].toBool(), code == 0);
     QCOMPARE(m_controller.calls, QStringList({"StartOrder(4711)", "CancelOrder(4712)"}));
 }
 
@@ -264,13 +283,57 @@ void TestAsanetworkModel::getCarDataKeepsThePartialOrder()
     AsanetworkModel model(&m_controller, &m_checker);
     model.OrderListChanged(m_orders.data(), m_orders.size());
     SignalRecorder recorder(&model);
+    QSignalSpy ends(&model, &AsanetworkModel::carDataFinished);
     m_controller.code = 15;
-    QVERIFY(!model.getCarData(0));
-    QCOMPARE(recorder.names, QStringList{"multipleCarDBEntries"});
+    QVERIFY(model.getCarData(0));
+    settle();
+    QCOMPARE(recorder.names, QStringList({"multipleCarDBEntries", "carDataFinished"}));
     QCOMPARE(model.getModelId(0), 77);
     m_controller.code = 0;
     QVERIFY(model.getCarData(1));
-    QCOMPARE(recorder.names, QStringList{"multipleCarDBEntries"});
+    settle();
+    QCOMPARE(recorder.names, QStringList({"multipleCarDBEntries", "carDataFinished", "carDataFinished"}));
+    QCOMPARE(ends.count(), 2);
+    QVERIFY(!ends[0][0].toBool());
+    QVERIFY(ends[1][0].toBool());
+}
+
+// The list changed while the vehicle data were fetched: the row now holds
+// another order, which keeps its own data.
+void TestAsanetworkModel::getCarDataNeverCompletesAnotherOrder()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    QVERIFY(model.getCarData(0));
+    model.OrderListChanged(m_orders.data() + 1, 1);
+    SignalRecorder recorder(&model);
+    settle();
+    QCOMPARE(recorder.names, QStringList({"noOrderData", "carDataFinished"}));
+    QCOMPARE(model.getModelId(0), m_orders[1].modelId);
+    QVERIFY(LogCapture::contains("AsanetworkModel::getCarData: order 4711 no longer listed"));
+}
+
+// Cancel in a wait: what was queued before answers nobody, later
+// operations do.
+void TestAsanetworkModel::abandonedResultsGoNowhere()
+{
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.OrderListChanged(m_orders.data(), m_orders.size());
+    SignalRecorder recorder(&model);
+    QSignalSpy busy(&model, &AsanetworkModel::busyChanged);
+    m_controller.code = 3;
+    QVERIFY(model.getCarData(0));
+    QVERIFY(model.busy());
+    model.abandon();
+    QVERIFY(!model.busy());
+    QCOMPARE(busy.count(), 2);
+    m_controller.code = 0;
+    QVERIFY(model.cancelOrder(1));
+    settle();
+    QCOMPARE(recorder.names, QStringList({"sendDone", "orderStateFinished"}));
+    QCOMPARE(model.getModelId(0), 5);
+    QVERIFY(LogCapture::contains("AsanetworkModel: late result of getCarData dropped: 3"));
+    QVERIFY(!model.busy());
 }
 
 void TestAsanetworkModel::startOrderWritesNothingBack()
@@ -279,6 +342,7 @@ void TestAsanetworkModel::startOrderWritesNothingBack()
     model.OrderListChanged(m_orders.data(), m_orders.size());
     QVERIFY(model.startOrder(0));
     QVERIFY(model.cancelOrder(0));
+    settle();
     QCOMPARE(model.getMakeId(0), 7);
     QCOMPARE(model.getModelId(0), 5);
 }
@@ -309,6 +373,7 @@ void TestAsanetworkModel::invalidRowsAndNoController()
     QVERIFY(!unconnected.cancelOrder(0));
     QVERIFY(!unconnected.sendResult(0, "1", "2", &measurement));
     unconnected.reset(0);
+    settle();
     QCOMPARE(unconnected.getMakeId(0), 7);
     QCOMPARE(recorder.names, QStringList());
     QCOMPARE(unconnectedRecorder.names, QStringList());
@@ -320,9 +385,11 @@ void TestAsanetworkModel::startFailureIsUnknown()
     AsanetworkModel model(&m_controller, &m_checker);
     SignalRecorder recorder(&model);
     QVERIFY(model.start(true));
+    settle();
     m_controller.startResult = false;
-    QVERIFY(!model.start(true));
-    QCOMPARE(recorder.names, QStringList{"unknownError"});
+    QVERIFY(model.start(true));
+    settle();
+    QCOMPARE(recorder.names, QStringList({"startFinished", "unknownError", "startFinished"}));
     QCOMPARE(m_controller.calls, QStringList({"Start(1)", "Start(1)"}));
 }
 
@@ -333,9 +400,16 @@ void TestAsanetworkModel::resetLeavesTheOrder()
     model.reset(-1);
     QCOMPARE(m_controller.calls, QStringList());
     QVERIFY(!LogCapture::contains("AsanetworkModel::reset() called"));
+    SignalRecorder recorder(&model);
+    m_controller.startResult = false;
     model.reset(1);
+    QVERIFY(model.busy());
+    settle();
+    QVERIFY(!model.busy());
     QCOMPARE(m_controller.calls, QStringList({"Start(0)", "CancelOrder(4712)", "Stop"}));
     QCOMPARE(LogCapture::count("AsanetworkModel::reset() called"), 1);
+    // Its steps tell their failures, but only the reset's end is announced.
+    QCOMPARE(recorder.names, QStringList({"unknownError", "sendDone", "resetFinished"}));
 }
 
 // The order view empties the list before it shows the table; the next list
@@ -438,11 +512,12 @@ void TestAsanetworkModel::sendResultJudgesWritesAndSends()
     measurement.results = {lowLeft, highRight};
     m_controller.code = 5;
 
-    QVERIFY(!model.sendResult(0, "54  - 1.2.3.4", "1234", &measurement));
+    QVERIFY(model.sendResult(0, "54  - 1.2.3.4", "1234", &measurement));
+    settle();
     const std::string file = root.file("/mnt/sdcard/.vyx5/log/results.xml");
     QCOMPARE(m_checker.calls, QStringList({"V -0.5 1 1 1.2 2", "H 0.25 1 0 1", "V 1.5 2 1 1.2 2", "H -0.75 2 1 1"}));
     QCOMPARE(m_controller.calls, QStringList{QString("SendResult(4711, %1)").arg(QString::fromStdString(file))});
-    QCOMPARE(recorder.names, QStringList({"closeError", "sendDone"}));
+    QCOMPARE(recorder.names, QStringList({"closeError", "sendDone", "sendResultFinished"}));
     const QString xml = QString::fromStdString(vyx::test::readFile(file));
     QVERIFY(xml.contains("<SERIAL_NO>1234</SERIAL_NO>"));
     QVERIFY(xml.contains("<VERSION>54  - 1.2.3.4</VERSION>"));
@@ -454,7 +529,8 @@ void TestAsanetworkModel::sendResultJudgesWritesAndSends()
     m_controller.code = 0;
     recorder.names.clear();
     QVERIFY(model.sendResult(0, "54  - 1.2.3.4", "1234", &measurement));
-    QCOMPARE(recorder.names, QStringList{"sendDone"});
+    settle();
+    QCOMPARE(recorder.names, QStringList({"sendDone", "sendResultFinished"}));
 }
 
 void TestAsanetworkModel::sendResultWithoutResultsFolder()

@@ -11,6 +11,8 @@ Vyx5Dialog {
     objectName: "asaErrorDialog"
 
     property var texts: ({})
+    // Said after every text of the order table (what happens next).
+    property string addition: ""
     property string source: ""
     // The signal whose text is shown.
     property string failure: ""
@@ -40,7 +42,8 @@ Vyx5Dialog {
         if (dialog.opened)
             return
         dialog.failure = name
-        dialog.text = texts[name] || orderTexts[name] || orderTexts["unknownError"]
+        dialog.text = texts[name] ? texts[name]
+                                  : (orderTexts[name] || orderTexts["unknownError"]) + (addition !== "" ? " " + addition : "")
         dialog.open()
     }
 

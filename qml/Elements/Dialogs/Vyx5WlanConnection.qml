@@ -4,7 +4,9 @@ import QtQuick 2.15
 // connects and runs the caller's step once the connection is configured. A
 // failed connection switches the WLAN off again and says so (failed()).
 // Otherwise the caller switches it off with release() once its step is
-// done; with `releaseWithPage` leaving the page does too.
+// done; with `releaseWithPage` leaving the page does too. While `holdWhile`
+// is true a release waits for it to turn false (a workshop order still
+// talking to the network manager), and a run() meanwhile keeps the WLAN.
 Item {
     id: connection
 
@@ -12,6 +14,8 @@ Item {
     property string incompleteTitle: qsTr("Fehler")
     property string incompleteText: failedDialog.text
     property bool releaseWithPage: false
+    property bool holdWhile: false
+    property bool releasePending: false
     property var pending: null
     // Brought up by run() and not yet switched off.
     property bool inUse: false
@@ -26,6 +30,7 @@ Item {
         }
         pending = step
         inUse = true
+        releasePending = false
         NetworkControl.connectWifi()
         return true
     }
@@ -33,8 +38,18 @@ Item {
     function release() {
         if (!inUse)
             return
+        if (holdWhile) {
+            releasePending = true
+            return
+        }
         inUse = false
+        releasePending = false
         NetworkControl.disableWifi()
+    }
+
+    onHoldWhileChanged: {
+        if (!holdWhile && releasePending)
+            release()
     }
 
     Connections {

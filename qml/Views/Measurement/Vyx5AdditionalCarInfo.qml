@@ -12,6 +12,8 @@ Item {
     id: page
 
     readonly property bool sae: Session.norm === 1
+    // The order is being interrupted before the page is left.
+    property bool interrupting: false
 
     Component.onCompleted: {
         navigationBar.init()
@@ -43,14 +45,35 @@ Item {
     // the history again (continuing stores it anew), one chosen in the history
     // unless it was typed in; from the history the way back leads to it.
     function leave() {
-        var type = Session.sessionType
-        // A workshop order taken without choosing a variant is interrupted.
-        if (type === SessionType.AsanetworkSession && !Session.manualData) {
+        // A workshop order taken without choosing a variant is interrupted
+        // first; the wait's cancel leaves at once.
+        if (Session.sessionType === SessionType.AsanetworkSession && !Session.manualData) {
+            waitDialog.text = qsTr("Auftrag wird abgebrochen ...")
+            page.interrupting = true
             AsanetworkModel.start(true)
             AsanetworkModel.cancelOrder(Session.asanetworkOrderNumber)
-            AsanetworkModel.stop()
-            NetworkControl.disableWifi()
+        } else {
+            page.goBack()
         }
+    }
+    function orderLeft() {
+        page.interrupting = false
+        AsanetworkModel.stop()
+        orderWlan.release()
+        page.goBack()
+    }
+    Connections {
+        target: AsanetworkModel
+        enabled: page.interrupting
+        function onOrderStateFinished(ok) { page.orderLeft() }
+    }
+    Vyx5AsaWaitDialog {
+        id: waitDialog
+        onCancelled: page.orderLeft()
+    }
+
+    function goBack() {
+        var type = Session.sessionType
         if (type === SessionType.DocumentedSession)
             Session.dropStoredCarWithoutResults()
         else if (type === SessionType.DocumentedHistorySession)

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Dialogs"
 import "../../Elements/Lists"
 
 // The variants that the order's vehicle number stands for in the vehicle
@@ -39,10 +40,24 @@ Item {
         Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AdditionalCarInfo.qml"
     }
 
+    // The order is interrupted first; the wait's cancel leaves at once.
     function cancel() {
+        waitDialog.text = qsTr("Auftrag wird abgebrochen ...")
         AsanetworkModel.reset(Session.asanetworkOrderNumber)
+    }
+    function leave() {
         Session.reset()
         Vyx5Loader.back()
+    }
+
+    Connections {
+        target: AsanetworkModel
+        function onResetFinished() { page.leave() }
+    }
+
+    Vyx5AsaWaitDialog {
+        id: waitDialog
+        onCancelled: page.leave()
     }
 
     Vyx5Table {

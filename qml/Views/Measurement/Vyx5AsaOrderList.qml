@@ -10,8 +10,9 @@ import "../../Elements/Lists"
 Item {
     id: page
 
-    // "connecting" (WLAN), "starting" (order reception), "listing", or
-    // "fetching" (an order's vehicle data).
+    // "connecting" (WLAN), "starting" (order reception), "listing",
+    // "fetching" (an order's vehicle data) or "starting order" (the variant
+    // choice's order start).
     property string phase: "connecting"
     readonly property int selectedRow: table.selectedRows.length === 1 ? table.selectedRows[0] : -1
 
@@ -27,29 +28,26 @@ Item {
         Session.reset()
         // Bound after clearing, so the table starts from the emptied list.
         table.model = AsanetworkModel
-        if (Settings.areNetworkSettingsValid())
-            NetworkControl.connectWifi()
-        else
-            wlanFailed()
+        // A failed connection says so over the page before.
+        if (!orderWlan.run(page.startReception))
+            Vyx5Loader.back()
+    }
+
+    Connections {
+        target: orderWlan
+        function onFailed() { Vyx5Loader.back() }
     }
 
     function leave() {
         AsanetworkModel.stop()
-        NetworkControl.disableWifi()
+        orderWlan.release()
         Vyx5Loader.back()
     }
 
-    function wlanFailed() {
-        page.phase = "failed"
-        AsanetworkModel.stop()
-        NetworkControl.disableWifi()
-        wlanDialog.open()
-    }
-
-    // Order reception blocks while it starts: the waiting text is drawn first.
     function startReception() {
         page.phase = "starting"
-        startTimer.start()
+        waitDialog.text = qsTr("Verbindung zum Asanetwork wird hergestellt ...")
+        AsanetworkModel.start(true)
     }
 
     // The chosen order's vehicle data, then the additional data; several
@@ -59,19 +57,14 @@ Item {
         if (row < 0)
             return
         page.phase = "fetching"
-        if (!AsanetworkModel.getCarData(row))
-            return
-        AsanetworkModel.updateCurrentSession(row, Session)
-        beamModel.update(AsanetworkModel.getModelId(row), AsanetworkModel.getMakeId(row), Session.afs, false, false)
-        Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AdditionalCarInfo.qml"
+        waitDialog.text = qsTr("Auftragsdaten werden abgerufen ...")
+        AsanetworkModel.getCarData(row)
     }
 
     function chooseVariant() {
-        var row = page.selectedRow
-        AsanetworkModel.startOrder(row)
-        AsanetworkModel.updateCurrentSession(row, Session)
-        asaCarSelectionModel.update(Session.tecDocId)
-        Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AsaCarSelection.qml"
+        page.phase = "starting order"
+        waitDialog.text = qsTr("Auftrag wird gestartet ...")
+        AsanetworkModel.startOrder(page.selectedRow)
     }
 
     // Fetching the vehicle data stopped order reception.
@@ -80,27 +73,31 @@ Item {
         AsanetworkModel.start(false)
     }
 
-    Timer {
-        id: startTimer
-        interval: 50
-        onTriggered: {
-            if (AsanetworkModel.start(true))
-                page.phase = "listing"
-        }
-    }
-
-    Connections {
-        target: NetworkControl
-        enabled: page.phase === "connecting"
-        function onConnectionConfigured() { page.startReception() }
-        function onConnectionError(errorCause) { page.wlanFailed() }
-    }
-
     Connections {
         target: AsanetworkModel
+        function onStartFinished(ok) {
+            if (ok && page.phase === "starting")
+                page.phase = "listing"
+        }
+        function onCarDataFinished(ok) {
+            if (!ok || page.phase !== "fetching")
+                return
+            var row = page.selectedRow
+            AsanetworkModel.updateCurrentSession(row, Session)
+            beamModel.update(AsanetworkModel.getModelId(row), AsanetworkModel.getMakeId(row), Session.afs, false, false)
+            Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AdditionalCarInfo.qml"
+        }
         function onMultipleCarDBEntries() {
             if (page.phase === "fetching")
                 variantQuestion.open()
+        }
+        function onOrderStateFinished(ok) {
+            if (page.phase !== "starting order")
+                return
+            var row = page.selectedRow
+            AsanetworkModel.updateCurrentSession(row, Session)
+            asaCarSelectionModel.update(Session.tecDocId)
+            Vyx5Loader.source = "/qml/Views/Measurement/Vyx5AsaCarSelection.qml"
         }
     }
 
@@ -126,12 +123,26 @@ Item {
         columns: [
             { "title": qsTr("Auftrags-Nr."), "share": 0.10, "text": function(row) { return page.field(row, 256) } },
             { "title": qsTr("Position"), "share": 0.07, "text": function(row) { return page.field(row, 257) } },
-            { "title": qsTr("Status"), "share": 0.07, "text": function(row) { return page.field(row, 258) } },
+            { "title": qsTr("Status"), "share": 0.07, "text": function(row) { return page.stateText(page.field(row, 258)) } },
             { "title": qsTr("Fahrzeughalter"), "share": 0.20, "text": function(row) { return page.field(row, 259) } },
             { "title": qsTr("Kennzeichen"), "share": 0.20, "text": function(row) { return page.field(row, 260) } },
             { "title": qsTr("Beschreibung"), "share": 0.36, "text": function(row) { return page.field(row, 261) } }
         ]
         onRowTapped: navigationBar.continueVisible = page.selectedRow >= 0
+    }
+
+    // An order's state as a word: new, active here or elsewhere, finished,
+    // interrupted, or anything else the manager reports.
+    function stateText(state) {
+        switch (state) {
+        case " ": return qsTr("Neu")
+        case "A": return qsTr("Aktiv")
+        case "L": return qsTr("Belegt")
+        case "F": return qsTr("Fertig")
+        case "I": return qsTr("Unterbrochen")
+        case "!": return qsTr("Beendet")
+        default: return qsTr("Unklar")
+        }
     }
 
     // A role of the order model's row as text.
@@ -166,13 +177,9 @@ Item {
         }
     }
 
-    Vyx5Dialog {
-        id: wlanDialog
-        objectName: "asaWlanDialog"
-        title: qsTr("Fehler")
-        dialogIconChar: "!"
-        text: qsTr("Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.")
-        onAccepted: Vyx5Loader.back()
+    Vyx5AsaWaitDialog {
+        id: waitDialog
+        onCancelled: page.leave()
     }
 
     Vyx5Dialog {

@@ -82,19 +82,29 @@ Item {
     }
 
     // Workshop order: the results go to the network manager once the WLAN
-    // is up. Until they are sent, the measurements stay for another try.
+    // is up, and the user is told whether they arrived. Until they are sent,
+    // the measurements stay for another try.
     function sendOrderResults() {
         orderWlan.run(sendResults)
     }
     function sendResults() {
-        if (!AsanetworkModel.sendResult(Session.asanetworkOrderNumber, SystemControl.overallSwVersion,
-                                        SystemControl.DeviceId, MeasureControl))
-            return
+        waitDialog.text = qsTr("Messergebnisse werden gesendet ...")
+        AsanetworkModel.sendResult(Session.asanetworkOrderNumber, SystemControl.overallSwVersion,
+                                   SystemControl.DeviceId, MeasureControl)
+    }
+    function resultsSent() {
         AsanetworkModel.stop()
         MeasureControl.reset()
         orderWlan.release()
         Session.reset()
-        toStartView()
+        sentDialog.open()
+    }
+    Connections {
+        target: AsanetworkModel
+        function onSendResultFinished(ok) {
+            if (ok)
+                page.resultsSent()
+        }
     }
 
     // Documented test: the measurement into the car history, nothing more.
@@ -300,13 +310,21 @@ Item {
         incompleteTitle: qsTr("Information")
         incompleteText: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
     }
-    // The order's results: incomplete settings say what a failed connection says.
-    Vyx5WlanConnection {
-        id: orderWlan
-        releaseWithPage: true
-    }
+    // The order's results; a failure to send says that the measurements stay.
     Vyx5AsaErrorDialog {
         texts: ({ "noMeasurementData": qsTr("Es wurden keine Messungen für den Auftrag gefunden."),
                   "xmlCreateError": qsTr("Fehler beim Erzeugen der Messergebnis-Datei.") })
+        addition: qsTr("Die Messungen bleiben erhalten und können erneut gesendet werden.")
+    }
+    Vyx5AsaWaitDialog {
+        id: waitDialog
+    }
+    Vyx5Dialog {
+        id: sentDialog
+        objectName: "asaSentDialog"
+        title: qsTr("Information")
+        dialogIconChar: "i"
+        text: qsTr("Die Messergebnisse wurden an den Netzwerkmanager der Werkstatt gesendet. Der Auftrag ist abgeschlossen.")
+        onAccepted: page.toStartView()
     }
 }

@@ -1,0 +1,97 @@
+#pragma once
+// Lets the program end while a worker thread is inside a call that may not
+// return for a minute (a silent network manager). The worker holds the gate
+// while it runs its own code and lets go of it around every call that may
+// block (outside()). Before the owner destroys what the worker uses, it
+// abandons the gate: from then on the worker stops for good at its next
+// step, so it touches nothing of the owner any more. The process ends it.
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace vyx {
+
+class OperationGate
+{
+public:
+    // Takes the gate for the calling thread; never returns once abandoned.
+    void enter()
+    {
+        m_lock.lock();
+        if (m_abandoned) {
+            m_lock.unlock();
+            park();
+        }
+        m_holder = std::this_thread::get_id();
+    }
+
+    void leave()
+    {
+        m_holder = std::thread::id();
+        m_lock.unlock();
+    }
+
+    // Runs `call` without the gate when the calling thread holds it, and
+    // takes it again afterwards; another thread runs it as it is and stops
+    // for good afterwards when the gate was abandoned meanwhile.
+    template <class Call>
+    auto outside(Call &&call) -> decltype(call())
+    {
+        if (m_holder != std::this_thread::get_id()) {
+            if constexpr (std::is_void_v<decltype(call())>) {
+                call();
+                stopIfAbandoned();
+            } else {
+                auto result = call();
+                stopIfAbandoned();
+                return result;
+            }
+        } else {
+            leave();
+            if constexpr (std::is_void_v<decltype(call())>) {
+                call();
+                enter();
+            } else {
+                auto result = call();
+                enter();
+                return result;
+            }
+        }
+    }
+
+    // Waits until the holder lets go (it is in a blocking call or idle), then
+    // marks the gate abandoned.
+    void abandon()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_abandoned = true;
+    }
+
+private:
+    void stopIfAbandoned()
+    {
+        bool abandoned = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            abandoned = m_abandoned;
+        }
+        if (abandoned)
+            park();
+    }
+
+    [[noreturn]] static void park()
+    {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+
+    std::mutex m_lock;
+    bool m_abandoned = false;
+    std::atomic<std::thread::id> m_holder{};
+};
+
+} // namespace vyx
