@@ -1154,6 +1154,22 @@
         <source>HV-Winkel Y</source>
         <translation>HV angle Y</translation>
     </message>
+    <message>
+        <source>Prüfung abschließen</source>
+        <translation>Finish check</translation>
+    </message>
+    <message>
+        <source>Prüfung läuft ...</source>
+        <translation>Checking ...</translation>
+    </message>
+    <message>
+        <source>Prüfung bestanden</source>
+        <translation>Check passed</translation>
+    </message>
+    <message>
+        <source>Prüfung nicht bestanden</source>
+        <translation>Check failed</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5CalibrationLog</name>

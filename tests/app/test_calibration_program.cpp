@@ -78,6 +78,8 @@ private slots:
     void hvAdjustment();
     void logAfterAdjustment();
     void refusedWriteLeavesTheFiles();
+    void hvCheck_data();
+    void hvCheck();
     void brightnessThroughItsStages();
     void otherEntries_data();
     void otherEntries();
@@ -165,6 +167,41 @@ void TestCalibrationProgram::refusedWriteLeavesTheFiles()
     QVERIFY(tap("calibrationAcceptButton"));
     QTRY_COMPARE_WITH_TIMEOUT(text("calibrationResultText"), QString("Kalibrierung fehlgeschlagen."), 20000);
     QVERIFY(!isShown("writtenHVPosXValue"));
+    QCOMPARE(contentOf(kCalibXml), xml);
+    QCOMPARE(contentOf(kCalibLog), log);
+    QVERIFY(tap("navCancel"));
+}
+
+// The check writes nothing and says so: its verdict and the point it found.
+// Before its start no value of the earlier adjustment shows.
+void TestCalibrationProgram::hvCheck_data()
+{
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("passed") << "ok" << "Prüfung bestanden";
+    QTest::newRow("failed") << "fail" << "Prüfung nicht bestanden";
+}
+
+void TestCalibrationProgram::hvCheck()
+{
+    QFETCH(QString, result);
+    QFETCH(QString, verdict);
+    const QByteArray xml = contentOf(kCalibXml), log = contentOf(kCalibLog);
+    QVERIFY(programtest::ctl({"calib", "hv-x=330", "hv-y=236", "result=" + result}));
+    openCalibration("hvCheckEntry");
+    for (const char *value : {"hvPosXValue", "hvPosYValue", "hvPercentXValue", "hvPercentYValue"})
+        QCOMPARE(text(value), QString("-"));
+    QCOMPARE(text("calibrationAcceptButton"), QString("Prüfung abschließen"));
+    QVERIFY(tap("calibrationStartButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("hvPosXValue"), QString("330.00"), 10000);
+    QVERIFY(tap("calibrationAcceptButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("calibrationResultText"), verdict, 20000);
+    QCOMPARE(text("foundHVPosXValue"), QString("330.00"));
+    QCOMPARE(text("foundHVPosYValue"), QString("236.00"));
+    QCOMPARE(text("foundHVPercentXValue"), QString("0.25"));
+    QCOMPARE(text("foundHVPercentYValue"), QString("0.10"));
+    QVERIFY(!isShown("writtenHVPosXValue"));
+    screenshot("hv-check-" + result);
     QCOMPARE(contentOf(kCalibXml), xml);
     QCOMPARE(contentOf(kCalibLog), log);
     QVERIFY(tap("navCancel"));

@@ -316,6 +316,7 @@ void TestStartupStates::serviceLogin()
     }
     QTRY_COMPARE(loader()->property("serviceMenuLogInLevel").toInt(), level);
     QCOMPARE(isShown("resetTermsEntry"), level > 0);
+    QCOMPARE(isShown("navContinue"), level == 0);
     QCOMPARE(isShown("serviceUpdateEntry"), level == 2);
     QCOMPARE(QQmlProperty::read(programtest::findObject("locationBar"), "label").toString(),
              level == 2 ? QString("Justage-Menü") : QString("Servicemenü"));

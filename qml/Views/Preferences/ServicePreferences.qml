@@ -19,12 +19,9 @@ Item {
         locationBar.init(level === 2 ? qsTr("Justage-Menü") : qsTr("Servicemenü"))
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
         navigationBar.continueAction = login
-    }
-
-    Binding {
-        target: navigationBar
-        property: "continueVisible"
-        value: serviceView.level === 0
+        // Bound after init(), which shows every button: a level already
+        // reached (by a stick, or earlier) hides continue from the start.
+        navigationBar.continueVisible = Qt.binding(function() { return Vyx5Loader.serviceMenuLogInLevel === 0 })
     }
 
     // The daily code needs the device's reported id; before that no text

@@ -7,7 +7,8 @@ import "../../Elements/Camera"
 
 // One camera calibration, of the type its caller set: the picture, the
 // type's live values, start, the next brightness stage, accept, and what was
-// written. Leaving aborts a calibration that runs.
+// written. The HV check writes nothing: it ends with its verdict and the
+// values it found. Leaving aborts a calibration that runs.
 Item {
     id: calibrationView
     // The type as opened; `stage` follows the brightness stages, which the
@@ -15,12 +16,18 @@ Item {
     readonly property int type: CalibrationControl.calibType
     property int stage: type
     property bool started: false
+    // A result arrived since the start: until then the controller still
+    // holds the values of an earlier calibration.
+    property bool measured: false
     property bool stageWaiting: false
     property bool finishing: false
     // "" until the write ended, then "ok" or "failed".
     property string outcome: ""
     readonly property bool isHV: type === CalibType.CT_HVCalib || type === CalibType.CT_HVCalibCheck
     readonly property bool isBrightness: type === CalibType.CT_IlluminationCalib_64
+    readonly property bool isCheck: type === CalibType.CT_HVCalibCheck
+    // The HV values as the check ended.
+    property var found: ({ "x": "-", "y": "-", "percentX": "-", "percentY": "-" })
     readonly property var titles: ({
         1: qsTr("HV-Justage"),
         2: qsTr("Blacklevel-Justage"),
@@ -63,7 +70,22 @@ Item {
     }
 
     function number(value) {
-        return value.toFixed(2)
+        return measured ? value.toFixed(2) : "-"
+    }
+
+    // The HV rows of `values`, named `prefix` + "PosXValue" and so on.
+    function hvRows(prefix, values) {
+        return [
+            { "label": qsTr("HV-Punkt X"), "name": prefix + "PosXValue", "value": values.x },
+            { "label": qsTr("HV-Punkt Y"), "name": prefix + "PosYValue", "value": values.y },
+            { "label": qsTr("HV X in %"), "name": prefix + "PercentXValue", "value": values.percentX },
+            { "label": qsTr("HV Y in %"), "name": prefix + "PercentYValue", "value": values.percentY }
+        ]
+    }
+    function liveHV() {
+        return { "x": number(CalibrationControl.HVPosX), "y": number(CalibrationControl.HVPosY),
+                 "percentX": number(CalibrationControl.HVPercentX),
+                 "percentY": number(CalibrationControl.HVPercentY) }
     }
 
     // A value with its label; the value's objectName is the row's name.
@@ -91,7 +113,12 @@ Item {
             calibrationView.stage = CalibrationControl.calibType
             calibrationView.stageWaiting = true
         }
+        function onBlackLevelValueChanged() {
+            calibrationView.measured = calibrationView.started
+        }
         function onWriteCalibrationResult() {
+            if (calibrationView.isCheck)
+                calibrationView.found = calibrationView.liveHV()
             calibrationView.outcome = CalibrationControl.calibWrittenSuccessfully ? "ok" : "failed"
         }
     }
@@ -117,15 +144,10 @@ Item {
         Column {
             spacing: 4
             Repeater {
-                model: calibrationView.isHV ? [
-                    { "label": qsTr("HV-Punkt X"), "name": "hvPosXValue", "value": number(CalibrationControl.HVPosX) },
-                    { "label": qsTr("HV-Punkt Y"), "name": "hvPosYValue", "value": number(CalibrationControl.HVPosY) },
-                    { "label": qsTr("HV X in %"), "name": "hvPercentXValue", "value": number(CalibrationControl.HVPercentX) },
-                    { "label": qsTr("HV Y in %"), "name": "hvPercentYValue", "value": number(CalibrationControl.HVPercentY) }
-                ] : calibrationView.isBrightness ? [
+                model: calibrationView.isHV ? hvRows("hv", liveHV()) : calibrationView.isBrightness ? [
                     { "label": qsTr("Stufe"), "name": "stageValue", "value": stageNames[calibrationView.stage] || "" },
                     { "label": qsTr("Helligkeit"), "name": "illuminationValue",
-                      "value": number(CalibrationControl.illuminationValue) + " Lux" }
+                      "value": measured ? number(CalibrationControl.illuminationValue) + " Lux" : "-" }
                 ] : [
                     { "label": qsTr("Blacklevel"), "name": "blackLevelValue", "value": number(CalibrationControl.blackLevelValue) }
                 ]
@@ -170,7 +192,7 @@ Item {
         Vyx5ActionButton {
             objectName: "calibrationAcceptButton"
             width: parent.width
-            text: qsTr("Übernehmen")
+            text: calibrationView.isCheck ? qsTr("Prüfung abschließen") : qsTr("Übernehmen")
             visible: calibrationView.started && !calibrationView.finishing && !calibrationView.stageWaiting
                      && (!calibrationView.isBrightness || calibrationView.stage === CalibType.CT_IlluminationCalib_Check)
             onClicked: {
@@ -182,7 +204,7 @@ Item {
         Text {
             objectName: "calibrationWaitText"
             visible: calibrationView.finishing && calibrationView.outcome === ""
-            text: qsTr("Kalibrierung wird gespeichert ...")
+            text: calibrationView.isCheck ? qsTr("Prüfung läuft ...") : qsTr("Kalibrierung wird gespeichert ...")
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeLarge
             color: Config.Gray6
@@ -190,14 +212,26 @@ Item {
         Text {
             objectName: "calibrationResultText"
             visible: calibrationView.outcome !== ""
-            text: calibrationView.outcome === "ok" ? qsTr("Kalibrierung gespeichert.") : qsTr("Kalibrierung fehlgeschlagen.")
+            text: calibrationView.outcome === "" ? ""
+                  : calibrationView.isCheck
+                  ? (calibrationView.outcome === "ok" ? qsTr("Prüfung bestanden") : qsTr("Prüfung nicht bestanden"))
+                  : (calibrationView.outcome === "ok" ? qsTr("Kalibrierung gespeichert.")
+                                                      : qsTr("Kalibrierung fehlgeschlagen."))
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeLarge
             font.bold: true
             color: Config.Gray6
         }
         Column {
-            visible: calibrationView.outcome === "ok" && !calibrationView.isBrightness
+            visible: calibrationView.outcome !== "" && calibrationView.isCheck
+            spacing: 4
+            Repeater {
+                model: calibrationView.hvRows("foundHV", calibrationView.found)
+                delegate: ValueRow {}
+            }
+        }
+        Column {
+            visible: calibrationView.outcome === "ok" && !calibrationView.isBrightness && !calibrationView.isCheck
             spacing: 4
             Repeater {
                 model: calibrationView.isHV ? [
