@@ -128,20 +128,30 @@ bool CalibrationLogReader::readCalibXml()
     return true;
 }
 
-bool CalibrationLogReader::readCalibrationLog()
+std::optional<QStringList> CalibrationLogReader::logLines()
 {
-    m_data = CalibData();
     QFile file(vyx::qDevicePath(QStringLiteral("/mnt/sdcard/.vyx5/log/calibrations.log")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QString text;
+        return std::nullopt;
+    QStringList lines;
     QTextStream in(&file);
     QString line;
     while (in.readLineInto(&line)) {
         if (!line.isEmpty())
-            text += formatLogLine(line);
+            lines << line;
     }
-    file.close();
+    return lines;
+}
+
+bool CalibrationLogReader::readCalibrationLog()
+{
+    m_data = CalibData();
+    const std::optional<QStringList> lines = logLines();
+    if (!lines)
+        return false;
+    QString text;
+    for (const QString &line : *lines)
+        text += formatLogLine(line);
     if (readCalibXml())
         m_data.calibXmlRead = true;
     m_data.calibrationLog = text;
@@ -158,6 +168,14 @@ QString CalibrationLogReader::calibrationLog()
     if (!readCalibrationLog())
         return QStringLiteral("Cannot read calibration.log");
     return m_data.calibrationLog;
+}
+
+QVariantList CalibrationLogReader::calibrationEntries() const
+{
+    QVariantList entries;
+    for (const QString &line : logLines().value_or(QStringList()))
+        entries << QVariant(line.split(QLatin1Char(',')));
+    return entries;
 }
 
 bool CalibrationLogReader::inclinometerCalibrated()

@@ -9,6 +9,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
 
 // What calib.xml and calibrations.log say; a reading of the log starts from
 // these defaults.
@@ -60,6 +64,10 @@ public:
     // The calibration history, one entry per log line with its kind spelled
     // out; "Cannot read calibration.log" when the log cannot be opened.
     QString calibrationLog();
+    // The log's non-empty lines, each as the list of its comma-separated
+    // fields, for a view that names them itself; empty when the log is
+    // missing or cannot be read.
+    Q_INVOKABLE QVariantList calibrationEntries() const;
     // True when production.offsets exists.
     bool inclinometerCalibrated();
     // The answers from calib.xml; false when it cannot be read.
@@ -76,6 +84,8 @@ signals:
     void illuminationCalibratedChanged();
 
 private:
+    // The log's non-empty lines; nothing when it cannot be opened.
+    static std::optional<QStringList> logLines();
     bool readCalibrationLog();
     bool readCalibXml();
     // calib.xml as last read, reading it first when no log reading has.

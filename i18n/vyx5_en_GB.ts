@@ -1177,6 +1177,74 @@
         <source>Kalibrierprotokoll</source>
         <translation>Calibration log</translation>
     </message>
+    <message>
+        <source>HV-Justage</source>
+        <translation>HV adjustment</translation>
+    </message>
+    <message>
+        <source>HV-Punkt X</source>
+        <translation>HV point X</translation>
+    </message>
+    <message>
+        <source>HV-Punkt Y</source>
+        <translation>HV point Y</translation>
+    </message>
+    <message>
+        <source>HV-Winkel X</source>
+        <translation>HV angle X</translation>
+    </message>
+    <message>
+        <source>HV-Winkel Y</source>
+        <translation>HV angle Y</translation>
+    </message>
+    <message>
+        <source>Blacklevel-Justage</source>
+        <translation>Black level adjustment</translation>
+    </message>
+    <message>
+        <source>Blacklevel-Register</source>
+        <translation>Black level register</translation>
+    </message>
+    <message>
+        <source>Helligkeits-Justage</source>
+        <translation>Brightness adjustment</translation>
+    </message>
+    <message>
+        <source>Helligkeit Stufe 64</source>
+        <translation>Brightness stage 64</translation>
+    </message>
+    <message>
+        <source>Helligkeit Stufe 32</source>
+        <translation>Brightness stage 32</translation>
+    </message>
+    <message>
+        <source>Helligkeit Stufe 1</source>
+        <translation>Brightness stage 1</translation>
+    </message>
+    <message>
+        <source>Helligkeits-Offset</source>
+        <translation>Brightness offset</translation>
+    </message>
+    <message>
+        <source>Inklinometer-Kalibrierung</source>
+        <translation>Inclinometer calibration</translation>
+    </message>
+    <message>
+        <source>Offset Nickwinkel</source>
+        <translation>Pitch offset</translation>
+    </message>
+    <message>
+        <source>Offset Rollwinkel</source>
+        <translation>Roll offset</translation>
+    </message>
+    <message>
+        <source>Keine Kalibrierung protokolliert.</source>
+        <translation>No calibration logged.</translation>
+    </message>
+    <message>
+        <source>Wert %1</source>
+        <translation>Value %1</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5CarHistory</name>

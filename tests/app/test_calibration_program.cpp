@@ -152,8 +152,20 @@ void TestCalibrationProgram::logAfterAdjustment()
     QTRY_COMPARE(programtest::page(), kCalibMenu);
     QVERIFY(tap("calibrationLogEntry"));
     QTRY_COMPARE(text("hvCalibratedText"), QString("HV: kalibriert"));
-    QVERIFY2(text("calibrationLogText").contains(" - HV: \n   321.5, 238.25, 0, 0.5\n"),
-             qPrintable(text("calibrationLogText")));
+    // The run folder's entries of each kind and the adjustment's: each value
+    // labelled and rounded to its unit.
+    const QString log = text("calibrationLogText");
+    for (const char *entry : {
+             "2026-03-02 09:14:07  HV-Justage\n   HV-Punkt X: 318.50 px, HV-Punkt Y: 243.25 px, "
+             "HV-Winkel X: 0.12°, HV-Winkel Y: -0.08°\n",
+             "2026-03-02 09:21:40  Blacklevel-Justage\n   Blacklevel-Register: 52.0\n",
+             "2026-03-02 09:35:12  Helligkeits-Justage\n   Helligkeit Stufe 64: 88.20 Lux, Helligkeit Stufe 32: 59.10 Lux, "
+             "Helligkeit Stufe 1: 1.46 Lux, Helligkeits-Offset: 9.5\n",
+             "2026-03-02 10:02:55  Inklinometer-Kalibrierung\n   Offset Nickwinkel: 0.031°, Offset Rollwinkel: -0.012°\n",
+             "2026-03-03 08:00:00  HV-Justage\n   HV-Punkt X: -, HV-Punkt Y: 240.00 px, HV-Winkel X: -, HV-Winkel Y: -\n",
+             "2026-03-03 08:05:00  XY\n   Wert 1: 7\n",
+             "  HV-Justage\n   HV-Punkt X: 321.50 px, HV-Punkt Y: 238.25 px, HV-Winkel X: 0.00°, HV-Winkel Y: 0.50°\n"})
+        QVERIFY2(log.contains(QString::fromUtf8(entry)), qPrintable(log));
     screenshot("log-after");
     QVERIFY(tap("navCancel"));
 }
@@ -298,7 +310,9 @@ int main(int argc, char **argv)
         content.replace(calibrated, "pos_x=\"320\" pos_y=\"240\" angle_x=\"0\" angle_y=\"0\"");
         const auto &root = program.root();
         root.write(kCalibXml, content.toStdString());
-        root.write(kCalibLog, log.readAll().toStdString());
+        // After the run folder's entries, a damaged one and one of a kind
+        // this version does not know.
+        root.write(kCalibLog, (log.readAll() + "2026-03-03 08:00:00,HV,abc,240\n2026-03-03 08:05:00,XY,7\n").toStdString());
         root.write("/mnt/sdcard/.vyx5/inclinometerservice/production.offsets", "0 0\n");
         root.write("/mnt/usb/VYXV_LOGIN_JUSTAGE_MENU", "");
         return true;

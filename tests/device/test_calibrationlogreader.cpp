@@ -34,6 +34,7 @@ private slots:
     void logText_data();
     void logText();
     void missingLogGivesFixedText();
+    void entriesAreTheLinesFields();
     void logReadingRestoresDefaults();
     void developmentFilesShowACalibratedDevice();
 
@@ -149,6 +150,17 @@ void TestCalibrationLogReader::missingLogGivesFixedText()
     QVERIFY(reader.hvCalibrated());
     m_root->mkdir(kLog); // a folder where the log should be cannot be read either
     QCOMPARE(reader.calibrationLog(), QString(kNoLog));
+}
+
+void TestCalibrationLogReader::entriesAreTheLinesFields()
+{
+    CalibrationLogReader reader;
+    QVERIFY(reader.calibrationEntries().isEmpty());
+    m_root->write(kLog, "\nt1,HV,320.5,,x\r\n\nt2\n");
+    const QVariantList entries = reader.calibrationEntries();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0].toStringList(), QStringList({"t1", "HV", "320.5", "", "x"}));
+    QCOMPARE(entries[1].toStringList(), QStringList({"t2"}));
 }
 
 void TestCalibrationLogReader::logReadingRestoresDefaults()

@@ -12,11 +12,64 @@ Item {
         navigationBar.init()
         locationBar.init(qsTr("Kalibrierprotokoll"))
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
-        log = CalibrationLogReader.calibrationLog
+        log = logText(CalibrationLogReader.calibrationEntries())
         answers = calibrationAnswers.rows()
     }
 
     CalibrationAnswers { id: calibrationAnswers }
+
+    // What each kind of log line holds after its time and code: a label,
+    // the unit and the decimals of each value, in order.
+    readonly property var kinds: ({
+        "HV": { "title": qsTr("HV-Justage"), "values": [
+            { "label": qsTr("HV-Punkt X"), "unit": " px", "decimals": 2 },
+            { "label": qsTr("HV-Punkt Y"), "unit": " px", "decimals": 2 },
+            { "label": qsTr("HV-Winkel X"), "unit": "°", "decimals": 2 },
+            { "label": qsTr("HV-Winkel Y"), "unit": "°", "decimals": 2 }] },
+        "BL": { "title": qsTr("Blacklevel-Justage"), "values": [
+            { "label": qsTr("Blacklevel-Register"), "unit": "", "decimals": 1 }] },
+        "IL": { "title": qsTr("Helligkeits-Justage"), "values": [
+            { "label": qsTr("Helligkeit Stufe 64"), "unit": " Lux", "decimals": 2 },
+            { "label": qsTr("Helligkeit Stufe 32"), "unit": " Lux", "decimals": 2 },
+            { "label": qsTr("Helligkeit Stufe 1"), "unit": " Lux", "decimals": 2 },
+            { "label": qsTr("Helligkeits-Offset"), "unit": "", "decimals": 1 }] },
+        "IS": { "title": qsTr("Inklinometer-Kalibrierung"), "values": [
+            { "label": qsTr("Offset Nickwinkel"), "unit": "°", "decimals": 3 },
+            { "label": qsTr("Offset Rollwinkel"), "unit": "°", "decimals": 3 }] }
+    })
+
+    // A logged number rounded to its unit's precision; "-" for a missing or
+    // unreadable one.
+    function number(field, value) {
+        var trimmed = field === undefined ? "" : field.trim()
+        var parsed = Number(trimmed)
+        return trimmed === "" || isNaN(parsed) ? "-" : parsed.toFixed(value.decimals) + value.unit
+    }
+
+    // One entry per log line: its time and kind, then every value with its
+    // label. A kind the view does not know shows its code and numbered values.
+    function logText(entries) {
+        if (entries.length === 0)
+            return qsTr("Keine Kalibrierung protokolliert.")
+        var text = ""
+        for (var i = 0; i < entries.length; ++i) {
+            var fields = entries[i]
+            var code = fields.length > 1 ? fields[1].trim() : ""
+            var kind = kinds[code]
+            var values = []
+            if (kind) {
+                for (var k = 0; k < kind.values.length; ++k)
+                    values.push(kind.values[k].label + ": " + number(fields[k + 2], kind.values[k]))
+            } else {
+                for (var f = 2; f < fields.length; ++f)
+                    values.push(qsTr("Wert %1").arg(f - 1) + ": " + (fields[f].trim() || "-"))
+            }
+            text += (fields[0].trim() || "-") + "  " + (kind ? kind.title : code || "-") + "\n"
+            if (values.length > 0)
+                text += "   " + values.join(", ") + "\n"
+        }
+        return text
+    }
 
     Column {
         id: answerColumn
@@ -50,6 +103,8 @@ Item {
         TextArea {
             objectName: "calibrationLogText"
             readOnly: true
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
             text: log
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeNormal
