@@ -1472,6 +1472,26 @@
         <source>WLAN-Log</source>
         <translation>WLAN log</translation>
     </message>
+    <message>
+        <source>Log-Einträge</source>
+        <translation>Log entries</translation>
+    </message>
+    <message>
+        <source>mit Sättigung</source>
+        <translation>with saturation</translation>
+    </message>
+    <message>
+        <source>mit über 10 gesättigten Werten</source>
+        <translation>with over 10 saturated values</translation>
+    </message>
+    <message>
+        <source>mit Werten vor der Sättigung</source>
+        <translation>with values before saturation</translation>
+    </message>
+    <message>
+        <source>mit über 60 Werten vor der Sättigung</source>
+        <translation>with over 60 values before saturation</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5DebugMenu</name>

@@ -93,6 +93,11 @@ void TestPowerProgram::informationBarKeepsThePlate()
 void TestPowerProgram::deviceStatus()
 {
     QVERIFY(ctl("battery level=255 charge=1 fault=0 alarm=1 temp=25 current=-0.3 voltage=12.4 mc=1500"));
+    // Two lines with saturated samples, one of them after two unsaturated.
+    QFile inclinometerLog(qEnvironmentVariable("VYX_ROOT") + "/mnt/sdcard/.vyx5/log/inclinometer.log");
+    QVERIFY(inclinometerLog.open(QIODevice::WriteOnly));
+    inclinometerLog.write("t,21,22,23\nt,1,2,21\n");
+    inclinometerLog.close();
     open("/qml/Views/ServiceMenu/Vyx5DebugDeviceData.qml");
     QTRY_COMPARE(text("chargePinText"), QString("active"));
     const std::pair<const char *, const char *> rows[] = {
@@ -106,7 +111,14 @@ void TestPowerProgram::deviceStatus()
     };
     for (const auto &[name, expected] : rows)
         QCOMPARE(text(name), QString::fromUtf8(expected));
-    QVERIFY(text("inclinometerStatusText").startsWith("OK"));
+    // The log's verdict with each of its counts named.
+    const std::pair<const char *, const char *> inclinometer[] = {
+        {"inclinometerStatusText", "OK"},     {"inclinometerLinesText", "2"},   {"inclinometerSaturatedText", "2"},
+        {"inclinometerSaturated10Text", "0"}, {"inclinometerLeadingText", "1"}, {"inclinometerLeading60Text", "0"},
+    };
+    for (const auto &[name, expected] : inclinometer)
+        QCOMPARE(text(name), QString::fromUtf8(expected));
+    programtest::mainWindow()->grabWindow().save("/tmp/vyx-power-device-status.png");
     QVERIFY(ctl("battery level=80 charge=0 alarm=0"));
 }
 

@@ -25,16 +25,59 @@ Item {
         return value === 1 ? qsTr("active") : qsTr("not active")
     }
 
-    Grid {
+    // A value not reported yet.
+    function known(value, unknown) {
+        return value === "" || value === unknown ? "-" : value
+    }
+
+    // The inclinometer log's verdict "<word> (N, Ls, Ls10, Lz, Lz60)" as a
+    // row for the word and a named row for each count.
+    function inclinometerRows(status) {
+        var parts = /^(.*) \((\d+), (\d+), (\d+), (\d+), (\d+)\)$/.exec(status)
+        var rows = [{ "label": qsTr("Inklinometer-Status"), "name": "inclinometerStatusText",
+                      "value": parts ? parts[1] : known(status, "") }]
+        var counts = [
+            { "label": qsTr("Log-Einträge"), "name": "inclinometerLinesText" },
+            { "label": qsTr("mit Sättigung"), "name": "inclinometerSaturatedText" },
+            { "label": qsTr("mit über 10 gesättigten Werten"), "name": "inclinometerSaturated10Text" },
+            { "label": qsTr("mit Werten vor der Sättigung"), "name": "inclinometerLeadingText" },
+            { "label": qsTr("mit über 60 Werten vor der Sättigung"), "name": "inclinometerLeading60Text" }
+        ]
+        for (var i = 0; i < counts.length; ++i)
+            rows.push({ "label": "   " + counts[i].label, "name": counts[i].name, "value": parts ? parts[i + 2] : "-" })
+        return rows
+    }
+
+    // A label and its value; headings have no name and are bold.
+    component ValueRow: Row {
+        property int labelWidth: 0
+        spacing: 20
+        Text {
+            width: labelWidth
+            text: modelData.label
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            font.bold: modelData.name === ""
+            color: Config.Gray6
+        }
+        Text {
+            objectName: modelData.name
+            text: modelData.value
+            font.family: Config.fontFamily
+            font.pointSize: Config.textSizeNormal
+            color: Config.Gray6
+        }
+    }
+
+    // Battery and versions on the left, the inclinometer and the
+    // calibrations on the right, below the log button.
+    Column {
         visible: !wifiLogButton.checked
         anchors.left: parent.left
         anchors.leftMargin: 20
         anchors.top: parent.top
         anchors.topMargin: 14
-        // One label and value per line.
-        columns: 1
-        // Tight enough for the calibration answers below the battery and versions.
-        rowSpacing: 2
+        spacing: 2
 
         Repeater {
             model: [
@@ -51,28 +94,22 @@ Item {
                 { "label": qsTr("Ladung"), "name": "batChargeText", "value": BatteryService.batCharge.toFixed(2) + " mC" },
                 { "label": qsTr("Software-Version"), "name": "swVersionText", "value": SystemControl.overallSwVersion },
                 { "label": qsTr("IP-Version"), "name": "ipVersionText", "value": SystemControl.IPVersion },
-                { "label": qsTr("Hardware-Version"), "name": "hwRevText", "value": SystemControl.hwRev },
-                { "label": qsTr("Inklinometer-Status"), "name": "inclinometerStatusText", "value": inclinometerStatus },
-                { "label": qsTr("Kalibrierung"), "name": "", "value": "" }
-            ].concat(calibrationRows)
-            delegate: Row {
-                spacing: 30
-                Text {
-                    width: 240
-                    text: modelData.label
-                    font.family: Config.fontFamily
-                    font.pointSize: Config.textSizeNormal
-                    font.bold: modelData.name === ""
-                    color: Config.Gray6
-                }
-                Text {
-                    objectName: modelData.name
-                    text: modelData.value
-                    font.family: Config.fontFamily
-                    font.pointSize: Config.textSizeNormal
-                    color: Config.Gray6
-                }
-            }
+                { "label": qsTr("Hardware-Version"), "name": "hwRevText", "value": known(SystemControl.hwRev, "0") }
+            ]
+            delegate: ValueRow { labelWidth: 150 }
+        }
+    }
+    Column {
+        visible: !wifiLogButton.checked
+        anchors.left: parent.horizontalCenter
+        anchors.top: wifiLogButton.bottom
+        anchors.topMargin: 10
+        spacing: 2
+
+        Repeater {
+            model: inclinometerRows(inclinometerStatus).concat(
+                       [{ "label": qsTr("Kalibrierung"), "name": "", "value": "" }], calibrationRows)
+            delegate: ValueRow { labelWidth: 250 }
         }
     }
 
