@@ -204,6 +204,7 @@ Item {
             title: qsTr("Hilfe")
             dialogIconChar: "i"
             height: 320
+            textFormat: Text.StyledText
             text: qsTr("Dokumentierter Test: Messung mit Kunden- und Fahrzeugdaten, die in der Fahrzeughistorie gespeichert wird.<br>Schnelltest: Messung ohne Speicherung.<br>Messwert-Kalibrierung: Abgleich der Messwerte.<br>Einstellungen: Geräteeinstellungen und Servicemenü.")
         }
     }

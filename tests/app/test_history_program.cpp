@@ -9,6 +9,7 @@
 #include "programrun.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -91,7 +92,8 @@ bool prepareHistory()
     const QString vehicle = model.value(3).toString() + " " + model.value(4).toString();
 
     anna = {"Anna Berger", "K-AB 100", vehicle, "WVWZZZ1JZ3W000001", localDay(1, 9, 15)};
-    bernd = {"Bernd Castor", "B-BC 200", "Nordwerk Roadster", "VINMANUAL00000002", localDay(0, 0, 30)};
+    // Markup in a typed name is a name like any other.
+    bernd = {"Bernd <b>Castor</b><br>&amp; Co", "B-BC 200", "Nordwerk Roadster", "VINMANUAL00000002", localDay(0, 0, 30)};
     clara = {"Clara Dorn", "", vehicle, "VINNOPLATE0000003", localDay(2, 8, 0)};
     const qlonglong a = HistoryDatabase::storeCarInHistory(modelId, makeId, seriesId, anna.customer, anna.plate, anna.vin);
     const qlonglong b = HistoryDatabase::storeManualCarInHistory("Nordwerk", "Roadster", "2015-06", "M20", "110",
@@ -165,6 +167,11 @@ void TestHistoryProgram::carHistoryNewestFirst()
     QCOMPARE(row("carHistoryTable", 2), carRow(clara));
     QVERIFY(!item("tableEmpty")->isVisible());
     QVERIFY(!item("navContinue")->isVisible());
+    // Drawn as typed: one line as wide as every character of it, tags too.
+    QQuickItem *name = programtest::findItem(programtest::findItem(item("carHistoryTable"), "tableRow0"), "tableCell0");
+    QCOMPARE(name->property("lineCount").toInt(), 1);
+    const QFontMetricsF metrics(name->property("font").value<QFont>());
+    QVERIFY(name->implicitWidth() >= metrics.horizontalAdvance(bernd.customer));
 }
 
 // Any part of the name in any case; an unknown name shows the empty list's

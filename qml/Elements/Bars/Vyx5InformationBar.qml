@@ -58,6 +58,7 @@ Rectangle {
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         text: userModel.CurrentUserName
+        textFormat: Text.PlainText
         font.family: Config.fontFamily
         font.pointSize: Config.textSizeNormal
         color: Config.Gray6

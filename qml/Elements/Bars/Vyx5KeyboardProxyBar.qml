@@ -40,6 +40,7 @@ Rectangle {
             anchors.leftMargin: 8
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideLeft
+            textFormat: Text.PlainText
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeLarge
             color: Config.Gray6

@@ -10,6 +10,9 @@ Popup {
     id: dialog
     property string title: ""
     property string text: ""
+    // Plain, as messages may carry names, addresses or SSIDs; only our own
+    // fixed texts use markup (Text.StyledText).
+    property int textFormat: Text.PlainText
     // One character shown large beside the title ("!" warns, "i" informs).
     property string dialogIconChar: ""
     property bool acceptButton: true
@@ -71,6 +74,7 @@ Popup {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 text: dialog.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Config.fontFamily
                 font.pointSize: Config.textSizeLarge
@@ -92,6 +96,7 @@ Popup {
                 anchors.fill: parent
                 visible: dialog.contentComponent === null
                 text: dialog.text
+                textFormat: dialog.textFormat
                 wrapMode: Text.WordWrap
                 verticalAlignment: Text.AlignVCenter
                 font.family: Config.fontFamily

@@ -35,6 +35,20 @@ Vyx5Dialog {
             model: userModel
             textRole: "display"
             currentIndex: userModel.SelectedUserId
+            // User names as typed, markup included.
+            delegate: ItemDelegate {
+                id: userEntry
+                width: parent.width
+                highlighted: ListView.isCurrentItem
+                contentItem: Text {
+                    text: model.display
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    font: userEntry.font
+                    color: Config.Gray6
+                }
+            }
             onActivated: userModel.SelectedUserId = index
         }
         TextField {

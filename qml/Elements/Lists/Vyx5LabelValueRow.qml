@@ -23,6 +23,7 @@ Row {
         width: parent.valueWidth
         anchors.verticalCenter: parent.verticalCenter
         elide: Text.ElideRight
+        textFormat: Text.PlainText
         text: parent.value
         font.family: Config.fontFamily
         font.pointSize: Config.textSizeLarge

@@ -130,6 +130,8 @@ Item {
                         leftPadding: 8
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
+                        // Orders, customers and SSIDs are shown as they came.
+                        textFormat: Text.PlainText
                         // Re-read when the model runs again. The column comes
                         // from columns: a repeater's entry has lost its functions.
                         text: table.model && table.model.rowCount >= 0

@@ -39,6 +39,7 @@ Item {
         }
         Text {
             text: qsTr("SFTP-Server") + ": " + Settings.sftpServer
+            textFormat: Text.PlainText
             font.family: Config.fontFamily
             font.pointSize: Config.textSizeNormal
             color: Config.Gray6

@@ -27,6 +27,7 @@ Item {
             title: qsTr("Neustart")
             dialogIconChar: "?"
             text: qsTr("Um eine neue Sprache zu laden, muss Anwendung neu gestartet werden.<br>")
+            textFormat: Text.StyledText
             cancelButton: true
             onAccepted: {
                 fields.apply()

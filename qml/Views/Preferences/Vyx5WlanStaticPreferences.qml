@@ -108,6 +108,7 @@ Item {
         id: help
         title: qsTr("Hilfe")
         dialogIconChar: "i"
+        textFormat: Text.StyledText
         text: qsTr("Hier können die IP-Adressen manuell eingestellt werden.<br>Wenden Sie sich ggf. an Ihren Netzwerkadministrator, um die geeignete Einstellung vornehmen zu lassen.")
     }
 }

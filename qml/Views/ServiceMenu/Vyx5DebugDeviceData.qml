@@ -135,6 +135,7 @@ Item {
         TextArea {
             objectName: "wifiLogText"
             readOnly: true
+            textFormat: TextEdit.PlainText
             wrapMode: TextEdit.WrapAnywhere
             text: wifiLog
             font.family: Config.fontFamily
