@@ -32,12 +32,22 @@ Column {
         font.pointSize: Config.textSizeLarge
         displayText: picker.shownRow >= 0 && picker.shownRow < count ? textAt(picker.shownRow) : ""
         delegate: ItemDelegate {
+            id: entry
             objectName: picker.objectName + index
             width: box.width
             height: 47
             text: model[box.textRole]
             font: box.font
             highlighted: box.highlightedIndex === index
+            // The entry as it stands in the database, never as markup.
+            contentItem: Text {
+                text: entry.text
+                textFormat: Text.PlainText
+                font: entry.font
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+                color: Config.Gray6
+            }
         }
         onActivated: {
             picker.shownRow = index
