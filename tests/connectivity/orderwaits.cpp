@@ -3,10 +3,11 @@
 #include "latencyprobe.h"
 #include "netmanprocess.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -22,18 +23,23 @@ const Case kCases[5] = {
     {"send, gone", Manager::Gone, Operation::Send, IAsanetworkController::OpenError},
 };
 
-namespace {
-
-const int kAnswerWaitMs = 90000;
-
-// Turns the event loop for `ms`, or until `done` holds.
-void spin(int ms, const std::function<bool()> &done = {})
+void spin(int ms, const std::function<bool()> &done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms && !(done && done()))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (timer.elapsed() >= ms || (done && done()))
+            loop.quit();
+    });
+    check.start(10);
+    loop.exec();
 }
+
+namespace {
+
+const int kAnswerWaitMs = 90000;
 
 std::function<int()> call(Operation operation, AsanetworkController *controller, OrderData *order,
                           const std::string &path)
@@ -103,6 +109,7 @@ Outcome run(const Case &c, NetmanProcess &netman, AsanetworkController &controll
         const int before = netman.events().size();
         netman.ctl(QStringLiteral("order add A1006 6 plate='M-HA 6' last=Halb"), &ok);
         spin(10000, [&] { return !netman.events("out", "S", before).isEmpty(); });
+        spin(500); // the receiver has read the head and waits for the rest
         meanwhile = std::thread([&netman] {
             QThread::msleep(1500);
             netman.ctl(QStringLiteral("drop"));

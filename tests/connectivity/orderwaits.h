@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class NetmanProcess;
 
 namespace orderwaits {
@@ -41,6 +43,10 @@ struct Outcome
     // Whether the operation answered within its time.
     bool answered = false;
 };
+
+// Turns the calling thread's event loop for `ms`, or until `done` holds
+// (checked every 10 ms).
+void spin(int ms, const std::function<bool()> &done = {});
 
 // Runs `c` with `controller` started and listing the manager's orders, for
 // `order` (one of them; its vehicle data are fetched first unless the case
