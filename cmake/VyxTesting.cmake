@@ -4,12 +4,14 @@
 #   vyx_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [THREADS])
 #   vyx_add_benchmark(<name> SOURCES ... [LIBS ...] [XVFB])
 #   vyx_add_fuzzer(<name> SOURCES ... [LIBS ...] [SECONDS n])
+#   vyx_add_test_run(<test> <name> ENV ...)
 #
 # Labels: "unit" (fast, default), "integration" (real processes, sockets,
 # namespaces), "gui" (needs a display: runs under xvfb-run), "fuzz", and
 # "threads" (THREADS: the test or the code under it runs more than one
 # thread). The ThreadSanitizer build (VYX_TSAN) builds and runs only those,
-# so a folder sets further test properties under if(TEST <name>).
+# a build with VYX_DISPLAY_TESTS off none of the display tests, so a folder
+# sets further test properties under if(TEST <name>).
 
 set(VYX_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -27,22 +29,30 @@ if(VYX_TSAN)
         "QT_NO_GLIB=1")
 endif()
 
+# Sets <var> to the command that runs the test executable <target>, under an X
+# server of its own when <display> is true.
+function(_vyx_test_command var target display)
+    if(display)
+        set(${var} xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}> PARENT_SCOPE)
+    else()
+        set(${var} ${target} PARENT_SCOPE)
+    endif()
+endfunction()
+
 function(_vyx_register_test name)
     cmake_parse_arguments(A "" "XVFB;THREADS" "LABELS;ENV" ${ARGN})
     set(env ${VYX_TEST_ENV})
+    _vyx_test_command(command ${name} "${A_XVFB}")
+    add_test(NAME ${name} COMMAND ${command})
     if(A_XVFB)
         list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
-        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
         # A display test is never a fast unit test, whatever else it is.
         list(APPEND A_LABELS gui)
         # xvfb-run -a picks its display number by probing lock files, which
         # two servers starting at the same moment can both win.
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
-        if(NOT A_LABELS)
-            set(A_LABELS unit)
-        endif()
+    elseif(NOT A_LABELS)
+        set(A_LABELS unit)
     endif()
     if(A_THREADS)
         list(APPEND A_LABELS threads)
@@ -51,14 +61,15 @@ function(_vyx_register_test name)
 endfunction()
 
 # A test that this build does not run (every test without VYX_TESTS, the
-# fuzz build; a test without THREADS in the ThreadSanitizer build) is still
-# defined, so that a folder may add dependencies to it, but it is neither
-# built nor registered. Sets <name>_RUNS in the caller.
-macro(_vyx_test_executable name threads)
+# fuzz build; a test without THREADS in the ThreadSanitizer build; a display
+# test without VYX_DISPLAY_TESTS) is still defined, so that a folder may add
+# dependencies to it, but it is neither built nor registered. Sets
+# <name>_RUNS in the caller.
+macro(_vyx_test_executable name threads display)
     add_executable(${name} ${ARGN})
     # Exported, so the test's syslog capture also serves shared libraries.
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-    if(VYX_TESTS AND (${threads} OR NOT VYX_TSAN))
+    if(VYX_TESTS AND (${threads} OR NOT VYX_TSAN) AND (NOT ${display} OR VYX_DISPLAY_TESTS))
         set(${name}_RUNS ON)
     else()
         set(${name}_RUNS OFF)
@@ -68,7 +79,7 @@ endmacro()
 
 function(vyx_add_gtest name)
     cmake_parse_arguments(A "THREADS" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-    _vyx_test_executable(${name} ${A_THREADS} ${A_SOURCES})
+    _vyx_test_executable(${name} ${A_THREADS} OFF ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} vyx_testsupport GTest::gmock GTest::gtest_main)
     if(${name}_RUNS)
         _vyx_register_test(${name} THREADS ${A_THREADS} LABELS ${A_LABELS} ENV ${A_ENV})
@@ -77,10 +88,32 @@ endfunction()
 
 function(vyx_add_qtest name)
     cmake_parse_arguments(A "XVFB;THREADS" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-    _vyx_test_executable(${name} ${A_THREADS} ${A_SOURCES})
+    _vyx_test_executable(${name} ${A_THREADS} ${A_XVFB} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} vyx_testsupport Qt5::Test)
     if(${name}_RUNS)
         _vyx_register_test(${name} XVFB ${A_XVFB} THREADS ${A_THREADS} LABELS ${A_LABELS} ENV ${A_ENV})
+    endif()
+endfunction()
+
+# Registers one more run of the registered test <test> as <name>, with its
+# labels and environment plus ENV: one executable serves several setups.
+function(vyx_add_test_run test name)
+    cmake_parse_arguments(A "" "" "ENV" ${ARGN})
+    if(NOT TEST ${test})
+        return()
+    endif()
+    get_test_property(${test} ENVIRONMENT env)
+    get_test_property(${test} LABELS labels)
+    get_test_property(${test} RESOURCE_LOCK lock)
+    set(display OFF)
+    if("gui" IN_LIST labels)
+        set(display ON)
+    endif()
+    _vyx_test_command(command ${test} ${display})
+    add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};${A_ENV}")
+    if(lock)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${lock}")
     endif()
 endfunction()
 
