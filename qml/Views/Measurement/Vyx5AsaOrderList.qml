@@ -70,6 +70,7 @@ Item {
     // Fetching the vehicle data stopped order reception.
     function listAgain() {
         page.phase = "listing"
+        waitDialog.text = qsTr("Verbindung zum Asanetwork wird hergestellt ...")
         AsanetworkModel.start(false)
     }
 
