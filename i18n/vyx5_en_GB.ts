@@ -998,8 +998,8 @@
         <translation>Finished</translation>
     </message>
     <message>
-        <source>Unterbrochen</source>
-        <translation>Interrupted</translation>
+        <source>Pausiert</source>
+        <translation>Paused</translation>
     </message>
     <message>
         <source>Beendet</source>

@@ -3,7 +3,8 @@ import "qrc:/js/GlobalVars.js" as Config
 
 // A touch table: a title row, then one row per model entry. `columns` lists
 // { "title", "role", "share" } (share: part of the width) or a "text"
-// function(row) instead of a role. A tap selects a row (or toggles it with
+// function(row) instead of a role; "fit": true shrinks a cell's text to its
+// width (down to a smaller size) rather than cutting it. A tap selects a row (or toggles it with
 // `multiSelection`); moveUp/moveDown move the current row for the navigation
 // bar's arrows.
 Item {
@@ -138,6 +139,8 @@ Item {
                               ? table.cellText(table.columns[index], rowItem.row) : ""
                         font.family: Config.fontFamily
                         font.pointSize: Config.textSizeNormal
+                        fontSizeMode: modelData.fit ? Text.HorizontalFit : Text.FixedSize
+                        minimumPointSize: Config.textSizeNormal - 3
                         color: Config.Gray6
                     }
                 }

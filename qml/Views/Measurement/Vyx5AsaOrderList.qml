@@ -124,7 +124,8 @@ Item {
         columns: [
             { "title": qsTr("Auftrags-Nr."), "share": 0.10, "text": function(row) { return page.field(row, 256) } },
             { "title": qsTr("Position"), "share": 0.07, "text": function(row) { return page.field(row, 257) } },
-            { "title": qsTr("Status"), "share": 0.07, "text": function(row) { return page.stateText(page.field(row, 258)) } },
+            { "title": qsTr("Status"), "share": 0.07, "fit": true,
+              "text": function(row) { return page.stateText(page.field(row, 258)) } },
             { "title": qsTr("Fahrzeughalter"), "share": 0.20, "text": function(row) { return page.field(row, 259) } },
             { "title": qsTr("Kennzeichen"), "share": 0.20, "text": function(row) { return page.field(row, 260) } },
             { "title": qsTr("Beschreibung"), "share": 0.36, "text": function(row) { return page.field(row, 261) } }
@@ -140,7 +141,7 @@ Item {
         case "A": return qsTr("Aktiv")
         case "L": return qsTr("Belegt")
         case "F": return qsTr("Fertig")
-        case "I": return qsTr("Unterbrochen")
+        case "I": return qsTr("Pausiert")
         case "!": return qsTr("Beendet")
         default: return qsTr("Unklar")
         }
