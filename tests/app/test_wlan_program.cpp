@@ -143,7 +143,7 @@ void TestWlanProgram::newUserSetsUpTheWorkshopWlan()
     QVERIFY(tap("dialogAcceptButton", "wlanMessage"));
     QTRY_VERIFY(!isOpen("wlanMessage"));
     screenshot("page");
-    QCOMPARE(wlanState("interface"), QString("down"));
+    QTRY_COMPARE(wlanState("interface"), QString("down"));
     QFile::remove(QString::fromStdString(g_root->file("/wlansim/ping.delay")));
 }
 
