@@ -10,6 +10,7 @@
 #include <QMetaEnum>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -87,6 +88,12 @@ bool runWaiting(QProcess &process, const QStringList &arguments, int timeoutMs)
     return false;
 }
 
+// Whether `list` ends with `tail`.
+bool endsWith(const QList<QStringList> &list, const QList<QStringList> &tail)
+{
+    return tail.size() <= list.size() && std::equal(tail.begin(), tail.end(), list.end() - tail.size());
+}
+
 } // namespace
 
 ScriptSequence::ScriptSequence(std::function<void()> done) : m_done(std::move(done))
@@ -116,12 +123,15 @@ ScriptSequence::~ScriptSequence()
 
 void ScriptSequence::start(const QList<QStringList> &steps, int limitMs)
 {
-    if (m_running)
-        return;
-    m_running = true;
-    m_steps = steps;
     m_limit.setInterval(limitMs);
-    next();
+    if (!m_running) {
+        m_running = true;
+        m_steps = steps;
+        next();
+        return;
+    }
+    if (!endsWith(QList<QStringList>{m_current} + m_steps, steps))
+        m_steps += steps;
 }
 
 void ScriptSequence::finishNow()
@@ -137,9 +147,9 @@ void ScriptSequence::next()
         m_done();
         return;
     }
-    const QStringList step = m_steps.takeFirst();
-    qDebug().noquote() << "call: bash" << step.join(QLatin1Char(' '));
-    m_process.start(QStringLiteral("bash"), step);
+    m_current = m_steps.takeFirst();
+    qDebug().noquote() << "call: bash" << m_current.join(QLatin1Char(' '));
+    m_process.start(QStringLiteral("bash"), m_current);
     m_limit.start();
 }
 
@@ -224,8 +234,8 @@ bool Vyx5NetworkController::enableWifiInterface()
 
 bool Vyx5NetworkController::disableWifiInterface()
 {
-    runControl("down");
     setIsWifiConnected(false);
+    switchOff({"down"});
     return true;
 }
 
@@ -282,10 +292,17 @@ void Vyx5NetworkController::disableWifi()
     abortConfiguringConnection();
     m_connectAfterSwitchOff.reset();
     setIsWifiConnected(false);
-    // Home and leaving a page call this: the screen must not wait for scripts
-    // that hang. One switch-off running already does what another would.
-    m_switchOff.start({bashArguments(kControlScript, "disconnect"), bashArguments(kControlScript, "down")},
-                      m_timeouts.queryMs);
+    switchOff({"disconnect", "down"});
+}
+
+void Vyx5NetworkController::switchOff(std::initializer_list<const char *> arguments)
+{
+    // Home, leaving a page and the end of a scan call this: the screen must
+    // not wait for scripts that hang.
+    QList<QStringList> steps;
+    for (const char *argument : arguments)
+        steps << bashArguments(kControlScript, argument);
+    m_switchOff.start(steps, m_timeouts.queryMs);
 }
 
 void Vyx5NetworkController::switchedOff()
@@ -548,12 +565,6 @@ void Vyx5NetworkController::configureConnection()
     m_configureTimedOut = false;
     m_configureProcess.start(script(kControlScript), arguments);
     m_configureTimer.start(m_timeouts.configureMs);
-}
-
-void Vyx5NetworkController::runControl(const char *argument)
-{
-    QProcess process;
-    runWaiting(process, bashArguments(kControlScript, argument), m_timeouts.queryMs);
 }
 
 QString Vyx5NetworkController::status(const char *what)

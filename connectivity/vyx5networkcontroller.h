@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class Settings;
@@ -40,8 +41,9 @@ public:
     explicit ScriptSequence(std::function<void()> done);
     ~ScriptSequence();
 
-    // Starts the steps (program and arguments of "bash"); nothing while a
-    // sequence runs.
+    // Starts the steps (program and arguments of "bash"). While a sequence
+    // runs, the steps follow those still to come, unless these (the running
+    // one included) already end with them. `limitMs` holds for each step.
     void start(const QList<QStringList> &steps, int limitMs);
     bool isRunning() const { return m_running; }
     // Drops the steps still to come and ends the running one at once (killed
@@ -54,6 +56,7 @@ private:
     std::function<void()> m_done;
     QProcess m_process;
     QTimer m_limit;
+    QStringList m_current;
     QList<QStringList> m_steps;
     bool m_running = false;
 };
@@ -91,7 +94,8 @@ public slots:
     // running then is killed. A switch-off still running is cut short first,
     // so that it cannot take the interface down again.
     bool enableWifiInterface();
-    // Switches the interface off and clears IsWifiConnected; always true.
+    // Clears IsWifiConnected and starts switching the interface off, without
+    // waiting for the script, as disableWifi does; always true.
     bool disableWifiInterface();
     // Starts a scan and returns 0; the result comes as accessPointListUpdated
     // or accessPointScanError. The interface must be up.
@@ -141,8 +145,9 @@ private:
     bool parseAccessPointList();
     void establishConnection();
     void configureConnection();
-    // Runs "bash <script> mlan0 <argument>" and waits for it.
-    void runControl(const char *argument);
+    // Starts the control script with each of `arguments` in turn on the
+    // switch-off sequence.
+    void switchOff(std::initializer_list<const char *> arguments);
     // The switch-off ended: a connect that waited for it starts.
     void switchedOff();
     // The simplified output of the status script for `what`.
@@ -163,8 +168,8 @@ private:
     QTimer m_configureTimer;
     QTimer m_testTimer;
     WlanTimeouts m_timeouts;
-    // Disconnect and down after disableWifi; a connect waiting for them
-    // (its `test` argument).
+    // Disconnect and down after disableWifi, down after disableWifiInterface;
+    // a connect waiting for them (its `test` argument).
     ScriptSequence m_switchOff;
     std::optional<bool> m_connectAfterSwitchOff;
 };

@@ -362,23 +362,34 @@ private slots:
     }
 
     // Switching off with scripts that hang (each killed after the query
-    // time-out) never holds the event loop; a connect meanwhile waits for
+    // time-out) never holds the event loop, whether the whole WLAN goes off
+    // or only the interface (after a scan); a connect meanwhile waits for
     // them, switching off again drops it, switching on cuts them short.
     void hangingSwitchOff_data()
     {
+        QTest::addColumn<bool>("interfaceOnly");
         QTest::addColumn<int>("act");
         QTest::addColumn<QStringList>("signalsSeen");
         QTest::addColumn<QList<Call>>("calls");
 
-        QTest::newRow("connect waits") << 0 << QStringList{"changed(0)"} + kConnected
+        QTest::newRow("connect waits") << false << 0 << QStringList{"changed(0)"} + kConnected
                                        << QList<Call>{::disconnect(), down(), up(), connectTo(), dhcp()};
         QTest::newRow("switched off again: no connect")
-            << 1 << QStringList{"changed(0)"} << QList<Call>{::disconnect(), down()};
-        QTest::newRow("switched on: cut short") << 2 << QStringList{"changed(0)"} << QList<Call>{::disconnect(), up()};
+            << false << 1 << QStringList{"changed(0)"} << QList<Call>{::disconnect(), down()};
+        QTest::newRow("switched on: cut short")
+            << false << 2 << QStringList{"changed(0)"} << QList<Call>{::disconnect(), up()};
+        QTest::newRow("interface: connect waits")
+            << true << 0 << QStringList{"changed(0)"} + kConnected << QList<Call>{down(), up(), connectTo(), dhcp()};
+        // The association is dropped too, after the interface's switch-off.
+        QTest::newRow("interface, then switched off: no connect")
+            << true << 1 << QStringList{"changed(0)"} << QList<Call>{down(), ::disconnect(), down()};
+        QTest::newRow("interface, switched on: cut short")
+            << true << 2 << QStringList{"changed(0)"} << QList<Call>{down(), up()};
     }
 
     void hangingSwitchOff()
     {
+        QFETCH(bool, interfaceOnly);
         QFETCH(int, act);
         QFETCH(QStringList, signalsSeen);
         QFETCH(QList<Call>, calls);
@@ -390,7 +401,10 @@ private slots:
 
         vyx::test::LatencyProbe probe;
         probe.start();
-        device.controller->disableWifi();
+        if (interfaceOnly)
+            QVERIFY(device.controller->disableWifiInterface());
+        else
+            device.controller->disableWifi();
         QVERIFY(!device.controller->isWifiConnected());
         qint64 worst = -1; // switching on waits for its script by design: measured before it
         if (act == 2) {
