@@ -34,6 +34,7 @@ Item {
     Vyx5WlanConnection {
         id: orderWlan
         holdWhile: AsanetworkModel.busy
+        dialogNames: "orderNetwork"
     }
 
     // The shut-down countdown: shown once while either countdown runs (with

@@ -15,6 +15,9 @@ Item {
     property string incompleteText: failedDialog.text
     property bool releaseWithPage: false
     property bool holdWhile: false
+    // The start of its dialogs' object names (one connection that lives
+    // beside the pages' own ones names them apart).
+    property string dialogNames: "network"
     property bool releasePending: false
     property var pending: null
     // Brought up by run() and not yet switched off.
@@ -76,7 +79,7 @@ Item {
 
     Vyx5Dialog {
         id: incompleteDialog
-        objectName: "networkIncompleteDialog"
+        objectName: connection.dialogNames + "IncompleteDialog"
         title: connection.incompleteTitle
         dialogIconChar: "!"
         text: connection.incompleteText
@@ -84,7 +87,7 @@ Item {
 
     Vyx5Dialog {
         id: failedDialog
-        objectName: "networkErrorDialog"
+        objectName: connection.dialogNames + "ErrorDialog"
         title: qsTr("Fehler")
         dialogIconChar: "!"
         text: qsTr("Verbindung mit dem Drahtlosnetzwerk kann nicht hergestellt werden. Bitte überprüfen sie die Netzwerkeinstellungen.")
