@@ -3,11 +3,13 @@
 #include "csyslogger.h"
 #include "historydatabase.h"
 #include "pwhashcalculator.h"
+#include "usbstick.h"
 #include "vyx5networklogger.h"
 
 #include <QCoreApplication>
 #include <QCollator>
 #include <QDebug>
+#include <QFileInfo>
 #include <QRegExp>
 #include <QSettings>
 #include <algorithm>
@@ -30,6 +32,28 @@ QByteArray versionText(const QVersionNumber &version)
 {
     return version.toString().toUtf8();
 }
+
+// The store for one save: once it goes, what was written is in the file and
+// on the card, with the entries of the file's folder and of the folder above
+// it (both new on a first save). The file is replaced whole on each sync, so
+// without the folders a power cut shortly after a save could bring back the
+// file before it, or none: a region or an agreement just accepted would be
+// asked for again.
+class FlushedSettings : public QSettings
+{
+public:
+    ~FlushedSettings() override
+    {
+        sync();
+        const QString file = QFileInfo(fileName()).absoluteFilePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        bool flushed = status() == QSettings::NoError;
+        for (const QString &path : {file, folder, QFileInfo(folder).absolutePath()})
+            flushed = vyx::flushToMedium(QFile::encodeName(path).toStdString()) && flushed;
+        if (!flushed)
+            CSysLogger::log("Settings: %s not written through to the card", qPrintable(file));
+    }
+};
 
 } // namespace
 
@@ -456,7 +480,7 @@ void Settings::ensureVersion(QSettings &settings) const
 
 void Settings::saveGlobalSettings()
 {
-    QSettings settings;
+    FlushedSettings settings;
     writeVersion(settings);
 }
 
@@ -616,7 +640,7 @@ void Settings::resetGroup(const Group &group)
 
 void Settings::saveCompanySettings()
 {
-    QSettings settings;
+    FlushedSettings settings;
     saveGroup(settings, companyGroup());
 }
 
@@ -628,7 +652,7 @@ void Settings::loadCompanySettings()
 
 void Settings::saveRegionSettings()
 {
-    QSettings settings;
+    FlushedSettings settings;
     saveGroup(settings, regionGroup());
 }
 
@@ -640,7 +664,7 @@ void Settings::loadRegionSettings()
 
 void Settings::saveVehicleSettings()
 {
-    QSettings settings;
+    FlushedSettings settings;
     saveGroup(settings, vehicleGroup());
 }
 
@@ -652,7 +676,7 @@ void Settings::loadVehicleSettings()
 
 void Settings::saveDeviceSettings()
 {
-    QSettings settings;
+    FlushedSettings settings;
     saveGroup(settings, deviceGroup());
     settings.remove(QStringLiteral("drivingBrightness"));
 }
@@ -665,7 +689,7 @@ void Settings::loadDeviceSettings()
 
 void Settings::saveUserSettings()
 {
-    QSettings settings;
+    FlushedSettings settings;
     saveGroup(settings, usersGroup());
     settings.beginWriteArray(QStringLiteral("user"));
     for (int i = 0; i < kUserSlots; ++i) {
@@ -718,7 +742,7 @@ void Settings::loadUserSettings()
 void Settings::saveNetworkSettings()
 {
     {
-        QSettings settings;
+        FlushedSettings settings;
         saveGroup(settings, networkGroup());
     }
     Vyx5NetworkLogger::logSettings(this, false);
@@ -736,7 +760,7 @@ void Settings::loadNetworkSettings()
 
 void Settings::saveMailSettings()
 {
-    QSettings settings;
+    FlushedSettings settings;
     saveGroup(settings, mailGroup());
 }
 

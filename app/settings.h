@@ -3,7 +3,8 @@
 // INI file through QSettings, group by group ("global", "company", "region",
 // "vehicle", "device", "users", "userPws", "network", "mail"). Fifteen texts
 // stand enciphered in the file. Setters change memory only; the file changes
-// when a group is saved, reset or cleared, or on save(). GUI thread only.
+// when a group is saved, reset or cleared, or on save(), and each such write
+// is on the card (file and folders flushed) when it returns. GUI thread only.
 
 #include "encryptedsetting.h"
 #include "inetworksettings.h"

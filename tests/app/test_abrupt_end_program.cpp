@@ -1,8 +1,11 @@
 // How the program ends when it is not closed through its views, each run of
 // it this binary again (VYX_END_STAGE naming the run) on one device root:
-//   change  user changes made through the user model, then the process is
-//           killed (SIGKILL, as a power cut ends it): the settings file
-//           already holds every change
+//   change   user changes made through the user model, then the process is
+//            killed (SIGKILL, as a power cut ends it): the settings file
+//            already holds every change
+//   choices  the start-up dialogs accepted as a new user meets them (the
+//            region, then, as after the restart it asks for, the legal
+//            texts and the login kept), then killed: the file holds each
 //   plain   the program as the device starts it; SIGTERM and SIGINT end it
 //           as closing its window does (normal exit, status 0)
 
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QQuickItem>
 #include <QSettings>
 #include <QThread>
 #include <QtTest>
@@ -46,6 +50,19 @@ QObject *users()
     return programtest::contextObject("userModel");
 }
 
+QObject *settings()
+{
+    return programtest::contextObject("Settings");
+}
+
+// Marks the stage's changes made, then waits to be killed.
+void waitForTheKill()
+{
+    QVERIFY(QFile(changedMarker()).open(QIODevice::WriteOnly));
+    QTest::qWait(60000);
+    QFAIL("the stage was not killed");
+}
+
 bool invoke(const char *method, int userId, const QString &text, const QString &second = QString())
 {
     bool ok = false;
@@ -75,9 +92,47 @@ private slots:
         QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, removed), Q_ARG(int, 1));
         QVERIFY(removed);
         users()->setProperty("SelectedUserId", 1);
-        QVERIFY(QFile(changedMarker()).open(QIODevice::WriteOnly));
-        QTest::qWait(60000);
-        QFAIL("the stage was not killed");
+        waitForTheKill();
+    }
+};
+
+// The chain of a new device through its dialogs, the country France.
+class TestStartupChoices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chooseThenWait()
+    {
+        using programtest::isOpen;
+        using programtest::tap;
+        const QString accept = "dialogAcceptButton";
+        // Nobody answers the start-up requests: the chain starts after 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen("regionDialog"), 10000);
+        QQuickItem *country = programtest::item("countryBox");
+        QVERIFY(country);
+        for (int row = 0; row < country->property("count").toInt(); ++row) {
+            QString name;
+            QMetaObject::invokeMethod(country, "textAt", Q_RETURN_ARG(QString, name), Q_ARG(int, row));
+            if (name == "Frankreich")
+                country->setProperty("currentIndex", row);
+        }
+        QVERIFY(tap(accept, "regionDialog"));
+        // The device would restart now; the start view begins again instead.
+        QTRY_VERIFY(!isOpen("regionDialog"));
+        settings()->setProperty("settingsCheckedAtStartup", false);
+        QObject *loader = programtest::contextObject("Vyx5Loader");
+        loader->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
+        loader->setProperty("source", "/qml/Views/Vyx5StartView.qml");
+        QTRY_VERIFY(isOpen("termsDialog"));
+        QVERIFY(tap(accept, "termsDialog"));
+        QTRY_VERIFY(isOpen("contractDialog"));
+        QVERIFY(tap(accept, "contractDialog"));
+        QTRY_VERIFY(isOpen("userLoginDialog"));
+        QVERIFY(tap("stayLoggedInBox", "userLoginDialog"));
+        QVERIFY(tap(accept, "userLoginDialog"));
+        QTRY_VERIFY(isOpen("companyNotice"));
+        waitForTheKill();
     }
 };
 
@@ -106,19 +161,31 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-// The change stage, killed once its changes are made: they are in the file.
-bool changesSurviveAKill(char **argv)
+// The stage, killed once its changes are made: `stored` finds them in the file.
+bool survivesAKill(const QString &stageName, char **argv, const std::function<bool(const QSettings &)> &stored)
 {
-    const std::unique_ptr<QProcess> run = startStage("change", argv);
+    QFile::remove(changedMarker());
+    const std::unique_ptr<QProcess> run = startStage(stageName, argv);
     if (!waitUntil([] { return QFile::exists(changedMarker()); }, 60000))
         return false;
     ::kill(pid_t(run->processId()), SIGKILL);
     run->waitForFinished(10000);
-    const QSettings stored(programtest::settingsFile(), QSettings::IniFormat);
+    return stored(QSettings(programtest::settingsFile(), QSettings::IniFormat));
+}
+
+bool userChangesStored(const QSettings &stored)
+{
     return stored.value("users/user/1/userName").toString() == "Meister"
         && stored.value("users/user/2/userName").toString().isEmpty()
         && stored.value("userPws/pw/1/userPw").toString() == PwHashCalculator::hash("geheim")
         && stored.value("userPws/pw/2/userPw").toString().isEmpty();
+}
+
+bool startupChoicesStored(const QSettings &stored)
+{
+    return stored.value("region/regionDataSetByUser").toBool() && stored.value("region/country").toString() == "FR"
+        && stored.value("region/termsAndConditions").toBool()
+        && stored.value("region/orderProcessingContract").toBool() && stored.value("users/stayLoggedIn").toBool();
 }
 
 // The plain program, sent `number` once it is up: it ends normally with 0.
@@ -141,6 +208,11 @@ int main(int argc, char **argv)
             TestUserChanges checks;
             return QTest::qExec(&checks);
         });
+    if (stage() == "choices")
+        return programtest::runChecksInProgram(argc, argv, programtest::Ending::Exit, [] {
+            TestStartupChoices checks;
+            return QTest::qExec(&checks);
+        });
     if (stage() == "plain") {
         programtest::keepRasteriserLoaded();
         qAddPreRoutine([] {
@@ -154,7 +226,10 @@ int main(int argc, char **argv)
         return 2;
     qunsetenv("QUORIX_SOCKET");
     return programtest::report({
-        {changesSurviveAKill(argv), "user changes are in the settings file before the program is killed"},
+        {survivesAKill("choices", argv, startupChoicesStored),
+         "accepted start-up choices are in the settings file before the program is killed"},
+        {survivesAKill("change", argv, userChangesStored),
+         "user changes are in the settings file before the program is killed"},
         {signalEndsNormally(argv, SIGTERM), "SIGTERM ends the program normally"},
         {signalEndsNormally(argv, SIGINT), "SIGINT ends the program normally"},
     });
