@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQmlContext>
@@ -197,6 +198,15 @@ QQuickWindow *mainWindow()
             return quick;
     }
     return nullptr;
+}
+
+void screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    mainWindow()->grabWindow().save(QDir(folder).filePath(program + '-' + name + ".png"));
 }
 
 QQmlEngine *engine()

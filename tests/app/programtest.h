@@ -73,6 +73,10 @@ QStringList warnings();
 bool debugLogged(const QString &line);
 
 QQuickWindow *mainWindow();
+// Saves the window as "<test program>-<name>.png" in the folder that
+// VYX_SCREENSHOT_DIR names (made when missing), to look at what a test saw;
+// nothing when it is unset or empty.
+void screenshot(const QString &name);
 QQmlEngine *engine();
 // A context property of the root context.
 QObject *contextObject(const char *name);

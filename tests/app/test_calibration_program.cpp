@@ -34,10 +34,7 @@ QByteArray contentOf(const char *devicePath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void screenshot(const QString &name)
-{
-    programtest::mainWindow()->grabWindow().save("/tmp/vyx-calibration-" + name + ".png");
-}
+using programtest::screenshot;
 
 // Events of the simulator's log from line `from` on that hold `words`.
 int eventsSince(int from, const QString &words)

@@ -48,10 +48,7 @@ QString wlanState(const char *name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void screenshot(const char *name)
-{
-    programtest::mainWindow()->grabWindow().save(QDir::temp().filePath(QString("vyx5-diagnostics-%1.png").arg(name)));
-}
+using programtest::screenshot;
 
 } // namespace
 

@@ -100,11 +100,7 @@ void manager(const QString &words)
     QVERIFY2(ok, qPrintable(words));
 }
 
-void screenshot(const QString &name)
-{
-    QDir().mkpath("/tmp/orders");
-    programtest::mainWindow()->grabWindow().save("/tmp/orders/" + name + ".png");
-}
+using programtest::screenshot;
 
 // From the documented-test page to the order list, with order `key` chosen.
 void chooseOrder(const QString &key)

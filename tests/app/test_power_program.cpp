@@ -118,7 +118,7 @@ void TestPowerProgram::deviceStatus()
     };
     for (const auto &[name, expected] : inclinometer)
         QCOMPARE(text(name), QString::fromUtf8(expected));
-    programtest::mainWindow()->grabWindow().save("/tmp/vyx-power-device-status.png");
+    programtest::screenshot("device-status");
     QVERIFY(ctl("battery level=80 charge=0 alarm=0"));
 }
 

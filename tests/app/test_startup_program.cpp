@@ -11,8 +11,7 @@
 //   fresh    a new device as a new user meets it: id, hardware version and
 //            region, the restart, then the rest of the chain, the company
 //            page and the documented test up to the car history
-// With VYX_STARTUP_SCREENSHOTS set, the screens along the way are saved as
-// /tmp/startup-*.png, to look at them.
+// With VYX_SCREENSHOT_DIR set, the screens along the way are saved there.
 
 #include "logcapture.h"
 #include "programrun.h"
@@ -114,11 +113,7 @@ void startAgain(bool region, bool terms, bool stay, bool company)
     loader()->setProperty("source", kStartPage);
 }
 
-void screenshot(const QString &name)
-{
-    if (qEnvironmentVariableIsSet("VYX_STARTUP_SCREENSHOTS"))
-        programtest::mainWindow()->grabWindow().save("/tmp/startup-" + name + ".png");
-}
+using programtest::screenshot;
 
 // One step of a walk through the chain: the dialog that must be open and
 // the button of it to tap.

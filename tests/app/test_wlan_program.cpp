@@ -44,10 +44,7 @@ QStringList scriptCalls()
     return calls;
 }
 
-void screenshot(const char *name)
-{
-    programtest::mainWindow()->grabWindow().save(QDir::temp().filePath(QString("vyx5-wlan-%1.png").arg(name)));
-}
+using programtest::screenshot;
 
 QObject *settings()
 {
