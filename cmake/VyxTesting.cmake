@@ -29,20 +29,32 @@ if(VYX_TSAN)
         "QT_NO_GLIB=1")
 endif()
 
-# Sets <var> to the command that runs the test executable <target>, under an X
-# server of its own when <display> is true.
-function(_vyx_test_command var target display)
+# Every test runs with a system log of its own (platform/logsink): what the
+# programs it starts log lands in Testing/syslog/<test>.log of the build
+# folder, never on the machine's console. Sets, in the caller, `sink` (the
+# command prefix) and `sink_env` (VYX_TEST_SYSLOG, naming that file).
+macro(vyx_log_sink test)
+    set(sink_env "VYX_TEST_SYSLOG=${CMAKE_BINARY_DIR}/Testing/syslog/${test}.log")
+    set(sink ${CMAKE_SOURCE_DIR}/platform/logsink/with-log-sink ${CMAKE_BINARY_DIR}/Testing/syslog/${test}.log)
+endmacro()
+
+# Sets <var> to the command that runs the test executable <target> as the
+# test <name>, with its own system log, under an X server of its own when
+# <display> is true.
+function(_vyx_test_command var target name display)
+    vyx_log_sink(${name})
     if(display)
-        set(${var} xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}> PARENT_SCOPE)
+        set(${var} ${sink} xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}> PARENT_SCOPE)
     else()
-        set(${var} ${target} PARENT_SCOPE)
+        set(${var} ${sink} $<TARGET_FILE:${target}> PARENT_SCOPE)
     endif()
 endfunction()
 
 function(_vyx_register_test name)
     cmake_parse_arguments(A "" "XVFB;THREADS" "LABELS;ENV" ${ARGN})
-    set(env ${VYX_TEST_ENV})
-    _vyx_test_command(command ${name} "${A_XVFB}")
+    vyx_log_sink(${name})
+    set(env ${VYX_TEST_ENV} ${sink_env})
+    _vyx_test_command(command ${name} ${name} "${A_XVFB}")
     add_test(NAME ${name} COMMAND ${command})
     if(A_XVFB)
         list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
@@ -109,9 +121,11 @@ function(vyx_add_test_run test name)
     if("gui" IN_LIST labels)
         set(display ON)
     endif()
-    _vyx_test_command(command ${test} ${display})
+    _vyx_test_command(command ${test} ${name} ${display})
     add_test(NAME ${name} COMMAND ${command})
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};${A_ENV}")
+    list(FILTER env EXCLUDE REGEX "^VYX_TEST_SYSLOG=")
+    vyx_log_sink(${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};${sink_env};${A_ENV}")
     if(lock)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${lock}")
     endif()
