@@ -14,7 +14,8 @@
 // beam and side, of the beam being measured (of every beam when none is).
 // The others apply to every beam. The box is the tolerance window (pitch
 // PLO..PHI, |yaw| <= YAW); image processing draws it, green while the values
-// played lie in it, and shows the picture with the beam at those values.
+// played (the target, without a stream) lie in it, and shows the picture
+// with the beam at the values played.
 
 #include "devsimrole.h"
 #include "msgcatalogue.h"

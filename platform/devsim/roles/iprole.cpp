@@ -3,9 +3,9 @@
 // with 2, the state after power-on) each frame goes on as (48,18), marked as
 // processed, followed by one overlay batch: the light-dark boundary found in
 // the picture, its elbow and the tolerance box of the measurement's window,
-// green while the elbow lies in it. While a measurement stream plays, the
-// picture is moved so that its elbow lies at the values played, and the box's
-// colour follows them. The camera calibrations run in IpCalibration
+// green while the values the measurement plays (its target, while no stream
+// plays) lie in it. While a stream plays, the picture is moved so that its
+// elbow lies at the values played. The camera calibrations run in IpCalibration
 // (ipcalibration.h), the headlamp measurement in IpMeasure (ipmeasure.h).
 
 #include "devsim.h"
@@ -146,8 +146,7 @@ public:
             return;
         QByteArray frame = payload;
         QPoint elbow = findElbow(frame);
-        bool inBox = !elbow.isNull()
-                     && m_measure.inBox(screen::pitchOfY(elbow.y()), screen::yawOfX(elbow.x()));
+        bool inBox = m_measure.targetInBox();
         if (const auto played = m_measure.played()) {
             const QPoint at = screen::elbow(played->pitch, played->yaw);
             if (!elbow.isNull()) {

@@ -217,8 +217,9 @@ void TestDevSimCamera::processedFramesWithMarks()
     QCOMPARE(right[0][0], left[1][0]);
     QVERIFY(right[1][0] == 639 && qAbs(right[1][1] - (280 - (639 - 320) * 0.268)) <= 3);
     QCOMPARE(shapes[4].geometry.point.pointSize, uint8_t(8));
+    // The box is the measurement's window, pitch -1.7 to -0.9 %, yaw within 1 %.
     const auto &box = shapes[5].geometry.rect;
-    QCOMPARE(QRect(box.topLeftPoint[0], box.topLeftPoint[1], box.width, box.height), QRect(280, 260, 80, 40));
+    QCOMPARE(QRect(box.topLeftPoint[0], box.topLeftPoint[1], box.width, box.height), QRect(280, 276, 80, 32));
 
     gui.subscribe({{48, 18}}, false);
     QVERIFY(gui.sync());

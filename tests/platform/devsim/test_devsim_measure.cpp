@@ -214,8 +214,8 @@ void TestDevSimMeasure::beamsWithoutStream()
 
 // While a stream plays, the picture shows the beam at the values played,
 // the elbow mark lies there, and the tolerance box (the window) is green only
-// while they lie inside it. Without a stream the box judges the camera's own
-// picture.
+// while they lie inside it. Without a stream the picture is the camera's and
+// the box judges the target.
 void TestDevSimMeasure::pictureAndBoxFollowThePlayedValues()
 {
     DevSimBench bench(roles({"cam", "ip"}));
@@ -226,12 +226,13 @@ void TestDevSimMeasure::pictureAndBoxFollowThePlayedValues()
     gui.subscribe({{48, 4}, {48, 5}, {48, 18}});
     QVERIFY(gui.sync());
     gui.send(33, 3, {});
-    // The camera's beam (-1 %, 0 %) lies in the default window -1.7..-0.9, |yaw| <= 1.
-    // The elbow is found a pixel or two right of the drawn one.
+    // The camera's beam (-1 %, 0 %), found a pixel or two right of the drawn
+    // elbow; the default target -2.25 %, 0.75 % lies outside the default
+    // window -1.7..-0.9 %, |yaw| <= 1 %.
     Picture p = nextPicture(gui);
     const QPoint camera = p.elbow;
     QVERIFY2(camera.y() == 280 && camera.x() >= 320 && camera.x() <= 322, qPrintable(QString::number(camera.x())));
-    QCOMPARE(p.boxColour, QString("00ff00"));
+    QCOMPARE(p.boxColour, QString("ff0000"));
     QCOMPARE(p.box, QRect(280, 276, 80, 32));
 
     // The default target -2.25 %, 0.75 %.
@@ -251,7 +252,10 @@ void TestDevSimMeasure::pictureAndBoxFollowThePlayedValues()
 
     gui.send(49, 2, command(GUI_MEASURE_STOP));
     p = pictureAt(gui, camera);
-    QCOMPARE(p.boxColour, QString("00ff00"));
+    QCOMPARE(p.boxColour, QString("ff0000"));
+    QCOMPARE(bench.sim().command("measure box=-2.5:-0.9:1"), QString("OK"));
+    nextPicture(gui);
+    QCOMPARE(nextPicture(gui).boxColour, QString("00ff00"));
 
     // The adjusting scenario ends inside the default box, with the picture.
     QCOMPARE(bench.sim().command("measure box=-1.7:-0.9:1"), QString("OK"));
