@@ -162,7 +162,7 @@ const Operation kOperations[] = {
     {"calib records",
      [](Bench &b, Bytes &in) {
          Msg_IP_MeasurementResult_t r = record(in);
-         r.flags = in.byte() & 1 ? 128u : r.flags;
+         r.flags = in.byte() & 1 ? IP_RESULT_CALIB_WRITTEN : r.flags;
          r.hvPointX = in.real();
          r.blackLevel = in.real();
          for (int i = in.byte() % 60; i >= 0; --i)

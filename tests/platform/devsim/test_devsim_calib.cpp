@@ -53,7 +53,7 @@ QString brief(const Frame &f)
         return QString("status %1").arg(status);
     }
     const auto r = resultOf(f);
-    return (r.flags == 128 ? "w" : "") + QString::number(double(r.lux));
+    return (r.flags == IP_RESULT_CALIB_WRITTEN ? "w" : "") + QString::number(double(r.lux));
 }
 
 std::string rundataCalibXml()
