@@ -249,6 +249,10 @@
         <source>Löschen</source>
         <translation>Clear</translation>
     </message>
+    <message>
+        <source>1 bis 65535</source>
+        <translation>1 to 65535</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -811,6 +815,22 @@
     <message>
         <source>Auftrag wird abgebrochen ...</source>
         <translation>Cancelling the order ...</translation>
+    </message>
+    <message>
+        <source>Bitte eingeben: %1</source>
+        <translation>Please enter: %1</translation>
+    </message>
+    <message>
+        <source>0,0 bis 5,0 %</source>
+        <translation>0.0 to 5.0 %</translation>
+    </message>
+    <message>
+        <source>20 bis 200 cm</source>
+        <translation>20 to 200 cm</translation>
+    </message>
+    <message>
+        <source>10 bis 15 cm</source>
+        <translation>10 to 15 cm</translation>
     </message>
 </context>
 <context>
@@ -1848,6 +1868,18 @@
         <source>Hubraum (ccm)</source>
         <translation>Displacement (ccm)</translation>
     </message>
+    <message>
+        <source>Bitte eingeben.</source>
+        <translation>Please enter.</translation>
+    </message>
+    <message>
+        <source>Format: %1</source>
+        <translation>Format: %1</translation>
+    </message>
+    <message>
+        <source>bis 4 Ziffern</source>
+        <translation>up to 4 digits</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5MeasureValues</name>
@@ -2730,6 +2762,24 @@
     <message>
         <source>Bitte warten. E-Mail wird gesendet.</source>
         <translation>Please wait. Sending the e-mail.</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5TextField</name>
+    <message>
+        <source>Verbergen</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Zeigen</source>
+        <translation>Show</translation>
+    </message>
+</context>
+<context>
+    <name>Vyx5NumberField</name>
+    <message>
+        <source>%1 bis %2</source>
+        <translation>%1 to %2</translation>
     </message>
 </context>
 </TS>

@@ -104,6 +104,7 @@ Item {
     Vyx5KeyboardProxyBar {
         id: keyboardProxyBar
         objectName: "keyboardProxyBar"
+        navigation: navigationBar
         anchors.bottom: keyboard.top
         width: parent.width
         visible: Qt.inputMethod.visible

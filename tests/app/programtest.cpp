@@ -284,10 +284,23 @@ static QQuickItem *visibleItem(const QString &name, const QString &scope)
     return item && shown(item) ? item : nullptr;
 }
 
+bool keyboardSettled()
+{
+    const QQuickItem *keyboard = item("keyboard");
+    const qreal bottom = mainWindow()->height();
+    return !keyboard || qFuzzyCompare(keyboard->y(), bottom) || qFuzzyCompare(keyboard->y() + keyboard->height(), bottom);
+}
+
+bool hideKeyboard()
+{
+    QGuiApplication::inputMethod()->hide();
+    return QTest::qWaitFor([] { return !QGuiApplication::inputMethod()->isVisible() && keyboardSettled(); });
+}
+
 bool tap(const QString &name, const QString &scope)
 {
     QQuickItem *item = nullptr;
-    if (!QTest::qWaitFor([&] { return (item = visibleItem(name, scope)) != nullptr; }))
+    if (!QTest::qWaitFor([&] { return (item = visibleItem(name, scope)) != nullptr && keyboardSettled(); }))
         return false;
     // Layout runs before a frame is drawn: after the next frame the item
     // is where it shows.

@@ -90,12 +90,17 @@ QObject *findObject(const QString &name);
 QQuickItem *findItem(QQuickItem *item, const QString &name);
 // Taps once the middle of the visible item named `name`, below the object
 // named `scope` when given (a dialog's own button), waiting up to 5 s for it
-// to show; false when it does not. Waits for pending layout first, so the tap
-// lands where the item shows. Use it in QVERIFY, never in QTRY_*, which
-// evaluates its condition several times (each call taps).
+// to show; false when it does not. Waits for the keyboard's slide and pending
+// layout first, so the tap lands where the item shows. Use it in QVERIFY,
+// never in QTRY_*, which evaluates its condition several times (each call
+// taps).
 bool tap(const QString &name, const QString &scope = {});
 // Types `text` into the window, key by key.
 void type(const QString &text);
+// Whether the on-screen keyboard is up or down, not sliding.
+bool keyboardSettled();
+// Puts the on-screen keyboard away (its own key) and waits until it is down.
+bool hideKeyboard();
 
 // The page the loader shows, and opening another one.
 QString page();

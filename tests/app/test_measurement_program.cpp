@@ -27,10 +27,12 @@ using programtest::text;
 
 const vyx::test::TempRoot *g_root = nullptr;
 
+// Types into a field and puts the keyboard away, as its own key does.
 void fill(const QString &field, const QString &value)
 {
     QVERIFY(programtest::tap(field + "Input"));
     programtest::type(value);
+    QVERIFY(programtest::hideKeyboard());
 }
 
 bool ctl(const QString &line)
@@ -119,9 +121,11 @@ void TestMeasurementProgram::vehicleTypedIn()
     QVERIFY(programtest::tap("rakeInput"));
     QTest::keyClick(programtest::mainWindow(), Qt::Key_A, Qt::ControlModifier);
     programtest::type("1.2");
+    QVERIFY(programtest::hideKeyboard());
     QVERIFY(programtest::tap("fogRakeInput"));
     QTest::keyClick(programtest::mainWindow(), Qt::Key_A, Qt::ControlModifier);
     programtest::type("1.0");
+    QVERIFY(programtest::hideKeyboard());
     fill("distance", "60");
     QVERIFY(programtest::tap("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5HeadlampSelection.qml"));

@@ -261,7 +261,8 @@ void TestOrdersProgram::orderMeasuredAndFinished()
     QVERIFY(programtest::tap("drivingDirection_1"));
     QVERIFY(programtest::tap("distanceInput"));
     programtest::type("60");
-    QVERIFY(programtest::tap("navContinue"));
+    // The keyboard covers the navigation bar; its own bar carries the ">".
+    QVERIFY(programtest::tap("keyboardGoOn"));
     QTRY_VERIFY(page().endsWith("Vyx5HeadlampSelection.qml"));
     QVERIFY(programtest::tap("beam2"));
     QVERIFY(programtest::tap("sideRight"));

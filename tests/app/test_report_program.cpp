@@ -141,7 +141,13 @@ void TestReportProgram::mailPageKeepsValues()
         QVERIFY(programtest::tap(field));
         item(field)->setProperty("text", QString());
         type(text);
+        QVERIFY(programtest::hideKeyboard());
     }
+    // The password shows as dots until revealed.
+    QCOMPARE(item("mailPWInput")->property("displayText").toString().size(), 6);
+    QVERIFY(item("mailPWInput")->property("displayText").toString() != "geheim");
+    QVERIFY(programtest::tap("mailPWInputReveal"));
+    QTRY_COMPARE(item("mailPWInput")->property("displayText").toString(), QString("geheim"));
     QVERIFY(programtest::tap("navAccept"));
     QObject *settings = programtest::contextObject("Settings");
     QTRY_COMPARE(settings->property("mailRecipient").toString(), QString("kunde@example.org"));
@@ -163,6 +169,16 @@ void TestReportProgram::mailPageKeepsValues()
     QTRY_COMPARE(item("mailHostInput")->property("text").toString(), QString("smtp."));
     QVERIFY(item("mailDeviceService")->property("checked").toBool());
     QVERIFY(!item("mailHostInput")->isEnabled());
+    // The first tap selects a default, so typing replaces it.
+    QVERIFY(programtest::tap("mailOwnServer"));
+    const std::pair<const char *, const char *> replaced[] = {{"mailHostInput", "mail.example.org"},
+                                                              {"mailPortInput", "2525"}};
+    for (const auto &[field, text] : replaced) {
+        QVERIFY(programtest::tap(field));
+        type(text);
+        QVERIFY(programtest::hideKeyboard());
+        QCOMPARE(item(field)->property("text").toString(), QString(text));
+    }
 }
 
 int main(int argc, char **argv)

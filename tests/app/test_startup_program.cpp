@@ -18,6 +18,7 @@
 #include "pwhashcalculator.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -83,7 +84,7 @@ bool checked()
 }
 
 // Taps the field, types `text` into it and ends with the keyboard's enter,
-// which hides the keyboard (it covers the navigation bar).
+// which accepts a dialog's only field or its last one.
 bool type(const QString &field, const QString &text)
 {
     if (!programtest::tap(field))
@@ -238,14 +239,12 @@ void TestStartupStates::passwordLogin()
     QTRY_VERIFY(isOpen("passwordField"));
     QVERIFY(!isOpen("stayLoggedInBox"));
     QVERIFY(type("passwordField", "falsch"));
-    QVERIFY(programtest::tap(accept, "userLoginDialog"));
     QTRY_VERIFY(isOpen("userLoginDialog"));
     screenshot("wrong-password");
     QVERIFY(!checked());
     QObject *field = programtest::findObject("passwordField");
     field->setProperty("text", "");
     QVERIFY(type("passwordField", "geheim"));
-    QVERIFY(programtest::tap(accept, "userLoginDialog"));
     QTRY_VERIFY(checked());
     QCOMPARE(users()->property("CurrentUserName").toString(), QString("Meister"));
     QTRY_COMPARE(QQmlProperty::read(programtest::findObject("currentUserText"), "text").toString(),
@@ -298,9 +297,15 @@ void TestStartupStates::serviceLogin()
     loader()->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
     QVERIFY(programtest::tap("servicePreferencesEntry"));
     QTRY_COMPARE(page(), QString("/qml/Views/Preferences/ServicePreferences.qml"));
-    if (marker.isEmpty()) {
+    if (level == 1 && marker.isEmpty()) {
+        // The first tap opens the keyboard, whose bar carries the ">".
+        QVERIFY(programtest::tap("servicePasswordField"));
+        QTRY_VERIFY(QGuiApplication::inputMethod()->isVisible());
+        QCOMPARE(programtest::text("keyboardFieldName"), QString("Passwort"));
+        programtest::type(password);
+        QVERIFY(programtest::tap("keyboardGoOn"));
+    } else if (marker.isEmpty()) {
         QVERIFY(type("servicePasswordField", password));
-        QVERIFY(programtest::tap("navContinue"));
     }
     screenshot("service-" + QString::number(level) + (marker.isEmpty() ? "" : "-stick"));
     if (level == 0) {
@@ -412,13 +417,17 @@ void TestFreshRegion::idHardwareAndRegion()
 {
     QTRY_VERIFY(isOpen("deviceIdDialog"));
     screenshot("fresh-deviceId");
+    QVERIFY(programtest::tap("deviceIdField"));
+    QTRY_VERIFY(QGuiApplication::inputMethod()->isVisible());
+    QCOMPARE(programtest::text("deviceIdFieldHint"), QString("0 bis 32767"));
     QVERIFY(type("deviceIdField", "4711"));
-    QVERIFY(programtest::tap(accept, "deviceIdDialog"));
     QTRY_VERIFY(isOpen("hardwareVersionDialog"));
+    // Return leads from the first field to the second, and accepts there.
     QVERIFY(type("hardwareMajorField", "2"));
-    QVERIFY(type("hardwareMinorField", "5"));
+    QTRY_VERIFY(programtest::item("hardwareMinorField")->hasActiveFocus());
+    programtest::type("5");
     screenshot("fresh-hardwareVersion");
-    QVERIFY(programtest::tap(accept, "hardwareVersionDialog"));
+    QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
     QTRY_VERIFY(isOpen("regionDialog"));
     screenshot("fresh-region");
     // Country names sorted as the language sorts them; the code is stored.

@@ -115,10 +115,12 @@ void chooseModel()
     QTRY_VERIFY(programtest::isShown("carTable"));
 }
 
+// Types into a field and puts the keyboard away, as its own key does.
 void fill(const QString &field, const QString &text)
 {
     QVERIFY(programtest::tap(field + "Input"));
     type(text);
+    QVERIFY(programtest::hideKeyboard());
 }
 
 // The stored vehicle as "model|make|series|customer|plate|VIN", "" when gone.
@@ -199,6 +201,7 @@ private slots:
     void backAndForthStoresOneVehicle();
     void homeAndCancelAtEachStep_data();
     void homeAndCancelAtEachStep();
+    void additionalDataSayWhatIsMissing();
 };
 
 void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
@@ -491,6 +494,34 @@ void TestVehicleSelectionProgram::homeAndCancelAtEachStep()
     QTRY_VERIFY(page().endsWith(home ? "Vyx5StartView.qml" : "Vyx5DocumentedTest.qml"));
     QCOMPARE(storedCars(), before + stored);
     QCOMPARE(session()->property("sessionType").toInt(), 0);
+}
+
+// Continue without the height marks the field and asks for it with its
+// range; a value outside says the range; a prefilled rake is replaced by
+// typing.
+void TestVehicleSelectionProgram::additionalDataSayWhatIsMissing()
+{
+    toCustomerForm(true);
+    QVERIFY(tapNavigation("navContinue"));
+    QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    QCOMPARE(programtest::text("distanceHint"), QString("20 bis 200 cm"));
+    QVERIFY(tapNavigation("navContinue"));
+    QTRY_VERIFY(item("distance")->property("marked").toBool());
+    QVERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
+    QCOMPARE(programtest::text("distanceHint"), QString("Bitte eingeben: 20 bis 200 cm"));
+    fill("distance", "250");
+    QVERIFY(item("distance")->property("marked").toBool());
+    QCOMPARE(programtest::text("distanceHint"), QString("20 bis 200 cm"));
+    QCOMPARE(session()->property("distance").toInt(), -1);
+
+    QVERIFY(programtest::tap("rakeInput"));
+    QTRY_COMPARE(item("rakeInput")->property("selectedText").toString(), item("rake")->property("text").toString());
+    type("2,5");
+    QVERIFY(programtest::hideKeyboard());
+    QCOMPARE(item("rake")->property("text").toString(), QString("2,5"));
+    QCOMPARE(session()->property("rake").toDouble(), 2.5);
+    QVERIFY(programtest::tap("homeButton"));
+    QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
 }
 
 int main(int argc, char **argv)

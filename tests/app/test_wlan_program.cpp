@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -80,6 +81,13 @@ void enterPassphrase(const QString &passphrase)
 {
     QVERIFY(tap("wlanPasswordInput"));
     programtest::type(passphrase);
+    // Typed as dots, the dialog's buttons above the keyboard.
+    QVERIFY(programtest::itemProperty("wlanPasswordInput", "displayText").toString() != passphrase);
+    QTRY_VERIFY(QGuiApplication::inputMethod()->isVisible());
+    const auto dialog = programtest::findObject("wlanPasswordDialog")->property("contentItem").value<QQuickItem *>();
+    QQuickItem *accept = programtest::findItem(dialog, "dialogAcceptButton");
+    QVERIFY(accept);
+    QTRY_VERIFY(accept->mapToScene(QPointF(0, accept->height())).y() <= programtest::item("keyboard")->y());
     QVERIFY(tap("dialogAcceptButton", "wlanPasswordDialog"));
 }
 

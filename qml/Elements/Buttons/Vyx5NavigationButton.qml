@@ -15,6 +15,10 @@ Rectangle {
     Image {
         id: image
         anchors.centerIn: parent
+        // Smaller where the button is (the keyboard bar's).
+        width: Math.min(implicitWidth, button.width - 4)
+        height: Math.min(implicitHeight, button.height - 4)
+        fillMode: Image.PreserveAspectFit
     }
 
     MouseArea {

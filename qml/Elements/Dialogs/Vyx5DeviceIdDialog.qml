@@ -15,6 +15,7 @@ Vyx5Dialog {
             fieldName: "deviceIdField"
             onValueChanged: dialog.number = value
             onValidChanged: dialog.acceptable = valid
+            onAccepted: dialog.confirm()
         }
     }
     property int number: -1

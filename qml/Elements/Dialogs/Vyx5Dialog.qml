@@ -26,9 +26,28 @@ Popup {
     signal accepted()
     signal rejected()
 
+    // Accepts as the accept button does, when it is offered and enabled
+    // (Return in a dialog's only field).
+    function confirm() {
+        if (!acceptButton || !acceptEnabled)
+            return
+        close()
+        accepted()
+    }
+
     parent: Overlay.overlay
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    // Centred; while the on-screen keyboard is up, above it and its bar, so
+    // that the field and the buttons stay in sight.
+    y: {
+        if (!parent)
+            return 0
+        var centred = (parent.height - height) / 2
+        if (!Qt.inputMethod.visible)
+            return centred
+        var free = Qt.inputMethod.keyboardRectangle.y - Config.locationBarHeight - 4
+        return Math.min(centred, free - height)
+    }
     width: 560
     height: 280
     modal: true
@@ -125,10 +144,7 @@ Popup {
                 height: Config.actionButtonHeight
                 font.family: Config.fontFamily
                 font.pointSize: Config.textSizeLarge
-                onClicked: {
-                    dialog.close()
-                    dialog.accepted()
-                }
+                onClicked: dialog.confirm()
             }
             Button {
                 objectName: "dialogCancelButton"

@@ -19,6 +19,7 @@ Vyx5Dialog {
             fieldName: "hardwareMajorField"
             onValueChanged: dialog.major = value
             onValidChanged: dialog.acceptable = valid && minor.valid
+            onAccepted: minor.focusField()
         }
         Vyx5NumberField {
             id: minor
@@ -26,6 +27,7 @@ Vyx5Dialog {
             fieldName: "hardwareMinorField"
             onValueChanged: dialog.minor = value
             onValidChanged: dialog.acceptable = valid && major.valid
+            onAccepted: dialog.confirm()
         }
     }
 

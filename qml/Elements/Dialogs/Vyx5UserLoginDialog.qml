@@ -51,14 +51,15 @@ Vyx5Dialog {
             }
             onActivated: userModel.SelectedUserId = index
         }
-        TextField {
+        Vyx5TextField {
             objectName: "passwordField"
             visible: dialog.hasPassword
-            width: Config.textInputWidth
-            height: Config.textInputHeight
+            width: Config.textInputWidth + 90
             placeholderText: qsTr("Passwort")
             echoMode: TextInput.Password
+            revealable: true
             onTextChanged: dialog.password = text
+            onAccepted: dialog.confirm()
         }
         CheckBox {
             objectName: "stayLoggedInBox"

@@ -89,11 +89,26 @@ Item {
     // With every value a measurement needs, on to the headlamps: the beams
     // as the AFS, norm and SAE procedure choices give them.
     function toHeadlampSelection() {
-        if (!Session.validAdditionalInfo())
+        if (!Session.validAdditionalInfo()) {
+            markMissing()
             return
+        }
         beamModel.update(Session.afs)
         beamModel.update(page.sae, Session.adjustmentProcedure_SAE === 0)
         Vyx5Loader.source = "/qml/Views/Measurement/Vyx5HeadlampSelection.qml"
+    }
+
+    // Marks each shown value field that holds no valid value, an empty one
+    // with the request to fill it in.
+    function markMissing() {
+        var fields = sae ? [rake, fogRake, distance, fogRakeSae] : [rake, fogRake, distance]
+        for (var i = 0; i < fields.length; ++i) {
+            var field = fields[i]
+            if (field.text === "") {
+                field.problem = qsTr("Bitte eingeben: %1").arg(field.hint)
+                field.marked = true
+            }
+        }
     }
 
     // The number in text when it lies in [low, high], else NaN.
@@ -145,8 +160,12 @@ Item {
             Vyx5FormField {
                 id: rake
                 objectName: "rake"
+                selectDefault: true
                 label: qsTr("Neigung in %")
-                onTextChanged: {
+                hint: qsTr("0,0 bis 5,0 %")
+                validator: RegularExpressionValidator { regularExpression: /[0-9]([.,][0-9]?)?/ }
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onEdited: {
                     var value = page.inRange(text, 0, 5)
                     marked = isNaN(value)
                     if (!marked)
@@ -156,8 +175,12 @@ Item {
             Vyx5FormField {
                 id: fogRake
                 objectName: "fogRake"
+                selectDefault: true
                 label: qsTr("Neigung Nebelscheinwerfer in %")
-                onTextChanged: {
+                hint: qsTr("0,0 bis 5,0 %")
+                validator: RegularExpressionValidator { regularExpression: /[0-9]([.,][0-9]?)?/ }
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onEdited: {
                     var value = page.inRange(text, 0, 5)
                     marked = isNaN(value)
                     if (!marked)
@@ -168,7 +191,10 @@ Item {
                 id: distance
                 objectName: "distance"
                 label: qsTr("Abstand zum Boden in cm")
-                onTextChanged: {
+                hint: qsTr("20 bis 200 cm")
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
+                inputMethodHints: Qt.ImhDigitsOnly
+                onEdited: {
                     var value = page.inRange(text, 20, 200)
                     marked = text !== "" && isNaN(value)
                     Session.distance = isNaN(value) ? -1 : Math.round(value)
@@ -189,8 +215,12 @@ Item {
             Vyx5FormField {
                 id: fogRakeSae
                 objectName: "fogRakeSae"
+                selectDefault: true
                 label: qsTr("Neigung Nebelscheinwerfer in cm")
-                onTextChanged: {
+                hint: qsTr("10 bis 15 cm")
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}([.,][0-9]?)?/ }
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onEdited: {
                     var value = page.inRange(text, 10, 15)
                     marked = isNaN(value)
                     if (!marked)

@@ -25,6 +25,7 @@ Item {
     function proceed() {
         maker.marked = maker.text.trim() === ""
         model.marked = model.text.trim() === ""
+        maker.problem = model.problem = qsTr("Bitte eingeben.")
         registration.marked = !validDate(registration.text)
         if (maker.marked || model.marked || registration.marked)
             return
@@ -65,6 +66,9 @@ Item {
             objectName: "manualRegistration"
             label: qsTr("Erstzulassung")
             maximumLength: Settings.dateFormat.length
+            // The format shown by an example date.
+            hint: qsTr("Format: %1").arg(Qt.formatDate(new Date(2019, 2, 25), Settings.dateFormat))
+            inputMethodHints: Qt.ImhPreferNumbers
         }
         Vyx5FormField {
             id: engineCode
@@ -76,6 +80,7 @@ Item {
             id: kw
             objectName: "manualKw"
             label: qsTr("Leistung (kW)")
+            hint: qsTr("bis 4 Ziffern")
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
             inputMethodHints: Qt.ImhDigitsOnly
         }
@@ -83,6 +88,7 @@ Item {
             id: ccm
             objectName: "manualCcm"
             label: qsTr("Hubraum (ccm)")
+            hint: qsTr("bis 4 Ziffern")
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
             inputMethodHints: Qt.ImhDigitsOnly
         }

@@ -1,17 +1,18 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "qrc:/js/GlobalVars.js" as Config
+import "../../Elements/Dialogs"
 
 // The workshop's data that reports print; accepting stores them.
 Item {
     readonly property var fields: [
         { "key": "companyName", "label": qsTr("Firmenname") },
         { "key": "companyStreet", "label": qsTr("Straße") },
-        { "key": "companyZip", "label": qsTr("PLZ") },
+        { "key": "companyZip", "label": qsTr("PLZ"), "hints": Qt.ImhPreferNumbers },
         { "key": "companyLocation", "label": qsTr("Ort") },
-        { "key": "companyPhone", "label": qsTr("Telefon") },
-        { "key": "companyFax", "label": qsTr("Fax") },
-        { "key": "companyEmail", "label": qsTr("E-Mail") },
+        { "key": "companyPhone", "label": qsTr("Telefon"), "hints": Qt.ImhPreferNumbers },
+        { "key": "companyFax", "label": qsTr("Fax"), "hints": Qt.ImhPreferNumbers },
+        { "key": "companyEmail", "label": qsTr("E-Mail"), "hints": Qt.ImhEmailCharactersOnly },
         { "key": "companyWebsite", "label": qsTr("Webseite") }
     ]
 
@@ -48,11 +49,12 @@ Item {
                     font.family: Config.fontFamily
                     font.pointSize: Config.textSizeNormal
                 }
-                TextField {
+                Vyx5TextField {
                     id: input
                     objectName: modelData.key + "Field"
                     width: 360
-                    height: Config.textInputHeight
+                    placeholderText: modelData.label
+                    inputMethodHints: modelData.hints !== undefined ? modelData.hints : Qt.ImhNone
                     text: Settings[modelData.key]
                 }
             }

@@ -91,8 +91,15 @@ Item {
                 objectName: modelData.key
                 label: modelData.label
                 enabled: !modelData.server || ownServer.checked
-                inputMethodHints: modelData.key === "mailPort" ? Qt.ImhDigitsOnly : Qt.ImhNone
+                inputMethodHints: modelData.key === "mailPort" ? Qt.ImhDigitsOnly
+                                  : modelData.key === "mailPW" ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                                  : Qt.ImhNone
                 validator: modelData.key === "mailPort" ? portValidator : null
+                hint: modelData.key === "mailPort" ? qsTr("1 bis 65535") : ""
+                // The defaults ("smtp.", 587) are replaced by typing.
+                selectDefault: modelData.key === "mailHost" || modelData.key === "mailPort"
+                echoMode: modelData.key === "mailPW" ? TextInput.Password : TextInput.Normal
+                revealable: modelData.key === "mailPW"
             }
         }
     }

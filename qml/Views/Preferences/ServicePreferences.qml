@@ -71,12 +71,14 @@ Item {
                 font.family: Config.fontFamily
                 font.pointSize: Config.textSizeLarge
             }
-            TextField {
+            Vyx5TextField {
                 id: password
                 objectName: "servicePasswordField"
-                width: Config.textInputWidth
-                height: Config.textInputHeight
+                width: Config.textInputWidth + 90
+                placeholderText: qsTr("Passwort")
                 echoMode: TextInput.Password
+                revealable: true
+                onAccepted: serviceView.login()
             }
         }
     }

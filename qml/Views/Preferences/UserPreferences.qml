@@ -33,10 +33,10 @@ Item {
         model: userModel
         delegate: Row {
             spacing: 8
-            TextField {
+            Vyx5TextField {
                 objectName: "userName" + index
                 width: Config.textInputWidth
-                height: Config.textInputHeight
+                placeholderText: qsTr("Benutzer")
                 text: model.display
                 readOnly: index === 0
                 maximumLength: 25
@@ -63,10 +63,9 @@ Item {
             }
         }
         // The row for a new user.
-        footer: TextField {
+        footer: Vyx5TextField {
             objectName: "newUserName"
             width: Config.textInputWidth
-            height: Config.textInputHeight
             placeholderText: qsTr("Neuer Benutzer")
             maximumLength: 25
             onEditingFinished: {
@@ -94,28 +93,31 @@ Item {
 
             contentComponent: Column {
                 spacing: 8
-                TextField {
+                Vyx5TextField {
                     objectName: "oldPasswordField"
                     visible: dialog.hasPassword
-                    width: Config.textInputWidth
+                    width: Config.textInputWidth + 90
                     placeholderText: qsTr("Altes Passwort")
                     echoMode: TextInput.Password
+                    revealable: true
                     onTextChanged: dialog.oldPassword = text
                 }
-                TextField {
+                Vyx5TextField {
                     objectName: "newPasswordField"
                     visible: !dialog.remove
-                    width: Config.textInputWidth
+                    width: Config.textInputWidth + 90
                     placeholderText: qsTr("Neues Passwort")
                     echoMode: TextInput.Password
+                    revealable: true
                     onTextChanged: dialog.newPassword1 = text
                 }
-                TextField {
+                Vyx5TextField {
                     objectName: "repeatPasswordField"
                     visible: !dialog.remove
-                    width: Config.textInputWidth
+                    width: Config.textInputWidth + 90
                     placeholderText: qsTr("Passwort wiederholen")
                     echoMode: TextInput.Password
+                    revealable: true
                     onTextChanged: dialog.newPassword2 = text
                 }
             }

@@ -29,17 +29,17 @@ Vyx5Dialog {
                 font.pointSize: Config.textSizeLarge
                 color: Config.Gray6
             }
-            TextField {
+            Vyx5TextField {
                 objectName: "wlanPasswordInput"
                 width: parent.width
-                height: Config.textInputHeight
                 maximumLength: 63
                 text: dialog.passphrase
                 onTextChanged: dialog.passphrase = text
+                onAccepted: dialog.confirm()
                 placeholderText: qsTr("WLAN-Passwort")
+                echoMode: TextInput.Password
+                revealable: true
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
-                font.family: Config.fontFamily
-                font.pointSize: Config.textSizeLarge
             }
         }
     }
