@@ -378,7 +378,6 @@ void TestSilentStart::noCodeBeforeTheDeviceId()
     QTRY_VERIFY(checked());
     loader()->setProperty("source", "/qml/Views/Preferences/ServicePreferences.qml");
     QVERIFY(type("servicePasswordField", PwHashCalculator::dailyServiceCode("0")));
-    QVERIFY(programtest::tap("navContinue"));
     QTRY_VERIFY(isOpen("invalidPasswordDialog"));
     QCOMPARE(loader()->property("serviceMenuLogInLevel").toInt(), 0);
 }
