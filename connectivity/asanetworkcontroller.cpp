@@ -178,10 +178,12 @@ void AsanetworkController::run(std::function<int()> operation, QObject *context,
     }
     QMetaObject::invokeMethod(
         m_workerContext,
-        [this, gate = m_gate, operation = std::move(operation), target = QPointer<QObject>(context),
-         done = std::move(done)] {
+        [this, gate = m_gate, ticket = ++m_queued, operation = std::move(operation),
+         target = QPointer<QObject>(context), done = std::move(done)] {
             gate->enter();
+            m_running = ticket;
             const int code = operation();
+            m_running = 0;
             QMetaObject::invokeMethod(
                 &m_replies,
                 [target, done, code] {
@@ -192,6 +194,16 @@ void AsanetworkController::run(std::function<int()> operation, QObject *context,
             gate->leave();
         },
         Qt::QueuedConnection);
+}
+
+void AsanetworkController::abandonQueued()
+{
+    m_abandonedUpTo = m_queued;
+}
+
+bool AsanetworkController::callerGone() const
+{
+    return m_running != 0 && m_running <= m_abandonedUpTo;
 }
 
 void AsanetworkController::onOwnThread(const std::function<void()> &call)
@@ -494,6 +506,13 @@ int AsanetworkController::GetOrderData(OrderData *entry)
         entry->modelId = rows.first().modelId;
         entry->makeId = rows.first().makeId;
         entry->hasAfs = afs ? 1 : 0;
+    }
+    // Nobody takes the order any more (the wait was cancelled): it stays
+    // free for other devices.
+    if (callerGone()) {
+        CSysLogger::log("AsanetworkController::GetOrderData: caller gone, order not started");
+        Stop();
+        return NoOrderData;
     }
     StartOrder(entry);
     Stop();

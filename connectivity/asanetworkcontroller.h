@@ -64,6 +64,7 @@ public:
     int SendResult(OrderData *entry, const std::string &resultsFile) override;
     int CancelOrder(OrderData *entry) override;
     void run(std::function<int()> operation, QObject *context, std::function<void(int)> done) override;
+    void abandonQueued() override;
 
     // The manufacturer fallback: normalises carMaker and sets make, model
     // and AFS from the maker when the database knows nothing.
@@ -99,6 +100,8 @@ private:
     static void logVehicle(const OrderData *entry, const AWN_C_CUSTSERV &vehicle);
     // The shut-down after an operation that lost the connection.
     int noteResult(int wrapperResult);
+    // Whether the operation running on the worker was abandoned by its caller.
+    bool callerGone() const;
 
     // The records and the service handle that the receiver shares; held by
     // the receiver too, so that one left running at exit writes to its own.
@@ -129,6 +132,11 @@ private:
     QObject *m_workerContext = nullptr;
     // Lives on the controller's thread: the results come back through it.
     QObject m_replies;
+    // Numbers of the operations run(): the last one queued, the last one
+    // abandonQueued() gave up, and the one on the worker (0 for none).
+    quint64 m_queued = 0;
+    std::atomic<quint64> m_abandonedUpTo{0};
+    quint64 m_running = 0;
     bool m_shutDown = false;
     bool m_abandoned = false;
     QThread *m_receiveThread = nullptr;

@@ -219,6 +219,8 @@ void AsanetworkModel::abandon()
 {
     CSysLogger::log("AsanetworkModel::abandon() called");
     ++m_generation;
+    if (m_controller)
+        m_controller->abandonQueued();
     if (m_pending == 0)
         return;
     m_pending = 0;

@@ -80,8 +80,9 @@ public:
     Q_INVOKABLE bool startOrder(int selectedIndex);
     Q_INVOKABLE bool cancelOrder(int selectedIndex);
     // Forgets the results of every operation queued so far: they are logged
-    // and applied nowhere when they come. The operations themselves end in
-    // their own time, before any queued later.
+    // and applied nowhere when they come, and the controller leaves undone
+    // what only this caller would use. The operations end in their own time,
+    // before any queued later.
     Q_INVOKABLE void abandon();
     // The row's vehicle ids; -1 for a row outside the list.
     Q_INVOKABLE int getMakeId(int selectedIndex) const;

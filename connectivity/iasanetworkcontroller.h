@@ -76,6 +76,10 @@ public:
             },
             Qt::QueuedConnection);
     }
+    // Whoever ran the operations so far no longer waits for them: what only
+    // that caller would use is left undone (vehicle data fetched for nobody
+    // start no order).
+    virtual void abandonQueued() { }
 
 signals:
     // The first OrderCount entries of the controller's list; receivers copy

@@ -222,10 +222,12 @@ void TestOrdersProgram::orderWithoutVehicleData()
 
 // The manager stops answering while the vehicle data are fetched: the wait
 // says what it waits for while the screen keeps turning, and its cancel
-// leaves at once. The late answer fills no session.
+// leaves at once. The late answer fills no session and takes no order.
 void TestOrdersProgram::silentManagerWaitIsLeft()
 {
     chooseOrder("4711");
+    const QString stateBefore = managerOrder("4711");
+    const int before = g_netman->events().size();
     g_netman->silence(true);
     QVERIFY(programtest::tap("navContinue"));
     QTRY_VERIFY(programtest::isOpen("asaWaitDialog"));
@@ -241,8 +243,17 @@ void TestOrdersProgram::silentManagerWaitIsLeft()
     QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
     QVERIFY(!programtest::isOpen("asaWaitDialog"));
     g_netman->silence(false);
-    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711").left(1), QString("A"), 20000);
+    // The late answer arrives (the device echoes the vehicle data) but takes
+    // the order for nobody.
+    const auto echoed = [before] {
+        for (const QJsonObject &event : g_netman->events("in", "S", before))
+            if (event["subtype"].toString() == "3" && event["type"].toString() == "U")
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(echoed(), 20000);
     QTest::qWait(500);
+    QCOMPARE(managerOrder("4711"), stateBefore);
     QVERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
     QCOMPARE(session()->property("sessionType").toInt(), 0);
     QCOMPARE(session()->property("licensePlate").toString(), QString());

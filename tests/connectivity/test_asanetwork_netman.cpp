@@ -24,6 +24,7 @@
 
 #include <arpa/inet.h>
 #include <memory>
+#include <optional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -83,6 +84,7 @@ private slots:
     void shutDownInTheMiddleOfAReceive();
     void callerStaysFreeWhileOperationsWait_data();
     void callerStaysFreeWhileOperationsWait();
+    void abandonedFetchLeavesTheOrderFree();
     void exitAbandonsAHangingOperation();
 
 private:
@@ -415,6 +417,36 @@ void TestAsanetworkNetman::callerStaysFreeWhileOperationsWait()
         QCOMPARE(order.carMaker, "VW");
         QVERIFY(!m_controller->isStarted());
     }
+}
+
+// The wait for the vehicle data is cancelled: when the manager answers, the
+// order is not started, so other devices can still take it.
+void TestAsanetworkNetman::abandonedFetchLeavesTheOrderFree()
+{
+    startController();
+    OrderData order = *entry("A1001");
+    const int before = m_netman->events().size();
+    m_netman->silence(true);
+    std::optional<int> code;
+    AsanetworkController *controller = m_controller.get();
+    m_controller->run([controller, &order] { return controller->GetOrderData(&order); }, this,
+                      [&code](int result) { code = result; });
+    QTest::qWait(300);
+    m_controller->abandonQueued();
+    m_netman->silence(false);
+    QTRY_VERIFY_WITH_TIMEOUT(code.has_value(), kWaitMs);
+    QCOMPARE(*code, int(IAsanetworkController::NoOrderData));
+    QVERIFY(LogCapture::contains("AsanetworkController::GetOrderData: caller gone, order not started"));
+    QVERIFY(orderStates(m_netman->events("in", "S", before)).isEmpty());
+    QVERIFY(!m_controller->isStarted());
+    // Later operations are the new caller's own.
+    OrderData next = *entry("A1002");
+    code.reset();
+    QVERIFY(m_controller->Start(false));
+    m_controller->run([controller, &next] { return controller->GetOrderData(&next); }, this,
+                      [&code](int result) { code = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(code.has_value(), kWaitMs);
+    QCOMPARE(*code, 0);
 }
 
 // The end of the program while an operation waits for a silent manager:
