@@ -4,6 +4,7 @@
 // the Qt messages the program writes (warnings fail a test), and the ways to
 // find and touch what the program shows.
 
+#include "serverprocess.h"
 #include "temproot.h"
 
 #include <QObject>
@@ -53,8 +54,8 @@ public:
     ~DeviceProcesses();
 
 private:
-    QProcess m_broker;
-    QProcess m_devsim;
+    vyx::test::ServerProcess m_broker;
+    vyx::test::ServerProcess m_devsim;
 };
 
 // `vyx-devsim ctl WORDS`; true when the simulator answered OK.

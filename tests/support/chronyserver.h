@@ -4,6 +4,8 @@
 // user and network namespace. Its configuration and pid file live in
 // `folder`; stopped by its process id.
 
+#include "serverprocess.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -23,7 +25,7 @@ public:
     bool running() const { return m_running; }
 
 private:
-    QProcess m_process;
+    vyx::test::ServerProcess m_process;
     bool m_running = false;
 };
 

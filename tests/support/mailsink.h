@@ -3,6 +3,7 @@
 // a free loopback port with its mails in `folder`, stopped by its process id.
 // Also puts the device script stand-ins into a test root.
 
+#include "serverprocess.h"
 #include "temproot.h"
 
 #include <QJsonObject>
@@ -44,7 +45,7 @@ public:
 
 private:
     QString m_folder;
-    QProcess m_process;
+    vyx::test::ServerProcess m_process;
     quint16 m_port = 0;
 };
 

@@ -3,6 +3,7 @@
 // the log's ms stamps, a refused scenario file, a control path too long for a
 // Unix socket, and the end when the broker is killed.
 
+#include "serverprocess.h"
 #include "temproot.h"
 
 #include <QtTest>
@@ -46,8 +47,8 @@ private:
 
     std::unique_ptr<vyx::test::TempRoot> m_root;
     QProcessEnvironment m_env;
-    QProcess m_broker;
-    QProcess m_sim;
+    vyx::test::ServerProcess m_broker;
+    vyx::test::ServerProcess m_sim;
     QString m_eventLog;
 };
 
