@@ -213,7 +213,9 @@ void AsanetworkController::onOwnThread(const std::function<void()> &call)
         return;
     }
     QObject *replies = &m_replies;
-    m_gate->outside([replies, &call] { QMetaObject::invokeMethod(replies, call, Qt::BlockingQueuedConnection); });
+    m_gate->outside([replies, &call] {
+        return QMetaObject::invokeMethod(replies, call, Qt::BlockingQueuedConnection);
+    });
 }
 
 std::string AsanetworkController::userName()
@@ -330,7 +332,7 @@ void AsanetworkController::StopReceiveOrderThread()
     m_receiver->stop();
     m_receiveThread->quit();
     QThread *thread = m_receiveThread;
-    m_gate->outside([thread] { thread->wait(); });
+    m_gate->outside([thread] { return thread->wait(); });
     delete m_receiver;
     delete m_receiveThread;
     m_receiver = nullptr;

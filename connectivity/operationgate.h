@@ -10,7 +10,6 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
 namespace vyx {
@@ -35,32 +34,22 @@ public:
         m_lock.unlock();
     }
 
-    // Runs `call` without the gate when the calling thread holds it, and
-    // takes it again afterwards; another thread runs it as it is and stops
-    // for good afterwards when the gate was abandoned meanwhile.
+    // Runs `call` (which returns a value) without the gate when the calling
+    // thread holds it, and takes it again afterwards; another thread runs it
+    // as it is and stops for good afterwards when the gate was abandoned
+    // meanwhile.
     template <class Call>
     auto outside(Call &&call) -> decltype(call())
     {
-        if (m_holder != std::this_thread::get_id()) {
-            if constexpr (std::is_void_v<decltype(call())>) {
-                call();
-                stopIfAbandoned();
-            } else {
-                auto result = call();
-                stopIfAbandoned();
-                return result;
-            }
-        } else {
+        const bool held = m_holder == std::this_thread::get_id();
+        if (held)
             leave();
-            if constexpr (std::is_void_v<decltype(call())>) {
-                call();
-                enter();
-            } else {
-                auto result = call();
-                enter();
-                return result;
-            }
-        }
+        auto result = call();
+        if (held)
+            enter();
+        else
+            stopIfAbandoned();
+        return result;
     }
 
     // Waits until the holder lets go (it is in a blocking call or idle), then
