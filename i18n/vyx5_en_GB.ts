@@ -2391,6 +2391,10 @@
         <translation>The company data are incomplete. They are printed on the reports.</translation>
     </message>
     <message>
+        <source>Der dokumentierte Test braucht vollständige Firmendaten.</source>
+        <translation>The documented test needs complete company data.</translation>
+    </message>
+    <message>
         <source>Firmendaten</source>
         <translation>Company data</translation>
     </message>

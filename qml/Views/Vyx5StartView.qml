@@ -184,9 +184,12 @@ Item {
         id: companyNotice
         Vyx5Dialog {
             objectName: "companyNotice"
+            // Opened by "Dokumentierter Test": says why the test does not start.
+            property bool blocksDocumentedTest: false
             title: qsTr("Information")
             dialogIconChar: "i"
             text: qsTr("Die Firmendaten sind unvollständig. Sie werden auf den Reporten gedruckt.")
+                  + (blocksDocumentedTest ? " " + qsTr("Der dokumentierte Test braucht vollständige Firmendaten.") : "")
             acceptButtonText: qsTr("Firmendaten")
             cancelButton: true
             cancelButtonText: qsTr("Später")
@@ -259,7 +262,7 @@ Item {
             return
         }
         if (!Settings.areCompanySettingsValid()) {
-            show(companyNotice)
+            show(companyNotice).blocksDocumentedTest = true
             return
         }
         Session.reset()

@@ -347,6 +347,7 @@ private slots:
     void initTestCase() { programtest::recordMessagesDuringChecks(); }
     void chainAfterThreeSeconds();
     void noCodeBeforeTheDeviceId();
+    void documentedTestNeedsCompanyData();
 };
 
 // Without answers the start view waits 3 s, its menu and quit button inert,
@@ -380,6 +381,26 @@ void TestSilentStart::noCodeBeforeTheDeviceId()
     QVERIFY(type("servicePasswordField", PwHashCalculator::dailyServiceCode("0")));
     QTRY_VERIFY(isOpen("invalidPasswordDialog"));
     QCOMPARE(loader()->property("serviceMenuLogInLevel").toInt(), 0);
+}
+
+// Without complete company data the documented test does not start, and the
+// notice says so; "Später" stays on the start view.
+void TestSilentStart::documentedTestNeedsCompanyData()
+{
+    QVERIFY(programtest::ctl({"incl", "status=1"}));
+    loader()->setProperty("source", kStartPage);
+    QTRY_VERIFY(programtest::tap("documentedTestButton"));
+    QTRY_VERIFY(isOpen("niveauWarning") || isOpen("companyNotice"));
+    if (isOpen("niveauWarning"))
+        QVERIFY(programtest::tap(accept, "niveauWarning"));
+    QTRY_VERIFY(isOpen("companyNotice"));
+    screenshot("silent-companyNotice");
+    QCOMPARE(programtest::findObject("companyNotice")->property("text").toString(),
+             QString("Die Firmendaten sind unvollständig. Sie werden auf den Reporten gedruckt. "
+                     "Der dokumentierte Test braucht vollständige Firmendaten."));
+    QVERIFY(programtest::tap(reject, "companyNotice"));
+    QTRY_VERIFY(!isOpen("companyNotice"));
+    QCOMPARE(page(), kStartPage);
 }
 
 class TestUpdateTerms : public QObject
