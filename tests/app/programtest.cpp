@@ -287,8 +287,11 @@ static QQuickItem *visibleItem(const QString &name, const QString &scope)
 bool keyboardSettled()
 {
     const QQuickItem *keyboard = item("keyboard");
+    if (!keyboard)
+        return true;
     const qreal bottom = mainWindow()->height();
-    return !keyboard || qFuzzyCompare(keyboard->y(), bottom) || qFuzzyCompare(keyboard->y() + keyboard->height(), bottom);
+    return QGuiApplication::inputMethod()->isVisible() ? qFuzzyCompare(keyboard->y() + keyboard->height(), bottom)
+                                                       : qFuzzyCompare(keyboard->y(), bottom);
 }
 
 bool hideKeyboard()

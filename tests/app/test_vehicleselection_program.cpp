@@ -79,6 +79,7 @@ QStringList openListTexts(const QString &name, int count)
     QStringList texts;
     if (!programtest::tap(name + "Box"))
         return texts;
+    programtest::screenshot(name + "-open");
     for (int row = 0; row < qMin(count, 4); ++row) {
         QQuickItem *entry = nullptr;
         if (!QTest::qWaitFor([&] { return (entry = item(name + QString::number(row))) != nullptr; }, 2000))
@@ -233,6 +234,7 @@ void TestVehicleSelectionProgram::catalogueVehicleWithCustomer()
     const QString ccm = cell("ccmModel", 1, "ccm").toString();
     pick("ccmPicker", 1);
     QTRY_COMPARE(shownText("ccmPicker"), ccm);
+    programtest::screenshot("filters-chosen");
     QCOMPARE(shownText("kwPicker"), kw);
     QCOMPARE(shownText("engineCodePicker"), QString("-"));
 
@@ -509,6 +511,7 @@ void TestVehicleSelectionProgram::additionalDataSayWhatIsMissing()
     QTRY_VERIFY(item("distance")->property("marked").toBool());
     QVERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
     QCOMPARE(programtest::text("distanceHint"), QString("Bitte eingeben: 20 bis 200 cm"));
+    programtest::screenshot("height-missing");
     fill("distance", "250");
     QVERIFY(item("distance")->property("marked").toBool());
     QCOMPARE(programtest::text("distanceHint"), QString("20 bis 200 cm"));
@@ -516,6 +519,9 @@ void TestVehicleSelectionProgram::additionalDataSayWhatIsMissing()
 
     QVERIFY(programtest::tap("rakeInput"));
     QTRY_COMPARE(item("rakeInput")->property("selectedText").toString(), item("rake")->property("text").toString());
+    QTRY_VERIFY(programtest::keyboardSettled());
+    QCOMPARE(programtest::text("keyboardFieldName"), QString("Neigung in %"));
+    programtest::screenshot("rake-keyboard");
     type("2,5");
     QVERIFY(programtest::hideKeyboard());
     QCOMPARE(item("rake")->property("text").toString(), QString("2,5"));

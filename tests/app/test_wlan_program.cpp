@@ -87,7 +87,9 @@ void enterPassphrase(const QString &passphrase)
     const auto dialog = programtest::findObject("wlanPasswordDialog")->property("contentItem").value<QQuickItem *>();
     QQuickItem *accept = programtest::findItem(dialog, "dialogAcceptButton");
     QVERIFY(accept);
+    QTRY_VERIFY(programtest::keyboardSettled());
     QTRY_VERIFY(accept->mapToScene(QPointF(0, accept->height())).y() <= programtest::item("keyboard")->y());
+    programtest::screenshot("passphrase");
     QVERIFY(tap("dialogAcceptButton", "wlanPasswordDialog"));
 }
 

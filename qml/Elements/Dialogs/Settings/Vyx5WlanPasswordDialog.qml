@@ -12,7 +12,8 @@ Vyx5Dialog {
     signal passphraseAccepted(string passphrase)
 
     width: 620
-    height: 420
+    // Fits above the on-screen keyboard.
+    height: 260
     title: qsTr("WLAN-Passwort")
     cancelButton: true
     onAboutToShow: passphrase = ""
