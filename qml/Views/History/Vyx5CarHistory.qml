@@ -139,16 +139,13 @@ Item {
                 page.refresh()
             }
         }
-        TextField {
+        Vyx5TextField {
             id: searchText
             objectName: "searchText"
             visible: modeList.currentIndex !== 3
             width: 400
-            height: 47
             // Also names the field above the on-screen keyboard.
             placeholderText: modeList.currentText
-            font.family: Config.fontFamily
-            font.pointSize: Config.textSizeLarge
             onTextEdited: typing.restart()
             onAccepted: { typing.stop(); page.searchFor(text) }
         }
