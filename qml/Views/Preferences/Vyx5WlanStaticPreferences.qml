@@ -70,6 +70,8 @@ Item {
                 label: modelData.label
                 text: lastValid
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
+                // Digits and dots only, as long as an address can be.
+                validator: RegularExpressionValidator { regularExpression: /[0-9.]{0,15}/ }
                 onEditingFinished: {
                     if (IpAddress.isValid(text)) {
                         lastValid = text
