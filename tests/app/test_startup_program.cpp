@@ -303,6 +303,8 @@ void TestStartupStates::serviceLogin()
         QTRY_VERIFY(QGuiApplication::inputMethod()->isVisible());
         QCOMPARE(programtest::text("keyboardFieldName"), QString("Passwort"));
         programtest::type(password);
+        QTRY_VERIFY(programtest::keyboardSettled());
+        screenshot("service-password-keyboard");
         QVERIFY(programtest::tap("keyboardGoOn"));
     } else if (marker.isEmpty()) {
         QVERIFY(type("servicePasswordField", password));
