@@ -2,7 +2,7 @@
 #
 #   vyx_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [THREADS])
 #   vyx_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [THREADS])
-#   vyx_add_benchmark(<name> SOURCES ... [LIBS ...] [XVFB])
+#   vyx_add_benchmark(<name> SOURCES ... [LIBS ...] [XVFB] [CORE_MAIN])
 #   vyx_add_fuzzer(<name> SOURCES ... [LIBS ...] [SECONDS n])
 #   vyx_add_test_run(<test> <name> ENV ...)
 #
@@ -134,9 +134,13 @@ endfunction()
 # XVFB: the benchmark needs a display; a file <name>.display beside it tells
 # scripts/bench to run it under xvfb-run.
 function(vyx_add_benchmark name)
-    cmake_parse_arguments(A "XVFB" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "XVFB;CORE_MAIN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+    if(A_CORE_MAIN)
+        target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/corebenchmain.cpp)
+        target_link_libraries(${name} PRIVATE Qt5::Core)
+    endif()
     if(A_XVFB)
         file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.display CONTENT "")
     endif()

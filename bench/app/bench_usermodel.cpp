@@ -8,7 +8,6 @@
 #include "systemcontrol.h"
 #include "vyx5usermodel.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -62,12 +61,3 @@ void BM_SelectAndVerifyUser(benchmark::State &state)
 BENCHMARK(BM_SelectAndVerifyUser)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "inetworkmanagerapiwrapper.h"
 #include "isettingswrapper.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -132,12 +131,3 @@ void BM_IdlePolling(benchmark::State &state)
 BENCHMARK(BM_IdlePolling)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "vyx5accesspointmodel.h"
 #include "vyx5networkcontroller.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QEventLoop>
@@ -84,12 +83,3 @@ void BM_SwitchOffWithHangingScripts(benchmark::State &state)
 BENCHMARK(BM_SwitchOffWithHangingScripts)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
