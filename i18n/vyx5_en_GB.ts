@@ -60,6 +60,73 @@
     </message>
 </context>
 <context>
+    <name>BeamModel</name>
+    <message>
+        <source>Abblendlicht</source>
+        <translation>Low beam</translation>
+    </message>
+    <message>
+        <source>Fernlicht</source>
+        <translation>High beam</translation>
+    </message>
+    <message>
+        <source>Nebelscheinwerfer</source>
+        <translation>Fog lamp</translation>
+    </message>
+    <message>
+        <source>Abblendlicht symmetrisch</source>
+        <translation>Symmetrical low beam</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 1</source>
+        <translation>AFS VHDG type 1</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 2</source>
+        <translation>AFS VHDG type 2</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 3</source>
+        <translation>AFS VHDG type 3</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 4</source>
+        <translation>AFS VHDG type 4</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 4b</source>
+        <translation>AFS VHDG type 4b</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 5</source>
+        <translation>AFS VHDG type 5</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 5b</source>
+        <translation>AFS VHDG type 5b</translation>
+    </message>
+    <message>
+        <source>AFS VHDG Typ 6</source>
+        <translation>AFS VHDG type 6</translation>
+    </message>
+    <message>
+        <source>AFS Spotlicht</source>
+        <translation>AFS spotlight</translation>
+    </message>
+    <message>
+        <source>AFS Matrix</source>
+        <translation>AFS matrix</translation>
+    </message>
+    <message>
+        <source>Abblendlicht Linksverkehr</source>
+        <translation>Low beam, left-hand traffic</translation>
+    </message>
+    <message>
+        <source>Abblendlicht Rechtsverkehr</source>
+        <translation>Low beam, right-hand traffic</translation>
+    </message>
+</context>
+<context>
     <name>CompanyPreferences</name>
     <message>
         <source>Firmenname</source>

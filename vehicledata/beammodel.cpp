@@ -19,6 +19,26 @@ const char kVor[] = "SELECT id AS beamType, name AS beamName, icon_no AS beamIco
                     "3) ORDER BY icon_no ASC";
 const char kIcon[] = "SELECT icon_no AS beamIcon FROM beam_type WHERE id = :beamType";
 
+// The names in the database's beam_type table, marked for translation.
+const char *const kBeamNames[] = {
+        QT_TRANSLATE_NOOP("BeamModel", "Abblendlicht"),
+        QT_TRANSLATE_NOOP("BeamModel", "Fernlicht"),
+        QT_TRANSLATE_NOOP("BeamModel", "Nebelscheinwerfer"),
+        QT_TRANSLATE_NOOP("BeamModel", "Abblendlicht symmetrisch"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 1"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 2"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 3"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 4"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 4b"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 5"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 5b"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS VHDG Typ 6"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS Spotlicht"),
+        QT_TRANSLATE_NOOP("BeamModel", "AFS Matrix"),
+        QT_TRANSLATE_NOOP("BeamModel", "Abblendlicht Linksverkehr"),
+        QT_TRANSLATE_NOOP("BeamModel", "Abblendlicht Rechtsverkehr"),
+};
+
 } // namespace
 
 BeamModel::BeamModel(QSqlDatabase db, QObject *parent)
@@ -63,6 +83,19 @@ void BeamModel::update(bool hasAFS)
 void BeamModel::update(bool isSAE, bool isVOL)
 {
     update(m_modelId, m_makeId, m_hasAFS, isSAE, isVOL);
+}
+
+QVariant BeamModel::data(const QModelIndex &index, int role) const
+{
+    const QVariant value = Vyx5SqlQueryModel::data(index, role);
+    if (value.userType() != QMetaType::QString)
+        return value;
+    const QByteArray name = value.toString().toUtf8();
+    for (const char *known : kBeamNames) {
+        if (name == known)
+            return tr(known);
+    }
+    return value;
 }
 
 int BeamModel::iconForBeamType(qint32 beamType)

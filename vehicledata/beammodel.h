@@ -1,6 +1,7 @@
 #pragma once
 // The beam types that can be measured on the selected vehicle, from the
-// vehicle model database: roles "beamType", "beamName", "beamIcon".
+// vehicle model database: roles "beamType", "beamName", "beamIcon". The
+// database names the beams in German; the list shows them translated.
 
 #include "vyx5sqlquerymodel.h"
 
@@ -23,6 +24,11 @@ public:
     Q_INVOKABLE void update(bool hasAFS);
     // The same with the remembered vehicle and AFS flag.
     Q_INVOKABLE void update(bool isSAE, bool isVOL);
+
+    // Every role: a beam name of the database as its translated name, any
+    // other value as it is.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using Vyx5SqlQueryModel::data;
 
     // The icon number of a beam type; 1 when it is unknown or the query fails.
     Q_INVOKABLE int iconForBeamType(qint32 beamType);

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTranslator>
 #include <QtTest>
 
 using vyx::test::DebugCapture;
@@ -48,6 +49,7 @@ private slots:
     void beams_data();
     void beams();
     void beamIcons();
+    void beamNamesInEnglish();
     void carHistorySearch_data();
     void carHistorySearch();
     void carHistoryDays_data();
@@ -187,6 +189,28 @@ void TestHistoryListModels::beamIcons()
     DebugCapture capture;
     QCOMPARE(model.iconForBeamType(99), 1);
     QVERIFY(capture.contains(" Couldn't get icon for beam type 99"));
+}
+
+// Every beam the database names is listed in English, not only those the
+// default list shows.
+void TestHistoryListModels::beamNamesInEnglish()
+{
+    QTranslator english;
+    QVERIFY(english.load(qEnvironmentVariable("VYX_BINARY_DIR") + "/i18n/vyx5_en_GB.qm"));
+    QCoreApplication::installTranslator(&english);
+    BeamModel model(ModelDatabase::database());
+    model.update(0, 0, false, false, false);
+    const QString shown = column(model, "beamName");
+    const QStringList names = vyx::test::rows(ModelDatabase::database(), "SELECT name FROM beam_type");
+    QStringList untranslated;
+    for (const QString &name : names) {
+        if (english.translate("BeamModel", name.toUtf8().constData()).isEmpty())
+            untranslated << name;
+    }
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(shown, QString("Low beam,High beam,Fog lamp"));
+    QVERIFY(!names.isEmpty());
+    QCOMPARE(untranslated, QStringList());
 }
 
 void TestHistoryListModels::carHistorySearch_data()
