@@ -146,6 +146,13 @@ void TestMeasurementController::init()
 void TestMeasurementController::cleanup()
 {
     m_control.reset();
+    // The broker keeps one sender's messages in order: once a stop sent now
+    // (by a controller without a measurement) has reached the simulator, so
+    // has everything this test sent, and none of it arrives while the next
+    // test counts its commands.
+    const quint64 from = m_bench->sim().nextSequence();
+    MeasurementController(m_backend.get(), nullptr).finishMeasure();
+    QVERIFY(!m_bench->sim().waitFor(kStop, 10000, from).isEmpty());
     m_session.reset();
     QVERIFY(HistoryDatabase::deleteCarHistoryEntry(m_car));
     QCOMPARE(count("SELECT COUNT(*) FROM measurements"), 0);
