@@ -152,6 +152,8 @@ private slots:
     void serviceLogin_data();
     void serviceLogin();
     void homeButton();
+    void usersPageKeepsWhatWasTyped_data();
+    void usersPageKeepsWhatWasTyped();
 };
 
 void TestStartupStates::chainPerState_data()
@@ -339,6 +341,48 @@ void TestStartupStates::homeButton()
     QTRY_COMPARE(page(), kStartPage);
     QCOMPARE(session->property("carMaker").toString(), QString());
     QTRY_VERIFY(received("33/4"));
+}
+
+void TestStartupStates::usersPageKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("back") << "navCancel";
+    QTest::newRow("home") << "homeButton";
+}
+
+// The users page has no accept: a new name or a rename typed without the
+// keyboard's enter is kept however the page is left.
+void TestStartupStates::usersPageKeepsWhatWasTyped()
+{
+    QFETCH(QString, leave);
+    const auto names = [] {
+        auto *model = qobject_cast<QAbstractItemModel *>(users());
+        QStringList all;
+        for (int row = 0; row < model->rowCount(); ++row)
+            all << model->data(model->index(row, 0)).toString();
+        return all;
+    };
+    const QString renamed = leave + "Neu";
+    const QString added = leave + "Plus";
+    bool ok = false;
+    QMetaObject::invokeMethod(users(), "alterUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, 1), Q_ARG(QString, "Meister"));
+    loader()->setProperty("source", "/qml/Views/Preferences/Vyx5Preferences.qml");
+    loader()->setProperty("source", "/qml/Views/Preferences/UserPreferences.qml");
+    QVERIFY(programtest::tap("userName1"));
+    QTest::keySequence(programtest::mainWindow(), QKeySequence::SelectAll);
+    programtest::type(renamed);
+    QVERIFY(programtest::tap("newUserName"));
+    programtest::type(added);
+    QVERIFY(programtest::hideKeyboard());
+    QVERIFY(programtest::tap(leave));
+    QTRY_VERIFY(page() != QString("/qml/Views/Preferences/UserPreferences.qml"));
+    QCOMPARE(names().mid(1, 2).join(','), renamed + ',' + added);
+    // A removed row stays removed when the page goes.
+    loader()->setProperty("source", "/qml/Views/Preferences/UserPreferences.qml");
+    QVERIFY(programtest::tap("removeUser2"));
+    QVERIFY(programtest::tap(leave));
+    QTRY_VERIFY(page() != QString("/qml/Views/Preferences/UserPreferences.qml"));
+    QCOMPARE(names().mid(1).join(','), renamed);
 }
 
 class TestSilentStart : public QObject

@@ -5,7 +5,8 @@ import "../../Elements/Dialogs"
 
 // The device users: rename a row, type a name into the last (empty) row to
 // add a user, remove users other than the default and the logged-in one,
-// and set, change or remove passwords.
+// and set, change or remove passwords. The page has no accept: a name typed
+// without the keyboard's enter is kept however the page is left.
 Item {
     id: userView
 
@@ -40,7 +41,14 @@ Item {
                 text: model.display
                 readOnly: index === 0
                 maximumLength: 25
-                onEditingFinished: if (index > 0 && text !== model.display) userModel.alterUser(index, text)
+                // Renames the user when the text differs from the stored name.
+                function commit() {
+                    if (index > 0 && text !== model.display)
+                        userModel.alterUser(index, text)
+                }
+                onEditingFinished: commit()
+                // Only the field being typed in: a removed row's goes unsaved.
+                Component.onDestruction: if (activeFocus) commit()
             }
             Button {
                 objectName: "removeUser" + index
@@ -68,10 +76,13 @@ Item {
             width: Config.textInputWidth
             placeholderText: qsTr("Neuer Benutzer")
             maximumLength: 25
-            onEditingFinished: {
+            // Adds the typed name as a new user.
+            function commit() {
                 if (text !== "" && userModel.alterUser(userModel.UserCount, text))
                     text = ""
             }
+            onEditingFinished: commit()
+            Component.onDestruction: if (activeFocus) commit()
         }
     }
 
