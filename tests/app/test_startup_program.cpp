@@ -154,6 +154,7 @@ private slots:
     void homeButton();
     void usersPageKeepsWhatWasTyped_data();
     void usersPageKeepsWhatWasTyped();
+    void userPasswordByEnter();
 };
 
 void TestStartupStates::chainPerState_data()
@@ -383,6 +384,36 @@ void TestStartupStates::usersPageKeepsWhatWasTyped()
     QVERIFY(programtest::tap(leave));
     QTRY_VERIFY(page() != QString("/qml/Views/Preferences/UserPreferences.qml"));
     QCOMPARE(names().mid(1).join(','), renamed);
+}
+
+// The password dialog goes from field to field with the keyboard's enter and
+// accepts in the last: set a password, then change it.
+void TestStartupStates::userPasswordByEnter()
+{
+    const int id = users()->property("UserCount").toInt();
+    const auto hasPassword = [id](const QString &password) {
+        bool ok = false;
+        QMetaObject::invokeMethod(users(), "verifyUserPassword", Q_RETURN_ARG(bool, ok), Q_ARG(int, id),
+                                  Q_ARG(QString, password));
+        return ok;
+    };
+    bool ok = false;
+    QMetaObject::invokeMethod(users(), "alterUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id), Q_ARG(QString, "Geselle"));
+    QVERIFY(ok);
+    loader()->setProperty("source", "/qml/Views/Preferences/UserPreferences.qml");
+    for (const QStringList &typed : {QStringList{"neu1", "neu1"}, QStringList{"neu1", "neu2", "neu2"}}) {
+        QVERIFY(programtest::tap("userPassword" + QString::number(id)));
+        QTRY_VERIFY(isOpen("passwordDialog"));
+        QVERIFY(programtest::tap(typed.size() == 3 ? "oldPasswordField" : "newPasswordField"));
+        for (const QString &text : typed) {
+            programtest::type(text);
+            QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!isOpen("passwordDialog"));
+        QVERIFY(!isOpen("passwordFailedDialog"));
+        QVERIFY(hasPassword(typed.last()));
+    }
+    QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id));
 }
 
 class TestSilentStart : public QObject

@@ -104,6 +104,7 @@ Item {
 
             contentComponent: Column {
                 spacing: 8
+                // Return leads to the next shown field; in the last it accepts.
                 Vyx5TextField {
                     objectName: "oldPasswordField"
                     visible: dialog.hasPassword
@@ -112,8 +113,10 @@ Item {
                     echoMode: TextInput.Password
                     revealable: true
                     onTextChanged: dialog.oldPassword = text
+                    onAccepted: dialog.remove ? dialog.confirm() : newPasswordField.forceActiveFocus()
                 }
                 Vyx5TextField {
+                    id: newPasswordField
                     objectName: "newPasswordField"
                     visible: !dialog.remove
                     width: Config.textInputWidth + 90
@@ -121,8 +124,10 @@ Item {
                     echoMode: TextInput.Password
                     revealable: true
                     onTextChanged: dialog.newPassword1 = text
+                    onAccepted: repeatPasswordField.forceActiveFocus()
                 }
                 Vyx5TextField {
+                    id: repeatPasswordField
                     objectName: "repeatPasswordField"
                     visible: !dialog.remove
                     width: Config.textInputWidth + 90
@@ -130,6 +135,7 @@ Item {
                     echoMode: TextInput.Password
                     revealable: true
                     onTextChanged: dialog.newPassword2 = text
+                    onAccepted: dialog.confirm()
                 }
             }
 
