@@ -315,6 +315,10 @@ void TestVehicleSelectionProgram::measureAgainFromCarHistory()
 {
     const qlonglong car = session()->property("carHistoryId").toLongLong();
     QVERIFY(HistoryDatabase::storeMeasurement(int(car), 1, 2, 1.5, 2.5, 0, 75) > 0);
+    QSqlQuery plate(HistoryDatabase::database());
+    QVERIFY(plate.exec(QString("UPDATE carhistory SET licenseplate = 'K-TT 1' WHERE id = %1").arg(car)));
+    // The vehicle comes from the history alone.
+    QMetaObject::invokeMethod(session(), "reset");
     programtest::contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/Measurement/Vyx5DocumentedTest.qml");
     QTRY_VERIFY(programtest::isShown("carHistoryEntry"));
     session()->setProperty("vehicleType", -1);
@@ -333,6 +337,8 @@ void TestVehicleSelectionProgram::measureAgainFromCarHistory()
     QCOMPARE(item("rakeInput")->property("text").toString(), QString("1.5"));
     QCOMPARE(item("fogRakeInput")->property("text").toString(), QString("2.5"));
     QVERIFY(programtest::isShown("mountHeight"));
+    QCOMPARE(programtest::text("vehicleText") + programtest::text("licensePlateText"),
+             QString("Nordwerk Roadster (K-TT 1)"));
 
     QVERIFY(tapNavigation("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5CarHistory.qml"));

@@ -95,11 +95,14 @@ Item {
     }
 
     // A new measurement of the chosen vehicle, starting from the data of its
-    // last one.
+    // last one; the information bar names the vehicle as on a new one.
     function measureAgain() {
         var row = table.selectedRows[0]
         var id = carHistoryModel.data(row, "carhistoryId")
         Session.reuseCarFromHistory(id)
+        Session.carMaker = carHistoryModel.data(row, "make_name") || ""
+        Session.carModel = carHistoryModel.data(row, "model_type") || ""
+        Session.licensePlate = carHistoryModel.data(row, "licenseplate") || ""
         Session.sessionType = SessionType.DocumentedHistorySession
         Session.tryLoadMeasurementData(id)
         beamModel.update(carHistoryModel.data(row, "modelId"), carHistoryModel.data(row, "makeId"),
