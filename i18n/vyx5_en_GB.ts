@@ -129,6 +129,10 @@
 <context>
     <name>CompanyPreferences</name>
     <message>
+        <source>Bitte eingeben.</source>
+        <translation>Please enter.</translation>
+    </message>
+    <message>
         <source>Firmenname</source>
         <translation>Company name</translation>
     </message>

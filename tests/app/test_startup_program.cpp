@@ -155,6 +155,7 @@ private slots:
     void usersPageKeepsWhatWasTyped_data();
     void usersPageKeepsWhatWasTyped();
     void userPasswordByEnter();
+    void companyPageMarksWhatIsMissing();
 };
 
 void TestStartupStates::chainPerState_data()
@@ -414,6 +415,31 @@ void TestStartupStates::userPasswordByEnter()
         QVERIFY(hasPassword(typed.last()));
     }
     QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id));
+}
+
+// The company page marks the empty fields the documented test needs, and
+// only those; typing clears the mark.
+void TestStartupStates::companyPageMarksWhatIsMissing()
+{
+    setCompany(false);
+    settings()->setProperty("companyName", "Werkstatt");
+    loader()->setProperty("source", "/qml/Views/Preferences/CompanyPreferences.qml");
+    QTRY_VERIFY(isShown("companyStreetField"));
+    const QStringList marked{"companyStreet", "companyZip", "companyLocation", "companyPhone"};
+    for (const char *key : {"companyName", "companyStreet", "companyZip", "companyLocation", "companyPhone",
+                            "companyFax", "companyEmail", "companyWebsite"}) {
+        const QString name = QString(key) + "Field";
+        QCOMPARE(programtest::itemProperty(name, "marked").toBool(), marked.contains(key));
+        QCOMPARE(programtest::text(name + "Hint"), marked.contains(key) ? QString("Bitte eingeben.") : QString());
+    }
+    screenshot("company-missing");
+    QVERIFY(programtest::tap("companyStreetFieldInput"));
+    programtest::type("Hauptstr. 1");
+    QVERIFY(!programtest::itemProperty("companyStreetField", "marked").toBool());
+    QVERIFY(programtest::hideKeyboard());
+    QVERIFY(programtest::tap("navAccept"));
+    QTRY_COMPARE(settings()->property("companyStreet").toString(), QString("Hauptstr. 1"));
+    setCompany(true);
 }
 
 class TestSilentStart : public QObject

@@ -17,6 +17,7 @@ Column {
     property alias echoMode: input.echoMode
     property alias revealable: input.revealable
     property alias selectDefault: input.selectDefault
+    property alias inputWidth: input.width
     property bool marked: false
     property string hint: ""
     property string problem: ""

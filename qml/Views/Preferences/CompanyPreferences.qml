@@ -3,14 +3,15 @@ import QtQuick.Controls 2.15
 import "qrc:/js/GlobalVars.js" as Config
 import "../../Elements/Dialogs"
 
-// The workshop's data that reports print; accepting stores them.
+// The workshop's data that reports print; accepting stores them. The fields
+// the documented test needs are marked while empty when the page opens.
 Item {
     readonly property var fields: [
-        { "key": "companyName", "label": qsTr("Firmenname") },
-        { "key": "companyStreet", "label": qsTr("Straße") },
-        { "key": "companyZip", "label": qsTr("PLZ"), "hints": Qt.ImhPreferNumbers },
-        { "key": "companyLocation", "label": qsTr("Ort") },
-        { "key": "companyPhone", "label": qsTr("Telefon"), "hints": Qt.ImhPreferNumbers },
+        { "key": "companyName", "label": qsTr("Firmenname"), "required": true },
+        { "key": "companyStreet", "label": qsTr("Straße"), "required": true },
+        { "key": "companyZip", "label": qsTr("PLZ"), "hints": Qt.ImhPreferNumbers, "required": true },
+        { "key": "companyLocation", "label": qsTr("Ort"), "required": true },
+        { "key": "companyPhone", "label": qsTr("Telefon"), "hints": Qt.ImhPreferNumbers, "required": true },
         { "key": "companyFax", "label": qsTr("Fax"), "hints": Qt.ImhPreferNumbers },
         { "key": "companyEmail", "label": qsTr("E-Mail"), "hints": Qt.ImhEmailCharactersOnly },
         { "key": "companyWebsite", "label": qsTr("Webseite") }
@@ -42,21 +43,14 @@ Item {
         Repeater {
             id: inputs
             model: fields
-            Column {
-                property alias text: input.text
-                Text {
-                    text: modelData.label
-                    font.family: Config.fontFamily
-                    font.pointSize: Config.textSizeNormal
-                }
-                Vyx5TextField {
-                    id: input
-                    objectName: modelData.key + "Field"
-                    width: 360
-                    placeholderText: modelData.label
-                    inputMethodHints: modelData.hints !== undefined ? modelData.hints : Qt.ImhNone
-                    text: Settings[modelData.key]
-                }
+            Vyx5FormField {
+                objectName: modelData.key + "Field"
+                inputWidth: 360
+                label: modelData.label
+                inputMethodHints: modelData.hints !== undefined ? modelData.hints : Qt.ImhNone
+                text: Settings[modelData.key]
+                marked: modelData.required === true && text === ""
+                problem: qsTr("Bitte eingeben.")
             }
         }
     }
