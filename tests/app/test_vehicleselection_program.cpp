@@ -275,6 +275,10 @@ void TestVehicleSelectionProgram::backFromAdditionalDataRemovesIt()
     QTRY_VERIFY(programtest::isShown("carTable"));
     QCOMPARE(item("makePickerBox")->property("displayText").toString(), cell("makeModel", 0, "name").toString());
     QCOMPARE(item("kwPickerBox")->property("displayText").toString(), session()->property("kwData").toString());
+    // So does the vehicle, which the information bar still names.
+    QCOMPARE(item("carTable")->property("selectedRows").toList(), QVariantList{0});
+    QVERIFY(programtest::isShown("navContinue"));
+    QVERIFY(programtest::text("vehicleText").endsWith(cell("carModel", 0, "model_type").toString()));
 }
 
 void TestVehicleSelectionProgram::typedInVehicleInCarHistory()

@@ -43,6 +43,9 @@ Item {
         step = filterController.isCarModelAvailable() ? 3 : fuelPicker.shownRow >= 0 ? 2 : makePicker.shownRow >= 0 ? 1 : 0
         showOptional()
         carCount = carModel.rowCount
+        // Back from the customer form the vehicle chosen stays chosen.
+        if (step === 3 && Session.carModelIndex.valid)
+            table.select(Session.carModelIndex.row)
         updateContinue()
     }
 
