@@ -250,7 +250,8 @@ void TestMeasurementProgram::storedWithReportOnTheStick()
 }
 
 // The stick pulled before the report: the measurement is stored all the
-// same, and the message says where its report can still be made.
+// same, the message says where its report can still be made, and OK (no
+// cancel: nothing is left to cancel) acknowledges it.
 void TestMeasurementProgram::storedWithoutTheStick()
 {
     programtest::open("/qml/Views/History/Vyx5CarHistory.qml");
@@ -272,11 +273,12 @@ void TestMeasurementProgram::storedWithoutTheStick()
     const QString stick = QString::fromStdString(g_root->file("/dev/sda1"));
     QVERIFY(QFile::remove(stick));
     QVERIFY(programtest::tap("saveToUsb"));
-    QTRY_VERIFY_WITH_TIMEOUT(programtest::isShown("dialogCancelButton"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isShown("dialogAcceptButton"), 20000);
+    QVERIFY(!programtest::isShown("dialogCancelButton"));
     QCOMPARE(programtest::findObject("reportProgressDialog")->property("text").toString(),
              QString("Es wurde kein Report generiert.\n\nZugriff auf USB-Stick nicht möglich.\n\n"
                      "Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden."));
-    QVERIFY(programtest::tap("dialogCancelButton", "reportProgressDialog"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
     QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
     QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("2"));
     QCOMPARE(reports().size(), 1);

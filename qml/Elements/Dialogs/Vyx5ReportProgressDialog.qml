@@ -3,7 +3,8 @@ import com.pellio_gmbh.vyx5.report 1.0
 
 // Runs the report manager over chosen measurements and shows its progress,
 // "Report i von n" (with a cancel button for mail only), then the run's
-// result. finished() follows once the result is acknowledged.
+// result with OK, a failure too: nothing is left to cancel then.
+// finished() follows once the result is acknowledged.
 Vyx5Dialog {
     id: dialog
     objectName: "reportProgressDialog"
@@ -17,8 +18,8 @@ Vyx5Dialog {
 
     title: qsTr("Report")
     dialogIconChar: running || errorCode <= 2 ? "i" : "!"
-    acceptButton: !running && errorCode <= 2
-    cancelButton: running ? mailRun : errorCode > 2
+    acceptButton: !running
+    cancelButton: running && mailRun
 
     // `mode` a ReportManagerModus; `pairs` a list of
     // { "carHistoryId": .., "measurementId": .. }.
