@@ -379,8 +379,17 @@ void TestStartupStates::usersPageKeepsWhatWasTyped()
     QVERIFY(programtest::tap(leave));
     QTRY_VERIFY(page() != QString("/qml/Views/Preferences/UserPreferences.qml"));
     QCOMPARE(names().mid(1, 2).join(','), renamed + ',' + added);
-    // A removed row stays removed when the page goes.
+    // A removed row stays removed when the page goes. The users that cannot
+    // be removed (the default, the one logged in) show the button greyed, so
+    // that every row's password button stands in the same place.
     loader()->setProperty("source", "/qml/Views/Preferences/UserPreferences.qml");
+    QTRY_VERIFY(isShown("removeUser2"));
+    for (int row = 0; row < 3; ++row) {
+        const QString id = QString::number(row);
+        QCOMPARE(programtest::itemProperty("removeUser" + id, "enabled").toBool(),
+                 row > 0 && row != users()->property("CurrentUserId").toInt());
+        QCOMPARE(programtest::itemProperty("userPassword" + id, "x"), programtest::itemProperty("userPassword0", "x"));
+    }
     QVERIFY(programtest::tap("removeUser2"));
     QVERIFY(programtest::tap(leave));
     QTRY_VERIFY(page() != QString("/qml/Views/Preferences/UserPreferences.qml"));

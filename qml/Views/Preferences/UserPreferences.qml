@@ -54,7 +54,8 @@ Item {
                 objectName: "removeUser" + index
                 text: qsTr("Entfernen")
                 height: Config.textInputHeight
-                visible: index > 0 && index !== userModel.CurrentUserId
+                // Greyed rather than hidden, so that every row's buttons line up.
+                enabled: index > 0 && index !== userModel.CurrentUserId
                 onClicked: userModel.removeUser(index)
             }
             Button {
