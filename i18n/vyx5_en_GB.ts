@@ -734,6 +734,14 @@
 <context>
     <name>UserPreferences</name>
     <message>
+        <source>Das alte Passwort ist falsch.</source>
+        <translation>The old password is wrong.</translation>
+    </message>
+    <message>
+        <source>Das neue Passwort ist leer oder die Wiederholung stimmt nicht überein.</source>
+        <translation>The new password is empty or the repetition does not match.</translation>
+    </message>
+    <message>
         <source>Benutzer</source>
         <translation>Users</translation>
     </message>

@@ -423,6 +423,25 @@ void TestStartupStates::userPasswordByEnter()
         QVERIFY(!isOpen("passwordFailedDialog"));
         QVERIFY(hasPassword(typed.last()));
     }
+    // A refused change says what to check.
+    const QList<std::pair<QStringList, QString>> refused{
+            {{"falsch", "neu3", "neu3"}, "Das alte Passwort ist falsch."},
+            {{"neu2", "neu3", "neu4"}, "Das neue Passwort ist leer oder die Wiederholung stimmt nicht überein."}};
+    for (const auto &[typed, reason] : refused) {
+        QVERIFY(programtest::tap("userPassword" + QString::number(id)));
+        QTRY_VERIFY(isOpen("passwordDialog"));
+        QVERIFY(programtest::tap("oldPasswordField"));
+        for (const QString &text : typed) {
+            programtest::type(text);
+            QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(isOpen("passwordFailedDialog"));
+        QCOMPARE(programtest::findObject("passwordFailedDialog")->property("text").toString(),
+                 "Das Passwort wurde nicht geändert.\n\n" + reason);
+        QVERIFY(programtest::tap(accept, "passwordFailedDialog"));
+        QTRY_VERIFY(!isOpen("passwordFailedDialog"));
+        QVERIFY(hasPassword("neu2"));
+    }
     QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id));
 }
 

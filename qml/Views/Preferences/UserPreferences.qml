@@ -140,12 +140,19 @@ Item {
                 }
             }
 
+            // What to check after a refused change.
+            function failureReason() {
+                if (remove || (hasPassword && !userModel.verifyUserPassword(userId, oldPassword)))
+                    return hasPassword ? qsTr("Das alte Passwort ist falsch.") : ""
+                return qsTr("Das neue Passwort ist leer oder die Wiederholung stimmt nicht überein.")
+            }
+
             onAccepted: {
                 var done = remove ? userModel.resetUserPassword(userId, oldPassword)
                          : hasPassword ? userModel.changeUserPassword(userId, oldPassword, newPassword1, newPassword2)
                          : userModel.setUserPassword(userId, newPassword1, newPassword2)
                 if (!done)
-                    failed.createObject(userView).open()
+                    failed.createObject(userView, { "reason": failureReason() }).open()
                 destroy()
             }
             onRejected: destroy()
@@ -156,9 +163,10 @@ Item {
         id: failed
         Vyx5Dialog {
             objectName: "passwordFailedDialog"
+            property string reason: ""
             title: qsTr("Information")
             dialogIconChar: "i"
-            text: qsTr("Das Passwort wurde nicht geändert.")
+            text: qsTr("Das Passwort wurde nicht geändert.") + (reason !== "" ? "\n\n" + reason : "")
             onAccepted: destroy()
         }
     }
