@@ -398,17 +398,35 @@ void AsanetworkController::internalOrderListChanged(AWN_C_CUSTSERV *pOrderList, 
     emit updateOrderList(m_entries, count);
 }
 
-bool AsanetworkController::lookup(const OrderData *entry, AWN_C_CUSTSERV *record)
+AWN_C_CUSTSERV *AsanetworkController::findRecord(const OrderData *entry)
 {
     const size_t keyLength = strnlen(entry->orderNumber, sizeof entry->orderNumber);
-    std::lock_guard<std::mutex> lock(m_book->lock);
-    for (const AWN_C_CUSTSERV &candidate : m_book->records) {
-        if (candidate.Number == entry->position && std::strncmp(candidate.Key5, entry->orderNumber, keyLength) == 0) {
-            *record = candidate;
-            return true;
-        }
+    for (AWN_C_CUSTSERV &candidate : m_book->records) {
+        if (candidate.Number == entry->position && std::strncmp(candidate.Key5, entry->orderNumber, keyLength) == 0)
+            return &candidate;
     }
-    return false;
+    return nullptr;
+}
+
+bool AsanetworkController::lookup(const OrderData *entry, AWN_C_CUSTSERV *record)
+{
+    std::lock_guard<std::mutex> lock(m_book->lock);
+    const AWN_C_CUSTSERV *found = findRecord(entry);
+    if (found)
+        *record = *found;
+    return found != nullptr;
+}
+
+int AsanetworkController::updateOrderState(const OrderData *entry, AWN_C_CUSTSERV *order, char state)
+{
+    const std::string user = userName();
+    const std::string location = dLoc();
+    const int result =
+        noteResult(m_wrapper->UpdateOrderState(m_book->serviceHandle, location.c_str(), user.c_str(), order, state));
+    std::lock_guard<std::mutex> lock(m_book->lock);
+    if (AWN_C_CUSTSERV *stored = findRecord(entry))
+        *stored = *order;
+    return result;
 }
 
 void AsanetworkController::fillVehicle(OrderData *entry, const AWN_C_CUSTSERV &vehicle)
@@ -575,10 +593,7 @@ int AsanetworkController::StartOrder(OrderData *entry)
         return NoOrderData;
     LostConnectionGuard lost(this);
     ReceiverPause pause(this);
-    const std::string user = userName();
-    const std::string location = dLoc();
-    if (noteResult(m_wrapper->UpdateOrderState(m_book->serviceHandle, location.c_str(), user.c_str(), &order, 'A'))
-        == 0) {
+    if (updateOrderState(entry, &order, 'A') == 0) {
         Stop();
         return NoError;
     }
@@ -597,10 +612,7 @@ int AsanetworkController::CancelOrder(OrderData *entry)
         return NoOrderData;
     LostConnectionGuard lost(this);
     ReceiverPause pause(this);
-    const std::string user = userName();
-    const std::string location = dLoc();
-    if (noteResult(m_wrapper->UpdateOrderState(m_book->serviceHandle, location.c_str(), user.c_str(), &order, 'I'))
-        != 0) {
+    if (updateOrderState(entry, &order, 'I') != 0) {
         CSysLogger::log("AsanetworkController::CancelOrder: Error, updating order state");
         return SendError;
     }
@@ -640,9 +652,7 @@ int AsanetworkController::SendResult(OrderData *entry, const std::string &result
         CSysLogger::log("AsanetworkController::SendResult: Error, closing specific service");
         return CloseError;
     }
-    const std::string user = userName();
-    if (noteResult(m_wrapper->UpdateOrderState(m_book->serviceHandle, location.c_str(), user.c_str(), &order, 'F'))
-        != 0) {
+    if (updateOrderState(entry, &order, 'F') != 0) {
         CSysLogger::log("AsanetworkController::SendResult: Error, updating order state");
         return SendError;
     }

@@ -93,8 +93,14 @@ private:
     // model database live (waiting outside the gate).
     void onOwnThread(const std::function<void()> &call);
     std::string userName();
+    // The stored record of the entry's order, or null; the book's lock is held.
+    AWN_C_CUSTSERV *findRecord(const OrderData *entry);
     // Copies the record of the entry's order: false when none matches.
     bool lookup(const OrderData *entry, AWN_C_CUSTSERV *record);
+    // Sends the order in the given state and keeps the record as the update
+    // left it (start and end times, owner), so that the order's next state
+    // goes out with them: a finish without the start time reads as unknown.
+    int updateOrderState(const OrderData *entry, AWN_C_CUSTSERV *order, char state);
     // Fills the vehicle fields of the entry from a vehicle-data reply.
     static void fillVehicle(OrderData *entry, const AWN_C_CUSTSERV &vehicle);
     static void logVehicle(const OrderData *entry, const AWN_C_CUSTSERV &vehicle);

@@ -296,6 +296,10 @@ void TestAsanetworkNetman::resultsGoUnderTheOrderAndThePlate()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0].value("completion").toString(), QString("4"));
     QCOMPARE(finished[0].value("completion_flag").toBool(), true);
+    // The finish carries the time the order was taken, without which the
+    // manager and every device read the order as unknown and keep listing it.
+    QVERIFY(finished[0].value("start").toDouble() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!entry("A1001"), kWaitMs);
 }
 
 void TestAsanetworkNetman::cancelMarksTheOrderInterrupted()
