@@ -576,10 +576,12 @@ void TestFreshRegion::idHardwareAndRegion()
     // Return leads from the first field to the second, and accepts there.
     QVERIFY(type("hardwareMajorField", "2"));
     QTRY_VERIFY(programtest::item("hardwareMinorField")->hasActiveFocus());
-    programtest::type("5");
+    // 0 is a version like any other (the first entry of a field).
+    programtest::type("0");
     screenshot("fresh-hardwareVersion");
     QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
     QTRY_VERIFY(isOpen("regionDialog"));
+    QTRY_VERIFY(programtest::receivedMessages().contains("in 32/17 4 02000000"));
     screenshot("fresh-region");
     // Country names sorted as the language sorts them; the code is stored.
     QQuickItem *country = programtest::item("countryBox");

@@ -10,7 +10,9 @@ Column {
     property alias fieldName: input.objectName
     property int minimum: 0
     property int maximum: 32767
-    readonly property int value: parseInt(input.text)
+    // -1 until the text is a number in range, so that a first entry of 0
+    // changes it too.
+    readonly property int value: input.acceptableInput ? parseInt(input.text) : -1
     readonly property bool valid: input.acceptableInput
     // Return pressed in the field.
     signal accepted()
