@@ -242,6 +242,14 @@ void TestStartupStates::passwordLogin()
     QTRY_VERIFY(isOpen("userLoginDialog"));
     QTRY_VERIFY(isOpen("passwordField"));
     QVERIFY(!isOpen("stayLoggedInBox"));
+    // With the keyboard up the dialog stands above it, its title on the screen.
+    QVERIFY(programtest::tap("passwordField"));
+    QTRY_VERIFY(QGuiApplication::inputMethod()->isVisible());
+    QTRY_VERIFY(programtest::keyboardSettled());
+    QObject *login = programtest::findObject("userLoginDialog");
+    QTRY_COMPARE(login->property("y").toReal(), 0.0);
+    QVERIFY(login->property("y").toReal() + login->property("height").toReal()
+            <= QGuiApplication::inputMethod()->keyboardRectangle().y());
     QVERIFY(type("passwordField", "falsch"));
     QTRY_VERIFY(isOpen("userLoginDialog"));
     screenshot("wrong-password");

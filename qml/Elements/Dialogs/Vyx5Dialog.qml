@@ -38,7 +38,9 @@ Popup {
     parent: Overlay.overlay
     x: parent ? (parent.width - width) / 2 : 0
     // Centred; while the on-screen keyboard is up, above it and its bar, so
-    // that the field and the buttons stay in sight.
+    // that the field and the buttons stay in sight. A dialog too tall for
+    // that keeps its title on the screen and covers the bar (dimmed behind
+    // the dialog anyway) instead.
     y: {
         if (!parent)
             return 0
@@ -46,7 +48,7 @@ Popup {
         if (!Qt.inputMethod.visible)
             return centred
         var free = Qt.inputMethod.keyboardRectangle.y - Config.locationBarHeight - 4
-        return Math.min(centred, free - height)
+        return Math.max(0, Math.min(centred, free - height))
     }
     width: 560
     height: 280
