@@ -270,7 +270,7 @@ TEST_F(HostOpsTools, RealMountIsFoundByItsDevice)
 {
     std::string error;
     if (!vyx::test::enterNamespaces(CLONE_NEWNS, &error)) {
-        if (geteuid() == 0)
+        if (vyx::test::isMachineRoot())
             FAIL() << error;
         GTEST_SKIP() << "an ordinary user cannot make a private mount namespace on this machine: " << error;
     }

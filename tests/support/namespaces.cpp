@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace vyx::test {
 
@@ -53,6 +54,17 @@ bool loopbackUp()
 }
 
 } // namespace
+
+bool isMachineRoot()
+{
+    if (geteuid() != 0)
+        return false;
+    // The first user namespace maps every id to itself.
+    std::ifstream map("/proc/self/uid_map");
+    unsigned long inside = 1, outside = 1, count = 0;
+    map >> inside >> outside >> count;
+    return inside == 0 && outside == 0 && count == 4294967295UL;
+}
 
 bool enterNamespaces(int flags, std::string *error)
 {

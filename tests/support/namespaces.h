@@ -12,6 +12,12 @@ namespace vyx::test {
 
 bool enterNamespaces(int flags, std::string *error);
 
+// Whether the process is the machine's root, not the root that a user
+// namespace maps an ordinary user to (every test runs in one of those when
+// an ordinary user starts it). Only the machine's root may do what such a
+// namespace refuses (setgroups, switching to another user).
+bool isMachineRoot();
+
 // A network namespace of its own (plus the kinds in `extraFlags`) with only
 // the loopback interface up, so a test can bind fixed ports and broadcast
 // without reaching the machine's network. Same rules as enterNamespaces.

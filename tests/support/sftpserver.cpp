@@ -1,5 +1,6 @@
 #include "sftpserver.h"
 
+#include "namespaces.h"
 #include "temproot.h"
 
 #include <arpa/inet.h>
@@ -103,7 +104,7 @@ void privateUsers()
 
 bool SftpServer::available()
 {
-    return geteuid() == 0;
+    return isMachineRoot();
 }
 
 void SftpServer::start(const std::string &hostName)
