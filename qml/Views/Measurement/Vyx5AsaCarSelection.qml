@@ -42,6 +42,9 @@ Item {
 
     // The order is interrupted first; the wait's cancel leaves at once.
     function cancel() {
+        // Without an order nothing is interrupted and no answer comes.
+        if (Session.asanetworkOrderNumber < 0)
+            return leave()
         waitDialog.text = qsTr("Auftrag wird abgebrochen ...")
         AsanetworkModel.reset(Session.asanetworkOrderNumber)
     }
