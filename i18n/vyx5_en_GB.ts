@@ -1496,6 +1496,10 @@
 <context>
     <name>Vyx5DebugDeviceData</name>
     <message>
+        <source>Prüfen</source>
+        <translation>Check</translation>
+    </message>
+    <message>
         <source>Gerätestatus</source>
         <translation>Device status</translation>
     </message>

@@ -23,7 +23,17 @@ TextField {
     font.family: Config.fontFamily
     font.pointSize: Config.textSizeLarge
     rightPadding: revealable ? revealSwitch.width + 6 : padding
-    onActiveFocusChanged: if (!activeFocus) tapped = false
+    // A password shown stays shown only while it is typed: the next user of
+    // a dialog kept alive finds it masked again.
+    onActiveFocusChanged: {
+        if (activeFocus)
+            return
+        tapped = false
+        if (revealed) {
+            revealed = false
+            echoMode = TextInput.Password
+        }
+    }
 
     // After the field has handled the tap (focus, cursor): the keyboard is
     // asked for again, as a field asks on a tap when it has the focus already.

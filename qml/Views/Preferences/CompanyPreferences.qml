@@ -51,6 +51,12 @@ Item {
                 text: Settings[modelData.key]
                 marked: modelData.required === true && text === ""
                 problem: qsTr("Bitte eingeben.")
+                // Typing clears the mark; a required field emptied again is
+                // marked again.
+                onEdited: {
+                    marked = modelData.required === true && text === ""
+                    problem = qsTr("Bitte eingeben.")
+                }
             }
         }
     }

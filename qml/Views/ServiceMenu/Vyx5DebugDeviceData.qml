@@ -35,7 +35,7 @@ Item {
     function inclinometerRows(status) {
         var parts = /^(.*) \((\d+), (\d+), (\d+), (\d+), (\d+)\)$/.exec(status)
         var rows = [{ "label": qsTr("Inklinometer-Status"), "name": "inclinometerStatusText",
-                      "value": parts ? parts[1] : known(status, "") }]
+                      "value": parts ? (parts[1] === "Prüfen" ? qsTr("Prüfen") : parts[1]) : known(status, "") }]
         var counts = [
             { "label": qsTr("Log-Einträge"), "name": "inclinometerLinesText" },
             { "label": qsTr("mit Sättigung"), "name": "inclinometerSaturatedText" },
