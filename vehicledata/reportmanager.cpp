@@ -149,13 +149,17 @@ void ReportManager::deleteQueued()
     const bool inTransaction = db.transaction();
     if (!inTransaction)
         qDebug() << "Error: Can't begin the delete transaction; deleting row by row";
+    bool deleted = true;
     for (int k = 0; !m_queue.isEmpty(); ++k) {
         emit processReport(k);
-        HistoryDatabase::deleteMeasurmentEntry(m_queue.takeFirst().second);
+        deleted = HistoryDatabase::deleteMeasurmentEntry(m_queue.takeFirst().second) && deleted;
     }
-    if (inTransaction && !db.commit()) {
-        qDebug().noquote() << "Error: Can't commit the deletes:" << db.lastError().text();
-        db.rollback();
+    // A delete that failed fails the run: in the transaction nothing is
+    // deleted, row by row what went before stays deleted.
+    if (!deleted || (inTransaction && !db.commit())) {
+        qDebug().noquote() << "Error: Can't delete the reports:" << db.lastError().text();
+        if (inTransaction)
+            db.rollback();
         finishRun(OtherError);
         return;
     }
@@ -263,8 +267,10 @@ ReportManager::ReportErrorCode_t ReportManager::writeReportToUsb(const Job &job)
     // whole. A report is done only once its name is on the stick too.
     const QString path = folder + job.fileName;
     const QString partial = folder + QStringLiteral(".") + job.fileName + QStringLiteral(".part");
-    if (!createPdf(partial, job.record))
+    if (!createPdf(partial, job.record)) {
+        QFile::remove(partial);
         return OtherError;
+    }
     if (!flushToMedium(partial) || !renameOver(partial, path) || !flushToMedium(folder)) {
         CSysLogger::log("Failed to write Report %s to the usb stick.", job.fileName.toUtf8().constData());
         QFile::remove(partial);

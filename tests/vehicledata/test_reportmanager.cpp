@@ -9,6 +9,7 @@
 #include "sqltestsupport.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <csignal>
@@ -60,6 +61,7 @@ private slots:
     void singleReportLoadErrors();
     void missingStickEndsRunAndDropsQueue();
     void deleteRun();
+    void refusedDeleteFailsTheRun();
     void cancelOnlyInMailMode();
     void callDuringRunJoinsIt();
     void stickReportAppearsWhole();
@@ -181,6 +183,27 @@ void TestReportManager::deleteRun()
     f.manager->deleteCarOwner(car);
     QCOMPARE(count("SELECT count(*) FROM measurements"), 0);
     QCOMPARE(HistoryDatabase::countCarHistory(), 0);
+}
+
+// One refused delete fails the run, and the run's transaction keeps every
+// report it held.
+void TestReportManager::refusedDeleteFailsTheRun()
+{
+    ReportFixture f;
+    QVERIFY(f.ok());
+    const qlonglong car = f.storeCar("Greta");
+    const qlonglong first = f.storeMeasurement(car);
+    const qlonglong refused = f.storeMeasurement(car);
+    QSqlQuery trigger(HistoryDatabase::database());
+    QVERIFY(trigger.exec(QString("CREATE TRIGGER refuse BEFORE DELETE ON measurements WHEN old.id = %1 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(refused)));
+
+    QVERIFY(f.run(ReportManager::Delete, {{car, first}, {car, refused}}));
+    QCOMPARE(f.finished(), QList<int>{14});
+    QCOMPARE(vyx::test::rows(HistoryDatabase::database(), "SELECT id FROM measurements ORDER BY id"),
+             (QStringList{QString::number(first), QString::number(refused)}));
+    QVERIFY(trigger.exec("DROP TRIGGER refuse"));
 }
 
 void TestReportManager::cancelOnlyInMailMode()
