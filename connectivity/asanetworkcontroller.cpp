@@ -591,6 +591,11 @@ int AsanetworkController::StartOrder(OrderData *entry)
     AWN_C_CUSTSERV order;
     if (!entry || !lookup(entry, &order))
         return NoOrderData;
+    // A wait the user left takes no order: it stays free for other devices.
+    if (callerGone()) {
+        CSysLogger::log("AsanetworkController::StartOrder: caller gone, order not started");
+        return NoOrderData;
+    }
     LostConnectionGuard lost(this);
     ReceiverPause pause(this);
     if (updateOrderState(entry, &order, 'A') == 0) {
