@@ -316,8 +316,12 @@ Item {
                   "xmlCreateError": qsTr("Fehler beim Erzeugen der Messergebnis-Datei.") })
         addition: qsTr("Die Messungen bleiben erhalten und können erneut gesendet werden.")
     }
+    // No cancel: a send left behind may still finish the order, and a second
+    // send of the kept measurements would then go to a finished order. The
+    // send ends within its retries.
     Vyx5AsaWaitDialog {
         id: waitDialog
+        cancelButton: false
     }
     Vyx5Dialog {
         id: sentDialog
