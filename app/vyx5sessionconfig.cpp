@@ -156,7 +156,7 @@ void Vyx5SessionConfig::checkRemoveCarWithoutHistory(int carhistoryId)
 
 void Vyx5SessionConfig::dropStoredCarWithoutResults()
 {
-    if (HistoryDatabase::countResultsForCarHistoryId(m_carHistoryId) != 0)
+    if (m_carHistoryId < 0 || HistoryDatabase::countResultsForCarHistoryId(m_carHistoryId) != 0)
         return;
     HistoryDatabase::deleteCarHistoryEntry(m_carHistoryId);
     put(m_carHistoryId, qlonglong(-1), &Vyx5SessionConfig::carHistoryIdChanged);

@@ -13,12 +13,10 @@
 #include "pwhashcalculator.h"
 #include "vyx5main.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSettings>
-#include <QThread>
 #include <QtTest>
 
 #include <signal.h>
@@ -149,24 +147,12 @@ std::unique_ptr<QProcess> startStage(const QString &stageName, char **argv)
     return process;
 }
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 // The stage, killed once its changes are made: `stored` finds them in the file.
 bool survivesAKill(const QString &stageName, char **argv, const std::function<bool(const QSettings &)> &stored)
 {
     QFile::remove(changedMarker());
     const std::unique_ptr<QProcess> run = startStage(stageName, argv);
-    if (!waitUntil([] { return QFile::exists(changedMarker()); }, 60000))
+    if (!QTest::qWaitFor([] { return QFile::exists(changedMarker()); }, 60000))
         return false;
     ::kill(pid_t(run->processId()), SIGKILL);
     run->waitForFinished(10000);
@@ -193,7 +179,7 @@ bool signalEndsNormally(char **argv, int number)
 {
     QFile::remove(startedMarker());
     const std::unique_ptr<QProcess> run = startStage("plain", argv);
-    const bool up = waitUntil([] { return QFile::exists(startedMarker()); }, 60000);
+    const bool up = QTest::qWaitFor([] { return QFile::exists(startedMarker()); }, 60000);
     ::kill(pid_t(run->processId()), number);
     const bool ended = run->waitForFinished(30000);
     return up && ended && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0;

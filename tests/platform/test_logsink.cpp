@@ -2,6 +2,8 @@
 // process that logs with console fallback, as the device's programs do,
 // lands in the test's log file, and there is no console to fall back to.
 
+#include "temproot.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,22 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-
-namespace {
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 TEST(SystemLog, ChildLinesLandInTheTestsOwnLog)
 {
@@ -40,9 +28,9 @@ TEST(SystemLog, ChildLinesLandInTheTestsOwnLog)
                                 "syslog.LOG_PID); syslog.syslog('" + text + "')\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (readAll(file).find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
+    while (vyx::test::readFile(file).find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string lines = readAll(file);
+    const std::string lines = vyx::test::readFile(file);
     EXPECT_NE(lines.find("probe["), std::string::npos) << lines;
     EXPECT_NE(lines.find(text + "\n"), std::string::npos) << lines;
 }
