@@ -3,15 +3,17 @@
 #include "csyslogger.h"
 #include "historydatabase.h"
 #include "pwhashcalculator.h"
-#include "usbstick.h"
+#include "safewrite.h"
 #include "vyx5networklogger.h"
 
 #include <QCoreApplication>
 #include <QCollator>
 #include <QDebug>
-#include <QFileInfo>
+#include <QFile>
+#include <QMetaProperty>
 #include <QRegExp>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -33,27 +35,61 @@ QByteArray versionText(const QVersionNumber &version)
     return version.toString().toUtf8();
 }
 
-// The store for one save: once it goes, what was written is in the file and
-// on the card, with the entries of the file's folder and of the folder above
-// it (both new on a first save). The file is replaced whole on each sync, so
-// without the folders a power cut shortly after a save could bring back the
-// file before it, or none: a region or an agreement just accepted would be
-// asked for again.
-class FlushedSettings : public QSettings
+// Writes the settings file through `write`, whole or not at all. QSettings
+// applies `write` to a copy of the file in a private folder; its own save
+// would rename a copy cut short by a full card over the good file and still
+// report success, so the copy is read back and compared with what QSettings
+// meant to write, and only then its bytes replace the file, through
+// vyx::writeFileSafely (file and folders flushed to the card). False with
+// `cause` when the file keeps what it held.
+bool writeSettingsFile(const std::function<void(QSettings &)> &write, std::string &cause)
 {
-public:
-    ~FlushedSettings() override
-    {
-        sync();
-        const QString file = QFileInfo(fileName()).absoluteFilePath();
-        const QString folder = QFileInfo(file).absolutePath();
-        bool flushed = status() == QSettings::NoError;
-        for (const QString &path : {file, folder, QFileInfo(folder).absolutePath()})
-            flushed = vyx::flushToMedium(QFile::encodeName(path).toStdString()) && flushed;
-        if (!flushed)
-            CSysLogger::log("Settings: %s not written through to the card", qPrintable(file));
+    const QString path = QSettings().fileName();
+    QFile current(path);
+    QByteArray held;
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly)) {
+            cause = "read " + path.toStdString() + ": " + current.errorString().toStdString();
+            return false;
+        }
+        held = current.readAll();
     }
-};
+    const QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("copy.ini"));
+    // Read back under another name: QSettings keeps what it wrote for its
+    // own file name and would not read the copy again.
+    const QString written = scratch.filePath(QStringLiteral("written.ini"));
+    if (!scratch.isValid() || !vyx::writeFileSafely(QFile::encodeName(copy).toStdString(), held.toStdString(), cause)) {
+        cause = "copy the settings: " + (scratch.isValid() ? cause : scratch.errorString().toStdString());
+        return false;
+    }
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        write(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError || !QFile::rename(copy, written)) {
+            cause = "write the settings into " + copy.toStdString();
+            return false;
+        }
+        const QSettings readBack(written, QSettings::IniFormat);
+        const QStringList keys = settings.allKeys();
+        const bool whole = readBack.allKeys() == keys
+                           && std::all_of(keys.begin(), keys.end(), [&](const QString &key) {
+                                  return readBack.value(key) == settings.value(key);
+                              });
+        if (!whole) {
+            cause = "the settings were cut short in " + written.toStdString();
+            return false;
+        }
+    }
+    QFile text(written);
+    if (!text.open(QIODevice::ReadOnly)) {
+        cause = "read " + written.toStdString() + ": " + text.errorString().toStdString();
+        return false;
+    }
+    // QSettings makes a new settings file readable by its owner only.
+    return vyx::writeFileSafely(QFile::encodeName(path).toStdString(), text.readAll().toStdString(), cause, 0600);
+}
 
 } // namespace
 
@@ -162,8 +198,12 @@ void Settings::initialize()
     migrate();
     // The file still holds values in their older form under the old version:
     // rewrite it whole now, before a single group save could mix both forms.
-    if (m_storedVersion < s_Version)
-        save();
+    // Memory keeps the migrated values however that ends.
+    m_wholeFileDue = m_storedVersion < s_Version;
+    if (m_wholeFileDue && writeFile([this](QSettings &file) { writeAll(file); })) {
+        m_wholeFileDue = false;
+        networkSaved();
+    }
 }
 
 void Settings::migrate()
@@ -478,10 +518,83 @@ void Settings::ensureVersion(QSettings &settings) const
         writeVersion(settings);
 }
 
-void Settings::saveGlobalSettings()
+bool Settings::writeFile(const std::function<void(QSettings &)> &write) const
 {
-    FlushedSettings settings;
+    std::string cause;
+    if (writeSettingsFile(write, cause))
+        return true;
+    CSysLogger::log("Settings: not saved, the file keeps what it held: %s", cause.c_str());
+    return false;
+}
+
+bool Settings::store(const std::function<void(QSettings &)> &write, const std::function<void(QSettings &)> &readBack)
+{
+    // A file of an older layout takes no single group (see initialize()),
+    // and what is read back from it needs its migration again.
+    const bool whole = m_wholeFileDue;
+    if (writeFile(whole ? [this](QSettings &file) { writeAll(file); } : write)) {
+        m_wholeFileDue = false;
+        return true;
+    }
+    if (whole) {
+        revert([this](QSettings &file) {
+            readAll(file);
+            migrate();
+        });
+    } else {
+        revert(readBack);
+    }
+    emit saveFailed();
+    return false;
+}
+
+void Settings::revert(const std::function<void(QSettings &)> &readBack)
+{
+    const QMetaObject *meta = metaObject();
+    const int first = meta->propertyOffset();
+    QVariantList before;
+    for (int i = first; i < meta->propertyCount(); ++i)
+        before << meta->property(i).read(this);
+    {
+        QSettings file;
+        readBack(file);
+    }
+    for (int i = first; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = property.read(this);
+        if (!property.hasNotifySignal() || value == before.at(i - first))
+            continue;
+        const QMetaMethod changed = property.notifySignal();
+        if (changed.parameterCount() == 0)
+            changed.invoke(this, Qt::DirectConnection);
+        else
+            changed.invoke(this, Qt::DirectConnection, QGenericArgument(value.typeName(), value.constData()));
+    }
+}
+
+void Settings::writeAll(QSettings &settings) const
+{
     writeVersion(settings);
+    for (const Group *group : {&companyGroup(), &regionGroup(), &vehicleGroup()})
+        saveGroup(settings, *group);
+    writeDevice(settings);
+    writeUsers(settings);
+    saveGroup(settings, networkGroup());
+    saveGroup(settings, mailGroup());
+}
+
+void Settings::readAll(QSettings &settings)
+{
+    for (const Group *group : {&companyGroup(), &regionGroup(), &vehicleGroup(), &deviceGroup()})
+        loadGroup(settings, *group);
+    readStoredUsers(settings);
+    loadGroup(settings, networkGroup());
+    loadGroup(settings, mailGroup());
+}
+
+bool Settings::saveGlobalSettings()
+{
+    return store([this](QSettings &file) { writeVersion(file); }, [](QSettings &) {});
 }
 
 void Settings::loadGlobalSettings()
@@ -622,6 +735,7 @@ void Settings::loadGroup(QSettings &settings, const Group &group)
     settings.beginGroup(group.name);
     for (const Item &item : group.items)
         item.load(*this, settings);
+    settings.endGroup();
 }
 
 void Settings::saveGroup(QSettings &settings, const Group &group) const
@@ -630,6 +744,13 @@ void Settings::saveGroup(QSettings &settings, const Group &group) const
     settings.beginGroup(group.name);
     for (const Item &item : group.items)
         item.save(*this, settings);
+    settings.endGroup();
+}
+
+// The group of a given name: its save and a failed save's read-back.
+bool Settings::storeGroup(const Group &group)
+{
+    return store([&](QSettings &file) { saveGroup(file, group); }, [&](QSettings &file) { loadGroup(file, group); });
 }
 
 void Settings::resetGroup(const Group &group)
@@ -638,10 +759,9 @@ void Settings::resetGroup(const Group &group)
         item.reset(*this);
 }
 
-void Settings::saveCompanySettings()
+bool Settings::saveCompanySettings()
 {
-    FlushedSettings settings;
-    saveGroup(settings, companyGroup());
+    return storeGroup(companyGroup());
 }
 
 void Settings::loadCompanySettings()
@@ -650,10 +770,9 @@ void Settings::loadCompanySettings()
     loadGroup(settings, companyGroup());
 }
 
-void Settings::saveRegionSettings()
+bool Settings::saveRegionSettings()
 {
-    FlushedSettings settings;
-    saveGroup(settings, regionGroup());
+    return storeGroup(regionGroup());
 }
 
 void Settings::loadRegionSettings()
@@ -662,10 +781,9 @@ void Settings::loadRegionSettings()
     loadGroup(settings, regionGroup());
 }
 
-void Settings::saveVehicleSettings()
+bool Settings::saveVehicleSettings()
 {
-    FlushedSettings settings;
-    saveGroup(settings, vehicleGroup());
+    return storeGroup(vehicleGroup());
 }
 
 void Settings::loadVehicleSettings()
@@ -674,11 +792,16 @@ void Settings::loadVehicleSettings()
     loadGroup(settings, vehicleGroup());
 }
 
-void Settings::saveDeviceSettings()
+void Settings::writeDevice(QSettings &settings) const
 {
-    FlushedSettings settings;
     saveGroup(settings, deviceGroup());
-    settings.remove(QStringLiteral("drivingBrightness"));
+    settings.remove(QStringLiteral("device/drivingBrightness"));
+}
+
+bool Settings::saveDeviceSettings()
+{
+    return store([this](QSettings &file) { writeDevice(file); },
+                 [this](QSettings &file) { loadGroup(file, deviceGroup()); });
 }
 
 void Settings::loadDeviceSettings()
@@ -687,10 +810,10 @@ void Settings::loadDeviceSettings()
     loadGroup(settings, deviceGroup());
 }
 
-void Settings::saveUserSettings()
+void Settings::writeUsers(QSettings &settings) const
 {
-    FlushedSettings settings;
     saveGroup(settings, usersGroup());
+    settings.beginGroup(usersGroup().name);
     settings.beginWriteArray(QStringLiteral("user"));
     for (int i = 0; i < kUserSlots; ++i) {
         settings.setArrayIndex(i);
@@ -707,12 +830,33 @@ void Settings::saveUserSettings()
         settings.setValue(QStringLiteral("userPw"), m_userPws[i]);
     }
     settings.endArray();
+    settings.endGroup();
+}
+
+bool Settings::saveUserSettings()
+{
+    return store([this](QSettings &file) { writeUsers(file); }, [this](QSettings &file) { readStoredUsers(file); });
+}
+
+void Settings::readStoredUsers(QSettings &settings)
+{
+    // A slot that the file does not fill is empty, whatever a failed save
+    // put there.
+    m_userNames.fill(QString());
+    m_userPws.fill(QString());
+    readUsers(settings);
 }
 
 void Settings::loadUserSettings()
 {
     QSettings settings;
+    readUsers(settings);
+}
+
+void Settings::readUsers(QSettings &settings)
+{
     loadGroup(settings, usersGroup());
+    settings.beginGroup(usersGroup().name);
     // The table has six slots; entries of a longer array in the file are ignored.
     const int users = std::min(settings.beginReadArray(QStringLiteral("user")), kUserSlots);
     for (int i = 0; i < users; ++i) {
@@ -737,14 +881,19 @@ void Settings::loadUserSettings()
         }
     }
     settings.endArray();
+    settings.endGroup();
 }
 
-void Settings::saveNetworkSettings()
+bool Settings::saveNetworkSettings()
 {
-    {
-        FlushedSettings settings;
-        saveGroup(settings, networkGroup());
-    }
+    if (!storeGroup(networkGroup()))
+        return false;
+    networkSaved();
+    return true;
+}
+
+void Settings::networkSaved()
+{
     Vyx5NetworkLogger::logSettings(this, false);
     emit wlanPasswdChanged();
 }
@@ -758,10 +907,9 @@ void Settings::loadNetworkSettings()
     Vyx5NetworkLogger::logSettings(this, true);
 }
 
-void Settings::saveMailSettings()
+bool Settings::saveMailSettings()
 {
-    FlushedSettings settings;
-    saveGroup(settings, mailGroup());
+    return storeGroup(mailGroup());
 }
 
 void Settings::loadMailSettings()
@@ -770,64 +918,62 @@ void Settings::loadMailSettings()
     loadGroup(settings, mailGroup());
 }
 
-void Settings::resetCompanySettings()
+bool Settings::resetCompanySettings()
 {
     resetGroup(companyGroup());
-    saveCompanySettings();
+    return saveCompanySettings();
 }
 
-void Settings::resetRegionSettings()
+bool Settings::resetRegionSettings()
 {
     resetGroup(regionGroup());
-    saveRegionSettings();
+    return saveRegionSettings();
 }
 
-void Settings::resetVehicleSettings()
+bool Settings::resetVehicleSettings()
 {
     resetGroup(vehicleGroup());
-    saveVehicleSettings();
+    return saveVehicleSettings();
 }
 
-void Settings::resetDeviceSettings()
+bool Settings::resetDeviceSettings()
 {
     resetGroup(deviceGroup());
-    saveDeviceSettings();
+    return saveDeviceSettings();
 }
 
-void Settings::clearNetworkSettings(bool log)
+bool Settings::clearNetworkSettings(bool log)
 {
     resetGroup(networkGroup());
     if (log)
         Vyx5NetworkLogger::logInfo("Clear network settings");
-    saveNetworkSettings();
+    return saveNetworkSettings();
 }
 
-void Settings::clearMailSettings()
+bool Settings::clearMailSettings()
 {
     resetGroup(mailGroup());
-    saveMailSettings();
+    return saveMailSettings();
 }
 
-void Settings::factoryReset()
+bool Settings::factoryReset()
 {
     Vyx5NetworkLogger::logInfo("Factory reset of settings");
-    resetCompanySettings();
-    resetRegionSettings();
-    resetVehicleSettings();
-    resetDeviceSettings();
-    clearNetworkSettings(false);
-    clearMailSettings();
+    // Each reset on its own: a group the card refuses keeps its stored values.
+    bool saved = resetCompanySettings();
+    saved = resetRegionSettings() && saved;
+    saved = resetVehicleSettings() && saved;
+    saved = resetDeviceSettings() && saved;
+    saved = clearNetworkSettings(false) && saved;
+    saved = clearMailSettings() && saved;
     HistoryDatabase::deleteDatabase();
+    return saved;
 }
 
-void Settings::save()
+bool Settings::save()
 {
-    saveGlobalSettings();
-    saveCompanySettings();
-    saveRegionSettings();
-    saveVehicleSettings();
-    saveDeviceSettings();
-    saveUserSettings();
-    saveNetworkSettings();
-    saveMailSettings();
+    if (!store([this](QSettings &file) { writeAll(file); }, [this](QSettings &file) { readAll(file); }))
+        return false;
+    networkSaved();
+    return true;
 }

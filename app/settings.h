@@ -4,7 +4,11 @@
 // "vehicle", "device", "users", "userPws", "network", "mail"). Fifteen texts
 // stand enciphered in the file. Setters change memory only; the file changes
 // when a group is saved, reset or cleared, or on save(), and each such write
-// is on the card (file and folders flushed) when it returns. GUI thread only.
+// is on the card (file and folders flushed) when it returns. A write that the
+// card refuses changes nothing in the file: the save returns false, the
+// group's values return to what the file holds (with the change signals of
+// the properties that change back) and saveFailed() is emitted. GUI thread
+// only.
 
 #include "encryptedsetting.h"
 #include "inetworksettings.h"
@@ -19,6 +23,7 @@
 #include <QVector>
 #include <QVersionNumber>
 #include <array>
+#include <functional>
 
 class QSettings;
 
@@ -91,7 +96,8 @@ public:
     static void configureStore();
 
     // Loads every group, then migrates a file that held keys; a migrated file
-    // is saved whole at once. A missing file is not written here.
+    // is saved whole at once (until that succeeds, every save writes the
+    // whole file). A missing file is not written here.
     void initialize();
     // Brings values that older layouts stored differently up to s_Version,
     // in memory. Called by initialize().
@@ -105,11 +111,11 @@ public:
     // The numeric code of a country text ("DE" 10, ...); unknown texts give 7.
     static int countryCode(const QString &country);
 
-    // Reset one group to its defaults and save it.
-    void resetCompanySettings();
-    void resetRegionSettings();
-    void resetVehicleSettings(); // the SAE values stay
-    void resetDeviceSettings();  // the niveau values stay
+    // Reset one group to its defaults and save it; false when not saved.
+    bool resetCompanySettings();
+    bool resetRegionSettings();
+    bool resetVehicleSettings(); // the SAE values stay
+    bool resetDeviceSettings();  // the niveau values stay
 
     // The agreement dates: stored when different, without a signal.
     QDateTime termsAndConditionsDate() const { return m_termsAndConditionsDate; }
@@ -256,35 +262,38 @@ public slots:
     void setUserName(int uid, const QString &name);
     void setUserPW(int uid, const QString &hash);
 
-    // One group each. Loads emit no signals; saves write every key of the group.
-    void saveGlobalSettings();
+    // One group each. Loads emit no signals; saves write every key of the
+    // group and return false when the file keeps what it held.
+    bool saveGlobalSettings();
     void loadGlobalSettings();
-    void saveCompanySettings();
+    bool saveCompanySettings();
     void loadCompanySettings();
-    void saveRegionSettings();
+    bool saveRegionSettings();
     void loadRegionSettings();
-    void saveVehicleSettings();
+    bool saveVehicleSettings();
     void loadVehicleSettings();
-    void saveDeviceSettings();
+    bool saveDeviceSettings();
     void loadDeviceSettings();
-    void saveUserSettings();
+    bool saveUserSettings();
     void loadUserSettings();
-    // Both also write the network settings to the WLAN log.
-    void saveNetworkSettings();
+    // Both also write the network settings to the WLAN log (a save only
+    // once it is written).
+    bool saveNetworkSettings();
     void loadNetworkSettings();
-    void saveMailSettings();
+    bool saveMailSettings();
     void loadMailSettings();
 
     // Network values to their defaults (through the setters) and saved;
-    // `log` also notes it in the WLAN log.
-    void clearNetworkSettings(bool log);
-    // Mail values to their defaults and saved.
-    void clearMailSettings();
+    // `log` also notes it in the WLAN log. False when not saved.
+    bool clearNetworkSettings(bool log);
+    // Mail values to their defaults and saved; false when not saved.
+    bool clearMailSettings();
     // Every group but the users and "global" to its defaults (niveau and SAE
-    // values kept), saved, and the history database deleted.
-    void factoryReset();
-    // Saves every group.
-    void save();
+    // values kept), saved, and the history database deleted; false when a
+    // group could not be saved (it keeps its stored values).
+    bool factoryReset();
+    // Saves every group in one write; false when not saved.
+    bool save();
 
 signals:
     void companyNameChanged(QString value);
@@ -335,6 +344,8 @@ signals:
     void mailPortChanged(int value);
     void mailFromChanged(QString value);
     void mailUserChanged(QString value);
+    // A save did not reach the file; the views say so.
+    void saveFailed();
 
 private:
     // Stores `value` and emits `changed` with it, unless nothing changes.
@@ -359,12 +370,38 @@ private:
     static const Group &mailGroup();
     // The eight company texts, in file order.
     static const std::array<EncryptedSetting Settings::*, 8> &companyTexts();
-    // Opens the group in `settings` and reads its values, without signals;
-    // the group stays open for the caller.
+    // Reads the group's values from `settings`, without signals.
     void loadGroup(QSettings &settings, const Group &group);
-    // Opens the group in `settings` and writes every value of it (and the
-    // version when the file lacks it); the group stays open for the caller.
+    // Writes every value of the group to `settings` (and the version when
+    // the file lacks it).
     void saveGroup(QSettings &settings, const Group &group) const;
+    // Group "device", without the key that older versions kept there.
+    void writeDevice(QSettings &settings) const;
+    // Groups "users" and "userPws" with their arrays.
+    void writeUsers(QSettings &settings) const;
+    // Reads them as loadUserSettings() does, keeping a slot whose array
+    // entry lacks its name; readStoredUsers empties those slots first.
+    void readUsers(QSettings &settings);
+    void readStoredUsers(QSettings &settings);
+    // Every group and the version, as save() writes them; readAll reads
+    // them back without signals.
+    void writeAll(QSettings &settings) const;
+    void readAll(QSettings &settings);
+    // Writes the file through `write`; false, logged, when it keeps what it
+    // held. Memory stays as it is.
+    bool writeFile(const std::function<void(QSettings &)> &write) const;
+    // A save: writes the file through `write`; when that fails, reads the
+    // values back from the file with `readBack`, emits the change signals
+    // of the properties that change back, emits saveFailed() and returns
+    // false.
+    bool store(const std::function<void(QSettings &)> &write, const std::function<void(QSettings &)> &readBack);
+    // store() of one plain group.
+    bool storeGroup(const Group &group);
+    // Sets the values that `readBack` reads from the file, emitting the
+    // change signals of the properties that differ afterwards.
+    void revert(const std::function<void(QSettings &)> &readBack);
+    // After the network group was written: its WLAN log line and signal.
+    void networkSaved();
     // Sets the group's values to their defaults through their setters, so
     // with the setters' signals; values that a reset keeps have no setter.
     void resetGroup(const Group &group);
@@ -428,4 +465,6 @@ private:
     EncryptedSetting m_companyWebsite;
     QString m_sftpServer;
     QVersionNumber m_storedVersion;
+    // The file still holds an older layout: only a whole file may be written.
+    bool m_wholeFileDue = false;
 };

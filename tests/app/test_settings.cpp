@@ -1,5 +1,7 @@
+#include "fullmedium.h"
 #include "historydatabase.h"
 #include "logcapture.h"
+#include "namespaces.h"
 #include "pwhashcalculator.h"
 #include "settings.h"
 #include "settingscipher.h"
@@ -157,6 +159,19 @@ QStringList sql(const QString &file, const QStringList &statements)
 QString encipher(const QString &plain)
 {
     return vyx::test::settingsCipher().encryptToText(plain);
+}
+
+// A text of `length` characters that compresses badly, so that it makes
+// an enciphered value as long as a plain one.
+QString varied(int length)
+{
+    QString text;
+    quint32 state = 1;
+    for (int i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += QChar(u'!' + (state >> 16) % 90);
+    }
+    return text;
 }
 
 } // namespace
@@ -523,6 +538,126 @@ private slots:
         auto settings = start();
         QCOMPARE(settings->property(property).toString(), QStringLiteral("kept-value"));
         QCOMPARE(QSettings().value("global/settingsVersion").toString(), QStringLiteral("1.7"));
+    }
+
+    void refusedSave_data()
+    {
+        QTest::addColumn<QByteArray>("save");
+        QTest::addColumn<QByteArray>("property"); // empty: a user is added
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("fullCard"); // else a file-size limit just above the file's size
+        QTest::newRow("region, size limit") << QByteArray("saveRegionSettings") << QByteArray("locale")
+                                            << QVariant(varied(60)) << false;
+        QTest::newRow("users, size limit") << QByteArray("saveUserSettings") << QByteArray() << QVariant() << false;
+        QTest::newRow("company, full card") << QByteArray("saveCompanySettings") << QByteArray("companyName")
+                                            << QVariant(varied(200)) << true;
+        QTest::newRow("all groups, full card") << QByteArray("save") << QByteArray("mailPort") << QVariant(25) << true;
+    }
+
+    // A save that the card or the limit cuts short changes nothing in the
+    // file, says so and brings back what the file holds, with the change
+    // signal of the value that changes back.
+    void refusedSave()
+    {
+        QFETCH(QByteArray, save);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(bool, fullCard);
+        const QString folder = QFileInfo(iniPath()).path();
+        std::unique_ptr<vyx::test::SmallMedium> card;
+        if (fullCard) {
+            card = std::make_unique<vyx::test::SmallMedium>(folder.toStdString(), 64 * 1024);
+            if (!card->ok()) {
+                QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
+                QSKIP(card->error().c_str());
+            }
+        }
+        {
+            auto settings = start();
+            for (const PropertyCase &c : propertyCases())
+                settings->setProperty(c.property, c.value);
+            // More than the one page that the full card leaves free.
+            settings->setCompanyWebsite(varied(3000));
+            settings->setUserName(0, QStringLiteral("Anna"));
+            settings->setUserPW(0, PwHashCalculator::emptyPasswordHash("Anna"));
+            QVERIFY(settings->save());
+        }
+        const QByteArray before = QByteArray::fromStdString(vyx::test::readFile(iniPath().toStdString()));
+        QVERIFY(before.size() > 4096);
+
+        auto settings = start();
+        QSignalSpy failed(settings.get(), &Settings::saveFailed);
+        std::unique_ptr<QSignalSpy> changed;
+        if (property.isEmpty()) {
+            settings->setUserName(1, varied(25));
+            settings->setUserPW(1, PwHashCalculator::emptyPasswordHash(varied(25)));
+        } else {
+            const QMetaProperty meta =
+                Settings::staticMetaObject.property(Settings::staticMetaObject.indexOfProperty(property));
+            changed = std::make_unique<QSignalSpy>(settings.get(), meta.notifySignal());
+            settings->setProperty(property, value);
+            changed->clear();
+        }
+        LogCapture::clear();
+        bool saved = true;
+        if (fullCard) {
+            QVERIFY(card->fill(4096));
+            QVERIFY(QMetaObject::invokeMethod(settings.get(), save.constData(), Q_RETURN_ARG(bool, saved)));
+        } else {
+            vyx::test::FileSizeLimit limit(before.size() + 8);
+            QVERIFY(limit.ok());
+            QVERIFY(QMetaObject::invokeMethod(settings.get(), save.constData(), Q_RETURN_ARG(bool, saved)));
+        }
+        QVERIFY(!saved);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(QByteArray::fromStdString(vyx::test::readFile(iniPath().toStdString())), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 fullCard ? QStringList({".filler", "VYX-V.ini"}) : QStringList("VYX-V.ini"));
+        QCOMPARE(settingsLogLines().filter("Settings: not saved, the file keeps what it held: ").size(), 1);
+
+        // What the views show is what the file holds.
+        auto stored = start();
+        const QMetaObject &meta = Settings::staticMetaObject;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+            QVERIFY2(settings->property(meta.property(i).name()) == stored->property(meta.property(i).name()),
+                     meta.property(i).name());
+        QCOMPARE(settings->userNames(), stored->userNames());
+        QCOMPARE(settings->userPws(), stored->userPws());
+        if (changed) {
+            QCOMPARE(changed->count(), 1);
+            QCOMPARE(changed->first().value(0), stored->property(property));
+        }
+    }
+
+    // A legacy file whose rewrite after the migration the card refused keeps
+    // its older layout: later saves write the whole file, and a refused one
+    // reads it back migrated, never taking its plain texts for cipher.
+    void refusedMigrationWrite()
+    {
+        {
+            QSettings file;
+            file.setValue("global/settingsVersion", "1.3");
+            file.setValue("company/name", "Muster GmbH");
+            file.setValue("network/wlanPasswd", encipher("wlan-pw"));
+        }
+        std::unique_ptr<Settings> settings;
+        {
+            vyx::test::FileSizeLimit limit(16);
+            QVERIFY(limit.ok());
+            settings = start();
+            settings->setCompanyStreet(QStringLiteral("Hauptstrasse 1"));
+            QVERIFY(!settings->saveCompanySettings());
+        }
+        QCOMPARE(QSettings().value("company/name").toString(), QStringLiteral("Muster GmbH"));
+        QCOMPARE(settings->companyName(), QStringLiteral("Muster GmbH"));
+        QCOMPARE(settings->wlanPasswd(), QStringLiteral("wlan-pw"));
+
+        QVERIFY(settings->saveCompanySettings());
+        QCOMPARE(QSettings().value("global/settingsVersion").toString(), QStringLiteral("1.7"));
+        settings = start();
+        QCOMPARE(settings->companyName(), QStringLiteral("Muster GmbH"));
+        QCOMPARE(settings->companyStreet(), QString());
+        QCOMPARE(settings->wlanPasswd(), QStringLiteral("wlan-pw"));
     }
 
     void userArrays()
