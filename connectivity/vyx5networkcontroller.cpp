@@ -98,6 +98,8 @@ bool endsWith(const QList<QStringList> &list, const QList<QStringList> &tail)
 
 ScriptSequence::ScriptSequence(std::function<void()> done) : m_done(std::move(done))
 {
+    // A coarse timer may end a step up to 5 % before its limit.
+    m_limit.setTimerType(Qt::PreciseTimer);
     m_limit.setSingleShot(true);
     QObject::connect(&m_limit, &QTimer::timeout, [this] { m_process.kill(); });
     QObject::connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [this] {
@@ -123,7 +125,9 @@ ScriptSequence::~ScriptSequence()
 
 void ScriptSequence::start(const QList<QStringList> &steps, int limitMs)
 {
-    m_limit.setInterval(limitMs);
+    // For the steps still to start: setting an active timer's interval
+    // would start the running step's limit anew.
+    m_limitMs = limitMs;
     if (!m_running) {
         m_running = true;
         m_steps = steps;
@@ -150,7 +154,8 @@ void ScriptSequence::next()
     m_current = m_steps.takeFirst();
     qDebug().noquote() << "call: bash" << m_current.join(QLatin1Char(' '));
     m_process.start(QStringLiteral("bash"), m_current);
-    m_limit.start();
+    // Started after the script, so that it never runs less than its limit.
+    m_limit.start(m_limitMs);
 }
 
 QByteArray unescapeSsid(const QByteArray &escaped)
@@ -177,8 +182,11 @@ QByteArray unescapeSsid(const QByteArray &escaped)
 Vyx5NetworkController::Vyx5NetworkController(Vyx5AccessPointModel *model, Settings *settings, QObject *parent)
     : QObject(parent), m_settings(settings), m_model(model), m_switchOff([this] { switchedOff(); })
 {
-    m_configureTimer.setSingleShot(true);
-    m_testTimer.setSingleShot(true);
+    // Precise, as a coarse timer may end a script up to 5 % before its limit.
+    for (QTimer *timer : {&m_configureTimer, &m_testTimer}) {
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(true);
+    }
     connect(&m_configureTimer, &QTimer::timeout, this, &Vyx5NetworkController::abortTimeOutConfiguringConnection);
     connect(&m_testTimer, &QTimer::timeout, this, &Vyx5NetworkController::abortTestingConnection);
 

@@ -43,7 +43,8 @@ public:
 
     // Starts the steps (program and arguments of "bash"). While a sequence
     // runs, the steps follow those still to come, unless these (the running
-    // one included) already end with them. `limitMs` holds for each step.
+    // one included) already end with them. Each step is killed `limitMs`
+    // after its own start; a call while one runs leaves its limit as it is.
     void start(const QList<QStringList> &steps, int limitMs);
     bool isRunning() const { return m_running; }
     // Drops the steps still to come and ends the running one at once (killed
@@ -56,6 +57,7 @@ private:
     std::function<void()> m_done;
     QProcess m_process;
     QTimer m_limit;
+    int m_limitMs = 0;
     QStringList m_current;
     QList<QStringList> m_steps;
     bool m_running = false;

@@ -19,6 +19,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <time.h>
 
 using vyx::test::TempRoot;
 
@@ -154,6 +157,13 @@ struct Device
         return reached;
     }
 
+    // Waits until `count` scripts have noted their call: a script started
+    // on a loaded machine takes a while to get there.
+    bool waitForCalls(int count) const
+    {
+        return QTest::qWaitFor([&] { return calls().size() >= count; }, 20000);
+    }
+
     bool connectFirst()
     {
         controller->connectWifi();
@@ -162,6 +172,21 @@ struct Device
         return connected;
     }
 };
+
+// A limit long enough that a coarse timer would visibly end it early.
+const int kLimitMs = 4000;
+
+// Sleeps until the monotonic clock, on which Qt's timers run, is 120 ms past
+// a full second. A coarse timer's end is moved by up to 5 % of its interval
+// (200 ms of kLimitMs) to a round moment, a full second first: a limit
+// started now would end 120 ms early, more than a busy machine delays the
+// news of the kill.
+void startJustPastASecond()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    QThread::msleep(unsigned(1120 - now.tv_nsec / 1000000) % 1000);
+}
 
 // The test runs when the connection is configured, as the views do.
 void testWhenConfigured(Device &device)
@@ -356,6 +381,7 @@ private slots:
         device.forget();
         f.act(device);
         QVERIFY2(device.waitForSignals(f.signalsSeen.size()), qPrintable(device.signalsSeen.join(' ')));
+        QVERIFY(device.waitForCalls(f.calls.size()));
         QCOMPARE(device.signalsSeen, f.signalsSeen);
         QVERIFY2(device.log() == f.log, qPrintable(device.log().join('|')));
         QCOMPARE(device.calls(), f.calls);
@@ -393,12 +419,16 @@ private slots:
         QFETCH(int, act);
         QFETCH(QStringList, signalsSeen);
         QFETCH(QList<Call>, calls);
+        const int limitMs = 1000;
         Device device;
-        device.controller->setTimeouts({1000, 5000, 5000});
+        device.controller->setTimeouts({limitMs, 5000, 5000});
         QVERIFY(device.connectFirst());
         device.sim("disconnect.delay", "30");
         device.sim("down.delay", "30");
 
+        // Only the calls that must not wait are measured: switching on, and
+        // the connect that follows the switch-off, wait for their up script
+        // by design.
         vyx::test::LatencyProbe probe;
         probe.start();
         if (interfaceOnly)
@@ -406,29 +436,111 @@ private slots:
         else
             device.controller->disableWifi();
         QVERIFY(!device.controller->isWifiConnected());
-        qint64 worst = -1; // switching on waits for its script by design: measured before it
-        if (act == 2) {
-            QTest::qWait(200);
-            probe.stop();
-            worst = probe.worstGapMs();
-            QVERIFY(device.controller->enableWifiInterface());
-        } else {
+        if (act != 2)
             device.controller->connectWifi();
-            if (act == 1) {
-                QTest::qWait(200);
-                device.controller->disableWifi();
-            }
+        // Acting on once the first script hangs.
+        QVERIFY(device.waitForCalls(1));
+        if (act == 1) {
+            device.controller->disableWifi();
+            QTest::qWait(200);
         }
-        QVERIFY(QTest::qWaitFor([&] { return device.calls().size() >= calls.size(); }, 10000));
+        probe.stop();
+        if (act == 2)
+            QVERIFY(device.controller->enableWifiInterface());
+        QVERIFY(device.waitForCalls(calls.size()));
         QVERIFY(device.waitForSignals(signalsSeen.size()));
         QTest::qWait(act == 1 ? 2000 : 0); // the time a wrongly kept connect would take to show
-        if (worst < 0) {
-            probe.stop();
-            worst = probe.worstGapMs();
-        }
         QCOMPARE(device.signalsSeen, signalsSeen);
         QCOMPARE(device.calls(), calls);
-        QVERIFY2(worst <= 100, qPrintable(QString("event loop held %1 ms").arg(worst)));
+        // Waiting for a hanging script would hold the thread for its limit.
+        QVERIFY2(probe.worstStallMs() < limitMs / 2,
+                 qPrintable(QString("event loop held %1 ms").arg(probe.worstStallMs())));
+    }
+
+    // Each step of a switch-off is killed at its limit after its own start,
+    // never before, and starting the switch-off again while a step hangs
+    // leaves that step's limit as it was. `againAt`: when the last step is
+    // started again, in percent of the limit after the first step's start.
+    void switchOffStepLimits_data()
+    {
+        QTest::addColumn<QStringList>("hanging");
+        QTest::addColumn<QList<int>>("againAt");
+        QTest::newRow("one step") << QStringList{"disconnect"} << QList<int>();
+        QTest::newRow("started again while it hangs") << QStringList{"disconnect"} << QList<int>{30, 60, 90};
+    }
+
+    void switchOffStepLimits()
+    {
+        QFETCH(QStringList, hanging);
+        QFETCH(QList<int>, againAt);
+        const int limitMs = kLimitMs;
+        Device device;
+        QList<QStringList> steps;
+        for (const QString &step : hanging) {
+            device.sim(step.toStdString() + ".delay", "30");
+            steps << QStringList{QString::fromStdString(device.root.file("/etc/wifi_control.sh")), "mlan0", step};
+        }
+        vyx::test::ThreadClock clock;
+        std::optional<qint64> doneMs, doneNetMs;
+        ScriptSequence sequence([&] {
+            doneMs = clock.wallMs();
+            doneNetMs = clock.netMs();
+        });
+        startJustPastASecond();
+        clock.start();
+        sequence.start(steps, limitMs);
+        for (int percent : againAt) {
+            QVERIFY(QTest::qWaitFor([&] { return clock.wallMs() >= limitMs * percent / 100; }, 60000));
+            QVERIFY(!doneMs);
+            sequence.start({steps.last()}, limitMs);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return doneMs.has_value(); }, steps.size() * limitMs + 10000));
+        const int sum = steps.size() * limitMs;
+        QVERIFY2(*doneMs >= sum, qPrintable(QString("ended after %1 ms").arg(*doneMs)));
+        // Late by the thread's own delays at most, never by a limit begun anew.
+        QVERIFY2(*doneNetMs < sum + limitMs / 4, qPrintable(QString("ended after %1 ms net").arg(*doneNetMs)));
+    }
+
+    // The same for the configuration's and the connection test's limits.
+    void configurationAndTestLimits_data()
+    {
+        QTest::addColumn<bool>("configuration");
+        QTest::newRow("configuration") << true;
+        QTest::newRow("connection test") << false;
+    }
+
+    void configurationAndTestLimits()
+    {
+        QFETCH(bool, configuration);
+        const int limitMs = kLimitMs;
+        Device device;
+        device.controller->setTimeouts({3000, limitMs, limitMs});
+        vyx::test::ThreadClock clock;
+        std::optional<qint64> killedMs, killedNetMs;
+        QObject::connect(device.controller.get(), &Vyx5NetworkController::connectionError, [&] {
+            if (!killedMs) {
+                killedMs = clock.wallMs();
+                killedNetMs = clock.netMs();
+            }
+        });
+        if (configuration) {
+            device.sim("dhcp", "hang\n");
+            // The configuration starts right after this signal.
+            QObject::connect(device.controller.get(), &Vyx5NetworkController::connectionEstablished, [&] {
+                startJustPastASecond();
+                clock.start();
+            });
+            device.controller->connectWifi();
+        } else {
+            QVERIFY(device.connectFirst());
+            device.sim("ping.delay", "30");
+            startJustPastASecond();
+            clock.start();
+            device.controller->testConnection();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return killedMs.has_value(); }, limitMs + 20000));
+        QVERIFY2(*killedMs >= limitMs, qPrintable(QString("ended after %1 ms").arg(*killedMs)));
+        QVERIFY2(*killedNetMs < limitMs + limitMs / 4, qPrintable(QString("ended after %1 ms net").arg(*killedNetMs)));
     }
 
     // Settings that incomplete reach only the log.

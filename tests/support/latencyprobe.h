@@ -2,16 +2,64 @@
 // How long the calling thread's event loop goes without turning. A precise
 // timer ticks every 10 ms on the thread that starts the probe; the longest
 // time between two ticks (or from the last tick to now) is the worst stall
-// the user would have seen on a screen drawn by that thread. Tests and
-// benchmarks run an operation while the probe runs and compare the stall
-// with what the screen may afford.
+// the user would have seen on a screen drawn by that thread.
+//
+// Each gap is measured twice: on the wall clock, as benchmarks report it,
+// and net of the time the thread waited for a processor (its run-queue
+// wait), as tests bound it. On a loaded machine the scheduler keeps a
+// thread away for tens of milliseconds now and then; that is no freeze of
+// the code under test, while a blocking call (a wait for a process, a lock,
+// a sync) still counts in full.
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vyx::test {
+
+// The calling thread's time so far runnable but waiting for a processor, in
+// nanoseconds (the second field of /proc/thread-self/schedstat); 0 where the
+// kernel does not tell, which leaves net times equal to wall-clock times.
+inline qint64 runQueueWaitNs()
+{
+    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    char *rest = nullptr;
+    std::strtoll(text, &rest, 10); // time on a processor
+    return std::strtoll(rest, nullptr, 10);
+}
+
+// Time since start() on the wall clock and net of the thread's run-queue
+// wait. Started and read on the same thread.
+class ThreadClock
+{
+public:
+    void start()
+    {
+        m_wall.start();
+        m_waitNs = runQueueWaitNs();
+    }
+
+    qint64 wallMs() const { return m_wall.elapsed(); }
+
+    qint64 netMs() const { return (m_wall.nsecsElapsed() - (runQueueWaitNs() - m_waitNs)) / 1000000; }
+
+private:
+    QElapsedTimer m_wall;
+    qint64 m_waitNs = 0;
+};
 
 class LatencyProbe
 {
@@ -28,7 +76,8 @@ public:
     // Starts (or starts again) measuring from now; forgets earlier stalls.
     void start()
     {
-        m_worst = 0;
+        m_worstWall = 0;
+        m_worstNet = 0;
         m_ticks = 0;
         m_sinceTick.start();
         m_timer.start();
@@ -40,11 +89,18 @@ public:
         m_timer.stop();
     }
 
-    // The longest gap between two turns so far, in milliseconds, including
-    // the one still open.
+    // The longest gap between two turns so far on the wall clock, in
+    // milliseconds, including the one still open: what a user would see.
     qint64 worstGapMs() const
     {
-        return m_timer.isActive() ? std::max(m_worst, m_sinceTick.elapsed()) : m_worst;
+        return m_timer.isActive() ? std::max(m_worstWall, m_sinceTick.wallMs()) : m_worstWall;
+    }
+
+    // The longest gap so far net of the thread's wait for a processor: what
+    // the code itself held the thread. Read on the probe's thread.
+    qint64 worstStallMs() const
+    {
+        return m_timer.isActive() ? std::max(m_worstNet, m_sinceTick.netMs()) : m_worstNet;
     }
 
     // How often the timer fired: a probe that never ran measured nothing.
@@ -53,13 +109,16 @@ public:
 private:
     void tick()
     {
-        m_worst = std::max(m_worst, m_sinceTick.restart());
+        m_worstWall = std::max(m_worstWall, m_sinceTick.wallMs());
+        m_worstNet = std::max(m_worstNet, m_sinceTick.netMs());
+        m_sinceTick.start();
         ++m_ticks;
     }
 
     QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_worst = 0;
+    ThreadClock m_sinceTick;
+    qint64 m_worstWall = 0;
+    qint64 m_worstNet = 0;
     int m_ticks = 0;
 };
 
