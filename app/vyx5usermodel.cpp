@@ -68,21 +68,31 @@ void Vyx5UserModel::loadUsers()
 // Into the store, its user groups written to the file at once (a power cut
 // must not bring back a removed user or password): the named users packed
 // into the first slots.
-void Vyx5UserModel::saveUsers()
+bool Vyx5UserModel::saveUsers(const QVector<User> &users, int currentUserId, bool stayLoggedIn)
 {
-    m_settings->setDefaultUserPW(m_users.first().hash);
+    m_settings->setDefaultUserPW(users.first().hash);
     const int slotCount = m_settings->userNames().size();
     if (slotCount != m_settings->userPws().size())
-        return;
+        return false;
     for (int slot = 0; slot < slotCount; ++slot) {
-        const User user = m_users.value(slot + 1);
+        const User user = users.value(slot + 1);
         m_settings->setUserName(slot, user.name);
         m_settings->setUserPW(slot, user.hash);
     }
-    if (m_currentUserId != -1)
-        m_settings->setActiveUserId(m_currentUserId - 1);
-    m_settings->setStayLoggedIn(m_stayLoggedIn);
-    m_settings->saveUserSettings();
+    if (currentUserId != -1)
+        m_settings->setActiveUserId(currentUserId - 1);
+    m_settings->setStayLoggedIn(stayLoggedIn);
+    return m_settings->saveUserSettings();
+}
+
+bool Vyx5UserModel::storeHash(int userId, const QString &hash)
+{
+    QVector<User> users = m_users;
+    users[userId].hash = hash;
+    if (!saveUsers(users, m_currentUserId, m_stayLoggedIn))
+        return false;
+    m_users = users;
+    return true;
 }
 
 void Vyx5UserModel::emitSelected()
@@ -109,7 +119,7 @@ void Vyx5UserModel::WriteSelectedUserId(int id)
         return;
     m_selectedUserId = id;
     m_stayLoggedIn = false;
-    saveUsers();
+    saveUsers(m_users, m_currentUserId, m_stayLoggedIn);
     emitSelected();
 }
 
@@ -118,7 +128,7 @@ void Vyx5UserModel::WriteStayLoggedIn(bool stay)
     if (stay == m_stayLoggedIn)
         return;
     m_stayLoggedIn = stay;
-    saveUsers();
+    saveUsers(m_users, m_currentUserId, m_stayLoggedIn);
 }
 
 bool Vyx5UserModel::activateSelectedUser()
@@ -128,7 +138,7 @@ bool Vyx5UserModel::activateSelectedUser()
         return false;
     }
     m_currentUserId = m_selectedUserId;
-    saveUsers();
+    saveUsers(m_users, m_currentUserId, m_stayLoggedIn);
     emitCurrent();
     return true;
 }
@@ -172,37 +182,44 @@ bool Vyx5UserModel::alterUser(int userId, const QString &userName)
 {
     if (userName.size() > kMaxNameLength || userId < 1)
         return false;
-    if (userId < m_users.size()) {
-        renameUser(userId, userName);
-        return true;
-    }
+    if (userId < m_users.size())
+        return renameUser(userId, userName);
     return userName.isEmpty() || addUser(userName);
 }
 
 // A user without password keeps none: its marker follows the name.
-void Vyx5UserModel::renameUser(int userId, const QString &userName)
+bool Vyx5UserModel::renameUser(int userId, const QString &userName)
 {
-    const bool hadPassword = hasUserPassword(userId);
-    User &user = m_users[userId];
-    if (userName != user.name) {
-        user.name = userName;
-        if (!hadPassword)
+    QVector<User> users = m_users;
+    User &user = users[userId];
+    const bool renamed = userName != user.name;
+    if (renamed) {
+        if (!hasUserPassword(userId))
             user.hash = PwHashCalculator::emptyPasswordHash(userName);
+        user.name = userName;
+    }
+    if (!saveUsers(users, m_currentUserId, m_stayLoggedIn))
+        return false;
+    m_users = users;
+    if (renamed) {
         const QModelIndex changed = index(userId);
         emit dataChanged(changed, changed, {Qt::DisplayRole});
     }
-    saveUsers();
     emitCurrent();
+    return true;
 }
 
 bool Vyx5UserModel::addUser(const QString &userName)
 {
     if (m_settings->userNames().size() < m_users.size())
         return false;
+    QVector<User> users = m_users;
+    users.append({userName, PwHashCalculator::emptyPasswordHash(userName)});
+    if (!saveUsers(users, m_currentUserId, m_stayLoggedIn))
+        return false;
     beginInsertRows(QModelIndex(), m_users.size(), m_users.size());
-    m_users.append({userName, PwHashCalculator::emptyPasswordHash(userName)});
+    m_users = users;
     endInsertRows();
-    saveUsers();
     emit userCountChanged(m_users.size());
     return true;
 }
@@ -215,24 +232,30 @@ bool Vyx5UserModel::removeUser(int userId)
     }
     if (userId == 0 || userId == m_currentUserId)
         return false;
+    QVector<User> users = m_users;
+    users.removeAt(userId);
+    const int currentUserId = userId < m_currentUserId ? m_currentUserId - 1 : m_currentUserId;
+    if (!saveUsers(users, currentUserId, m_stayLoggedIn))
+        return false;
     beginRemoveRows(QModelIndex(), userId, userId);
-    m_users.removeAt(userId);
+    m_users = users;
     endRemoveRows();
     if (userId < m_selectedUserId) {
         --m_selectedUserId;
         emit selectedUserIdChanged(m_selectedUserId);
     }
-    if (userId < m_currentUserId) {
-        --m_currentUserId;
+    if (currentUserId != m_currentUserId) {
+        m_currentUserId = currentUserId;
         emitCurrent();
     }
-    saveUsers();
     emit userCountChanged(m_users.size());
     return true;
 }
 
-void Vyx5UserModel::resetUsers()
+bool Vyx5UserModel::resetUsers()
 {
+    if (!saveUsers({{m_users.first().name, PwHashCalculator::defaultEmptyPasswordHash()}}, 0, false))
+        return false;
     if (m_selectedUserId != 0) {
         m_selectedUserId = 0;
         emitSelected();
@@ -246,8 +269,8 @@ void Vyx5UserModel::resetUsers()
     m_users.first().hash = PwHashCalculator::defaultEmptyPasswordHash();
     endResetModel();
     m_stayLoggedIn = false;
-    saveUsers();
     emit userCountChanged(1);
+    return true;
 }
 
 bool Vyx5UserModel::setUserPassword(int userId, const QString &newPassword1, const QString &newPassword2)
@@ -268,9 +291,7 @@ bool Vyx5UserModel::changeUserPassword(int userId, const QString &oldPassword, c
     if (newPassword1.isEmpty() || newPassword2.isEmpty() ||
         newPassword1.compare(newPassword2, Qt::CaseInsensitive) != 0)
         return false;
-    m_users[userId].hash = PwHashCalculator::hash(newPassword1);
-    saveUsers();
-    return true;
+    return storeHash(userId, PwHashCalculator::hash(newPassword1));
 }
 
 bool Vyx5UserModel::resetUserPassword(int userId, const QString &oldPassword)
@@ -281,7 +302,5 @@ bool Vyx5UserModel::resetUserPassword(int userId, const QString &oldPassword)
     }
     if (!verifyUserPassword(userId, oldPassword))
         return false;
-    m_users[userId].hash = noPasswordHash(userId);
-    saveUsers();
-    return true;
+    return storeHash(userId, noPasswordHash(userId));
 }

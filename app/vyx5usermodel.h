@@ -3,7 +3,12 @@
 // settings store's slots, in slot order, empty slots skipped. A user id is
 // the entry's row. Keeps who is selected in the login dialog and who is
 // logged in, checks and changes passwords (stored only as hashes) and hands
-// every change to the settings store's memory at once. GUI thread only.
+// every change to the settings store, which writes it to the file at once.
+// A change of the users or their passwords that the file does not take is
+// not made: the operation returns false and the model shows the stored
+// users (the store says so through Settings::saveFailed). Selecting and
+// logging in work on a full card too; only the next start forgets them.
+// GUI thread only.
 //
 // Reading SelectedUserHasPw costs a password hash: views take it from its
 // change signal, never from a binding in a delegate.
@@ -58,12 +63,13 @@ public slots:
     bool verifyUserPassword(int userId, const QString &password) const;
     // Renames user `userId`, or adds `userName` at the end when userId is
     // past the last user. Names have at most 25 characters; the default
-    // user keeps its name; false when all slots are used.
+    // user keeps its name; false when all slots are used or not saved.
     bool alterUser(int userId, const QString &userName);
     // Removes a named user who is not logged in; later ids move down by one.
     bool removeUser(int userId);
-    // Only the default user remains, logged in and without password.
-    void resetUsers();
+    // Only the default user remains, logged in and without password; false
+    // (nothing changed) when not saved.
+    bool resetUsers();
     // Gives a user without password a password.
     bool setUserPassword(int userId, const QString &newPassword1, const QString &newPassword2);
     // The old password (when there is one), then the new one twice
@@ -93,8 +99,12 @@ private:
     // The user's hash when it has no password.
     QString noPasswordHash(int userId) const;
     void loadUsers();
-    void saveUsers();
-    void renameUser(int userId, const QString &userName);
+    // Hands `users` and the login to the store and saves them; false when
+    // the file keeps what it held.
+    bool saveUsers(const QVector<User> &users, int currentUserId, bool stayLoggedIn);
+    // Saves the user's new hash, then takes it; false when not saved.
+    bool storeHash(int userId, const QString &hash);
+    bool renameUser(int userId, const QString &userName);
     bool addUser(const QString &userName);
     void emitSelected();
     void emitCurrent();

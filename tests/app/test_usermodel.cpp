@@ -1,7 +1,10 @@
 // Device users over the settings store's memory: loading the slots, login,
 // renaming, adding and removing, passwords and the service code, the packed
-// save, and the list notifications that keep QML lists current.
+// save, the list notifications that keep QML lists current, and changes
+// that the card refuses.
 
+#include "fullmedium.h"
+#include "namespaces.h"
 #include "pwhashcalculator.h"
 #include "settings.h"
 #include "systemcontrol.h"
@@ -13,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using vyx::test::TempRoot;
@@ -38,6 +42,8 @@ public:
         settings.setStayLoggedIn(stay);
     }
     ~Store() { qunsetenv("VYX_SETTINGS_PATH"); }
+
+    QString iniPath() const { return QSettings().fileName(); }
 
     Settings settings;
     SystemControl systemControl;
@@ -78,6 +84,8 @@ private slots:
     void removeUserShiftsIds();
     void resetUsers();
     void listNotifications();
+    void refusedChangeChangesNothing_data();
+    void refusedChangeChangesNothing();
 };
 
 void TestUserModel::load_data()
@@ -294,6 +302,83 @@ void TestUserModel::listNotifications()
     model.resetUsers();
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 1);
+}
+
+using Change = std::function<bool(Vyx5UserModel &)>;
+Q_DECLARE_METATYPE(Change)
+
+void TestUserModel::refusedChangeChangesNothing_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("fullCard"); // else a file-size limit below the file's size
+    const auto row = [](const char *name, Change change, bool fullCard = false) {
+        QTest::newRow(name) << change << fullCard;
+    };
+    row("add", [](Vyx5UserModel &m) { return m.alterUser(m.userCount(), "Clara"); });
+    row("add, full card", [](Vyx5UserModel &m) { return m.alterUser(m.userCount(), "Clara"); }, true);
+    row("rename", [](Vyx5UserModel &m) { return m.alterUser(1, "Anneliese"); });
+    row("remove", [](Vyx5UserModel &m) { return m.removeUser(2); });
+    row("set a password", [](Vyx5UserModel &m) { return m.setUserPassword(1, "neu", "neu"); });
+    row("change a password, full card",
+        [](Vyx5UserModel &m) { return m.changeUserPassword(2, "ben-pw", "neu", "neu"); }, true);
+    row("remove a password", [](Vyx5UserModel &m) { return m.resetUserPassword(2, "ben-pw"); });
+    row("reset", [](Vyx5UserModel &m) { return m.resetUsers(); });
+}
+
+// A change of the users that the card does not take: false, the file as it
+// was, and the model (its rows, ids and passwords) as the file holds it,
+// without a list notification.
+void TestUserModel::refusedChangeChangesNothing()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, fullCard);
+    Store store({"Anna", "Ben"});
+    store.settings.setUserPW(1, PwHashCalculator::hash("ben-pw"));
+    const QString folder = QFileInfo(store.iniPath()).path();
+    std::unique_ptr<vyx::test::SmallMedium> card;
+    if (fullCard) {
+        card = std::make_unique<vyx::test::SmallMedium>(folder.toStdString(), 64 * 1024);
+        if (!card->ok()) {
+            QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
+            QSKIP(card->error().c_str());
+        }
+    }
+    // Big enough for the page that the full card leaves free.
+    store.settings.setSftpServer(QString(6000, QLatin1Char('w')));
+    QVERIFY(store.settings.save());
+    Vyx5UserModel model(&store.settings, &store.systemControl);
+    model.WriteSelectedUserId(1);
+    QVERIFY(model.activateSelectedUser());
+    const QByteArray before = QByteArray::fromStdString(vyx::test::readFile(store.iniPath().toStdString()));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy failed(&store.settings, &Settings::saveFailed);
+
+    if (fullCard) {
+        QVERIFY(card->fill(4096));
+        QVERIFY(!change(model));
+    } else {
+        vyx::test::FileSizeLimit limit(512);
+        QVERIFY(limit.ok());
+        QVERIFY(!change(model));
+    }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(QByteArray::fromStdString(vyx::test::readFile(store.iniPath().toStdString())), before);
+    QCOMPARE(inserted.count() + removed.count() + reset.count() + changed.count(), 0);
+    QCOMPARE(names(model), QStringList({"Standard", "Anna", "Ben"}));
+    QCOMPARE(model.userCount(), 3);
+    QCOMPARE(model.currentUserId(), 1);
+    QVERIFY(!model.hasUserPassword(1));
+    QVERIFY(model.verifyUserPassword(2, "ben-pw"));
+
+    // The store's memory holds what the file holds.
+    Settings stored;
+    stored.initialize();
+    QCOMPARE(store.settings.userNames(), stored.userNames());
+    QCOMPARE(store.settings.userPws(), stored.userPws());
+    QCOMPARE(store.settings.activeUserId(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestUserModel)
