@@ -1960,6 +1960,10 @@
         <translation>Format: %1</translation>
     </message>
     <message>
+        <source>Dieses Datum gibt es nicht.</source>
+        <translation>This date does not exist.</translation>
+    </message>
+    <message>
         <source>bis 4 Ziffern</source>
         <translation>up to 4 digits</translation>
     </message>
@@ -2867,6 +2871,14 @@
     <message>
         <source>%1 bis %2</source>
         <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>Bitte eingeben: %1</source>
+        <translation>Please enter: %1</translation>
+    </message>
+    <message>
+        <source>Außerhalb des Bereichs: %1</source>
+        <translation>Out of range: %1</translation>
     </message>
 </context>
 </TS>

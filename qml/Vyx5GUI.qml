@@ -110,11 +110,37 @@ Item {
         visible: Qt.inputMethod.visible
     }
 
+    // The item named `name` below `item`, depth first; null when none.
+    function findChild(item, name) {
+        for (var i = 0; item && i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.objectName === name)
+                return child
+            var found = findChild(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     InputPanel {
         id: keyboard
         objectName: "keyboard"
         width: parent.width
         y: Qt.inputMethod.visible ? parent.height - height : parent.height
+
+        // A number pad carries no language key: one stray tap there switched
+        // the text keyboard's language, and its umlauts, for the whole run.
+        Connections {
+            target: root.findChild(keyboard.keyboard, "keyboardLayoutLoader")
+            function onLoaded() {
+                if (["digits", "numbers", "dialpad"].indexOf(keyboard.keyboard.layoutType) < 0)
+                    return
+                var key = root.findChild(target.item, "changeLanguageKey")
+                if (key)
+                    key.visible = false
+            }
+        }
 
         Behavior on y {
             NumberAnimation {

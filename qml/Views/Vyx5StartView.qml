@@ -254,6 +254,12 @@ Item {
         show(inclinometerError).accepted.connect(test)
     }
 
+    // Both tests start only after the level-compensation warning (when it is
+    // off) and once the inclinometer is OK.
+    function checkDevice(test) {
+        checkNiveau(function() { checkInclinometer(test) })
+    }
+
     // The documented test needs the contract and the company data.
     function startDocumentedTest() {
         closeDialog()
@@ -268,6 +274,13 @@ Item {
         Session.reset()
         Session.sessionType = SessionType.DocumentedSession
         Vyx5Loader.source = documentedTestPage
+    }
+
+    function startQuickTest() {
+        closeDialog()
+        Session.reset()
+        Session.sessionType = SessionType.QuickSession
+        Vyx5Loader.source = "/qml/Views/Measurement/Vyx5CarSelection.qml"
     }
 
     Image {
@@ -315,15 +328,9 @@ Item {
             id: menuEntries
             readonly property var rows: [
                 { "objectName": "documentedTestButton", "text": qsTr("Dokumentierter Test"),
-                  "action": function() {
-                      startView.checkNiveau(function() { startView.checkInclinometer(startView.startDocumentedTest) })
-                  } },
+                  "action": function() { startView.checkDevice(startView.startDocumentedTest) } },
                 { "objectName": "quickTestButton", "text": qsTr("Schnelltest"),
-                  "action": function() {
-                      Session.reset()
-                      Session.sessionType = SessionType.QuickSession
-                      Vyx5Loader.source = "/qml/Views/Measurement/Vyx5CarSelection.qml"
-                  } },
+                  "action": function() { startView.checkDevice(startView.startQuickTest) } },
                 // A check of the HV point; adjusting stays behind the service login.
                 { "objectName": "calibrationButton", "text": qsTr("Messwert-Kalibrierung"),
                   "action": function() { CalibrationEntry.open(CalibType.CT_HVCalibCheck) } },

@@ -3,6 +3,7 @@
 #include "logcapture.h"
 #include "mailsink.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -371,6 +372,19 @@ QStringList cutTableTitles(const QString &table)
             cut << title->property("text").toString();
     }
     return cut;
+}
+
+QList<int> currentTableRows(const QString &table)
+{
+    QList<int> current;
+    QQuickItem *tableItem = item(table);
+    const int rows = tableItem ? tableItem->property("count").toInt() : 0;
+    for (int row = 0; row < rows; ++row) {
+        QQuickItem *rowItem = findItem(tableItem, QStringLiteral("tableRow%1").arg(row));
+        if (rowItem && rowItem->property("color").value<QColor>() == QColor(QStringLiteral("#EBF4D4")))
+            current << row;
+    }
+    return current;
 }
 
 bool isOpen(const QString &name)

@@ -7,6 +7,7 @@
 #include "serverprocess.h"
 #include "temproot.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QProcess>
@@ -117,6 +118,9 @@ bool isShown(const QString &name);
 // The column titles of the table named `table` that do not show whole (cut
 // with an ellipsis), each as its whole text; empty when all fit.
 QStringList cutTableTitles(const QString &table);
+// The rows of the table named `table` drawn in the light green of its
+// current row.
+QList<int> currentTableRows(const QString &table);
 // Whether the object named `name` (a dialog, say) exists and is visible.
 bool isOpen(const QString &name);
 // How many lines of the simulator's event log hold `words` after their

@@ -167,6 +167,12 @@ void TestHistoryProgram::carHistoryNewestFirst()
     QCOMPARE(row("carHistoryTable", 2), carRow(clara));
     QVERIFY(!item("tableEmpty")->isVisible());
     QVERIFY(!item("navContinue")->isVisible());
+    // A row chosen and unchosen again: nothing is chosen, no row reads as
+    // the current one.
+    for (int tap = 0; tap < 2; ++tap)
+        QVERIFY(programtest::tap("tableRow1", "carHistoryTable"));
+    QTRY_COMPARE(item("carHistoryTable")->property("selectedRows").toList(), QVariantList());
+    QCOMPARE(programtest::currentTableRows("carHistoryTable"), QList<int>());
     // Drawn as typed: one line as wide as every character of it, tags too.
     QQuickItem *name = programtest::findItem(programtest::findItem(item("carHistoryTable"), "tableRow0"), "tableCell0");
     QCOMPARE(name->property("lineCount").toInt(), 1);
@@ -227,6 +233,8 @@ void TestHistoryProgram::reportsOfTwoVehicles()
     QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("1 von 3 Reporten ausgewählt"));
     QVERIFY(programtest::tap("navUp"));
     QCOMPARE(item("reportTable")->property("currentIndex").toInt(), 1);
+    // The arrows' row shows.
+    QCOMPARE(programtest::currentTableRows("reportTable"), QList<int>{1});
 }
 
 void TestHistoryProgram::backKeepsTheSearch()

@@ -95,13 +95,20 @@ void TestReportProgram::reportToStick()
     const QStringList files = QDir(QString::fromStdString(g_root->file("/mnt/usb")))
                                       .entryList({"Nils_Nord_*.pdf"}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    // The list anew, nothing chosen.
-    QTRY_COMPARE(item("selectedCount")->property("text").toString(), QString("0 von 1 Reporten ausgewählt"));
+    // The report stays chosen: "E-Mail" right after acts on it (here it says
+    // why it cannot mail without network settings).
+    QCOMPARE(item("selectedCount")->property("text").toString(), QString("1 von 1 Reporten ausgewählt"));
+    QVERIFY(programtest::tap("reportMail"));
+    QTRY_VERIFY(programtest::isOpen("networkIncompleteDialog"));
+    QCOMPARE(programtest::findObject("networkIncompleteDialog")->property("text").toString(),
+             QString("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind."));
+    QVERIFY(programtest::tap("dialogAcceptButton", "networkIncompleteDialog"));
+    QTRY_VERIFY(!programtest::isOpen("networkIncompleteDialog"));
 }
 
+// The report chosen before; once deleted the list is read anew.
 void TestReportProgram::reportDeleted()
 {
-    QVERIFY(programtest::tap("tableRow0", "reportTable"));
     QVERIFY(programtest::tap("reportDelete"));
     QTRY_VERIFY(programtest::isOpen("deleteReportsQuestion"));
     QVERIFY(programtest::tap("dialogAcceptButton", "deleteReportsQuestion"));

@@ -17,6 +17,7 @@
 #include "programrun.h"
 #include "pwhashcalculator.h"
 
+#include <QColor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -152,6 +153,8 @@ private slots:
     void serviceLogin_data();
     void serviceLogin();
     void homeButton();
+    void testsCheckTheDevice_data();
+    void testsCheckTheDevice();
     void usersPageKeepsWhatWasTyped_data();
     void usersPageKeepsWhatWasTyped();
     void userPasswordByEnter();
@@ -353,6 +356,46 @@ void TestStartupStates::homeButton()
     QTRY_VERIFY(received("33/4"));
 }
 
+void TestStartupStates::testsCheckTheDevice_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("testPage");
+    QTest::addColumn<int>("sessionType");
+    QTest::newRow("documented test") << "documentedTestButton" << "/qml/Views/Measurement/Vyx5DocumentedTest.qml" << 2;
+    QTest::newRow("quick test") << "quickTestButton" << "/qml/Views/Measurement/Vyx5CarSelection.qml" << 1;
+}
+
+// Either test first warns that the level sensor is off, then waits while the
+// inclinometer reports a fault, saying so, and starts once it is OK.
+void TestStartupStates::testsCheckTheDevice()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, testPage);
+    QFETCH(int, sessionType);
+
+    loader()->setProperty("source", kStartPage);
+    QVERIFY(programtest::ctl({"incl", "status=2"}));
+    // The start view asks for the status every second.
+    QObject *inclinometer = programtest::contextObject("InclinometerService");
+    QTRY_VERIFY(inclinometer->property("statusText").toString().endsWith("(Fehlercode: 2)"));
+    QVERIFY(programtest::tap(button));
+    QTRY_VERIFY(isOpen("niveauWarning"));
+    QCOMPARE(programtest::findObject("niveauWarning")->property("text").toString(),
+             QString("Niveausensor ist ausgeschaltet. Die Messergebnisse können außerhalb der Toleranzen liegen."));
+    QVERIFY(programtest::tap(accept, "niveauWarning"));
+    QTRY_VERIFY(isOpen("inclinometerErrorDialog"));
+    QObject *error = programtest::findObject("inclinometerErrorDialog");
+    QCOMPARE(error->property("title").toString(), QString("Fehlerhafter Niveausensor"));
+    QVERIFY(error->property("text").toString().endsWith("(Fehlercode: 2)"));
+    screenshot("inclinometer-" + button);
+    QCOMPARE(page(), kStartPage);
+    QVERIFY(programtest::ctl({"incl", "status=1"}));
+    QTRY_COMPARE(page(), testPage);
+    QCOMPARE(programtest::contextObject("Session")->property("sessionType").toInt(), sessionType);
+    QVERIFY(programtest::tap("homeButton"));
+    QTRY_COMPARE(page(), kStartPage);
+}
+
 void TestStartupStates::usersPageKeepsWhatWasTyped_data()
 {
     QTest::addColumn<QString>("leave");
@@ -419,6 +462,10 @@ void TestStartupStates::userPasswordByEnter()
     QMetaObject::invokeMethod(users(), "alterUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id), Q_ARG(QString, "Geselle"));
     QVERIFY(ok);
     loader()->setProperty("source", "/qml/Views/Preferences/UserPreferences.qml");
+    // Without a password there is none to remove.
+    const QString removePassword = "removePassword" + QString::number(id);
+    QTRY_VERIFY(programtest::item(removePassword));
+    QVERIFY(!programtest::item(removePassword)->isEnabled());
     for (const QStringList &typed : {QStringList{"neu1", "neu1"}, QStringList{"neu1", "neu2", "neu2"}}) {
         QVERIFY(programtest::tap("userPassword" + QString::number(id)));
         QTRY_VERIFY(isOpen("passwordDialog"));
@@ -430,6 +477,7 @@ void TestStartupStates::userPasswordByEnter()
         QTRY_VERIFY(!isOpen("passwordDialog"));
         QVERIFY(!isOpen("passwordFailedDialog"));
         QVERIFY(hasPassword(typed.last()));
+        QTRY_VERIFY(programtest::item(removePassword)->isEnabled());
     }
     // A refused change says what to check.
     const QList<std::pair<QStringList, QString>> refused{
@@ -450,6 +498,13 @@ void TestStartupStates::userPasswordByEnter()
         QTRY_VERIFY(!isOpen("passwordFailedDialog"));
         QVERIFY(hasPassword("neu2"));
     }
+    // Removed with the old one: greyed again.
+    QVERIFY(programtest::tap(removePassword));
+    QTRY_VERIFY(isOpen("passwordDialog"));
+    QVERIFY(type("oldPasswordField", "neu2"));
+    QTRY_VERIFY(!isOpen("passwordDialog"));
+    QVERIFY(!isOpen("passwordFailedDialog"));
+    QTRY_VERIFY(!programtest::item(removePassword)->isEnabled());
     QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id));
 }
 
@@ -579,6 +634,22 @@ void TestFreshRegion::idHardwareAndRegion()
     QVERIFY(programtest::tap("deviceIdField"));
     QTRY_VERIFY(QGuiApplication::inputMethod()->isVisible());
     QCOMPARE(programtest::text("deviceIdFieldHint"), QString("0 bis 32767"));
+    // Out of range or empty: OK stays offered, the field says why in red and
+    // neither OK nor Return accepts.
+    const QColor red("#C62828");
+    QVERIFY(type("deviceIdField", "99999"));
+    QCOMPARE(programtest::text("deviceIdFieldHint"), QString("Außerhalb des Bereichs: 0 bis 32767"));
+    QCOMPARE(programtest::itemProperty("deviceIdFieldHint", "color").value<QColor>(), red);
+    screenshot("fresh-deviceId-out-of-range");
+    QVERIFY(programtest::tap(accept, "deviceIdDialog"));
+    // Once refused, an empty field is asked for.
+    programtest::item("deviceIdField")->setProperty("text", QString());
+    QCOMPARE(programtest::text("deviceIdFieldHint"), QString("Bitte eingeben: 0 bis 32767"));
+    QCOMPARE(programtest::itemProperty("deviceIdFieldHint", "color").value<QColor>(), red);
+    QVERIFY(programtest::tap(accept, "deviceIdDialog"));
+    QTest::qWait(200);
+    QVERIFY(isOpen("deviceIdDialog"));
+    QVERIFY(!isOpen("hardwareVersionDialog"));
     QVERIFY(type("deviceIdField", "4711"));
     QTRY_VERIFY(isOpen("hardwareVersionDialog"));
     // Return leads from the first field to the second, and accepts there.

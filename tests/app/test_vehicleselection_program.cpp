@@ -294,9 +294,27 @@ void TestVehicleSelectionProgram::typedInVehicleInCarHistory()
     fill("manualModel", "Roadster");
     fill("manualKw", "11a0");
     QCOMPARE(item("manualKwInput")->property("text").toString(), QString("110"));
+    // A first registration in another form shows the form; one written
+    // right that names no day says so.
+    const std::pair<const char *, const char *> dates[] = {{"2020.02.03", "Format: 25.03.2019"},
+                                                           {"31.02.2020", "Dieses Datum gibt es nicht."},
+                                                           {"29.02.2021", "Dieses Datum gibt es nicht."}};
+    for (const auto &[date, hint] : dates) {
+        item("manualRegistrationInput")->setProperty("text", QString());
+        fill("manualRegistration", date);
+        QVERIFY(!item("manualRegistration")->property("marked").toBool());
+        QVERIFY(tapNavigation("navContinue"));
+        QTRY_VERIFY2(item("manualRegistration")->property("marked").toBool(), date);
+        QCOMPARE(programtest::text("manualRegistrationHint"), QString(hint));
+        QVERIFY(page().endsWith("Vyx5ManualCarData.qml"));
+    }
+    programtest::screenshot("registration-no-such-day");
+    item("manualRegistrationInput")->setProperty("text", QString());
+    fill("manualRegistration", "29.02.2020");
     QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5CustomerData.qml"));
     QVERIFY(session()->property("manualData").toBool());
+    QCOMPARE(session()->property("carRegistrationDate").toString(), QString("29.02.2020"));
     fill("customerName", "Tom Typed");
     QVERIFY(tapNavigation("navContinue"));
     QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
@@ -375,13 +393,18 @@ void TestVehicleSelectionProgram::homeResetsEveryList()
 // cancel keeps the session's kind and drops the vehicle.
 void TestVehicleSelectionProgram::quickTestWithoutCustomer()
 {
-    // As the start-up dialogs leave it.
+    // As the start-up dialogs leave it, the level sensor off, the
+    // inclinometer OK.
     programtest::contextObject("Settings")->setProperty("settingsCheckedAtStartup", true);
+    QVERIFY(programtest::ctl({"incl", "status=1"}));
     QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
     QVERIFY(programtest::tap("quickTestButton"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "niveauWarning"));
     QTRY_VERIFY(page().endsWith("Vyx5CarSelection.qml"));
     QCOMPARE(session()->property("sessionType").toInt(), 1);
     chooseModel();
+    // The vehicles listed, none chosen: none shows as the current row.
+    QCOMPARE(programtest::currentTableRows("carTable"), QList<int>());
     QVERIFY(programtest::tap("tableRow0", "carTable"));
     QTRY_VERIFY(programtest::isShown("navContinue"));
     QVERIFY(tapNavigation("navContinue"));
@@ -522,7 +545,13 @@ void TestVehicleSelectionProgram::additionalDataSayWhatIsMissing()
     QVERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
     QCOMPARE(programtest::text("distanceHint"), QString("Bitte eingeben: 20 bis 200 cm"));
     programtest::screenshot("height-missing");
-    fill("distance", "250");
+    // The number pad has no language key, which the text keyboard has.
+    QVERIFY(programtest::tap("distanceInput"));
+    QTRY_VERIFY(programtest::keyboardSettled());
+    QTRY_VERIFY(programtest::item("changeLanguageKey") && !programtest::isShown("changeLanguageKey"));
+    programtest::screenshot("height-number-pad");
+    type("250");
+    QVERIFY(programtest::hideKeyboard());
     QVERIFY(item("distance")->property("marked").toBool());
     QCOMPARE(programtest::text("distanceHint"), QString("20 bis 200 cm"));
     QCOMPARE(session()->property("distance").toInt(), -1);
@@ -544,6 +573,9 @@ int main(int argc, char **argv)
 {
     programtest::ProgramRun run;
     run.ending = programtest::Ending::ShutdownPage;
+    run.devsim = QStringList{"--state", "4"};
+    // The cases take about 80 s on a busy machine.
+    run.limitMs = 180000;
     return programtest::runProgram<TestVehicleSelectionProgram>(argc, argv, run);
 }
 

@@ -18,6 +18,10 @@ Popup {
     property bool acceptButton: true
     // False greys the accept button out (nothing chosen yet).
     property bool acceptEnabled: true
+    // False refuses an accept that is offered (an entry out of range): the
+    // dialog stays and its fields, seeing refusedOnce, say why.
+    property bool acceptable: true
+    property bool refusedOnce: false
     property bool cancelButton: false
     property string acceptButtonText: qsTr("OK")
     property string cancelButtonText: qsTr("Abbrechen")
@@ -31,6 +35,10 @@ Popup {
     function confirm() {
         if (!acceptButton || !acceptEnabled)
             return
+        if (!acceptable) {
+            refusedOnce = true
+            return
+        }
         close()
         accepted()
     }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 
 // Goes with the device id: the board's hardware version, major and minor.
+// OK stays offered; a field out of range or empty is refused and says why.
 Vyx5Dialog {
     id: dialog
     objectName: "hardwareVersionDialog"
@@ -8,8 +9,7 @@ Vyx5Dialog {
     dialogIconChar: "i"
     property int major: -1
     property int minor: -1
-    property bool acceptable: false
-    acceptButton: acceptable
+    acceptable: major >= 0 && minor >= 0
 
     contentComponent: Column {
         spacing: 10
@@ -17,16 +17,16 @@ Vyx5Dialog {
             id: major
             label: qsTr("Hauptversion")
             fieldName: "hardwareMajorField"
+            askIfEmpty: dialog.refusedOnce
             onValueChanged: dialog.major = value
-            onValidChanged: dialog.acceptable = valid && minor.valid
             onAccepted: minor.focusField()
         }
         Vyx5NumberField {
             id: minor
             label: qsTr("Unterversion")
             fieldName: "hardwareMinorField"
+            askIfEmpty: dialog.refusedOnce
             onValueChanged: dialog.minor = value
-            onValidChanged: dialog.acceptable = valid && major.valid
             onAccepted: dialog.confirm()
         }
     }

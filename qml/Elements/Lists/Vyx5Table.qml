@@ -6,7 +6,8 @@ import "qrc:/js/GlobalVars.js" as Config
 // function(row) instead of a role; "fit": true shrinks a cell's text to its
 // width (down to a smaller size) rather than cutting it. A tap selects a row (or toggles it with
 // `multiSelection`); moveUp/moveDown move the current row for the navigation
-// bar's arrows.
+// bar's arrows. No row is current (drawn light green) until the user taps
+// or moves to one: a row that reads as chosen while none is would mislead.
 Item {
     id: table
 
@@ -22,7 +23,10 @@ Item {
 
     signal rowTapped(int row)
 
-    function clearSelection() { selectedRows = [] }
+    function clearSelection() {
+        selectedRows = []
+        list.currentIndex = -1
+    }
     function isSelected(row) { return selectedRows.indexOf(row) >= 0 }
     function select(row) {
         var rows = multiSelection ? selectedRows.slice() : []
@@ -32,7 +36,8 @@ Item {
         else
             rows.push(row)
         selectedRows = rows
-        list.currentIndex = row
+        // A row unchosen by its tap is no longer current either.
+        list.currentIndex = at >= 0 ? -1 : row
     }
     function moveUp() { if (list.currentIndex > 0) list.currentIndex -= 1 }
     function moveDown() { if (list.currentIndex < list.count - 1) list.currentIndex += 1 }
@@ -109,6 +114,8 @@ Item {
         clip: true
         model: table.model
         currentIndex: -1
+        // A model set anew makes its first row current: taken back.
+        onModelChanged: currentIndex = -1
         highlightFollowsCurrentItem: true
         boundsBehavior: Flickable.StopAtBounds
         delegate: Rectangle {

@@ -33,8 +33,13 @@ Item {
             run(mode)
     }
 
-    // The chosen rows' reports through the report manager, then the list anew.
+    // The mode of the last run: only a deletion changes the list, so after
+    // the stick or a mail the same reports stay chosen for the next action.
+    property int runMode: -1
+
+    // The chosen rows' reports through the report manager.
     function run(mode) {
+        runMode = mode
         var pairs = []
         for (var i = 0; i < table.selectedRows.length; ++i) {
             var row = table.selectedRows[i]
@@ -65,7 +70,8 @@ Item {
         id: progress
         onFinished: {
             wlan.release()
-            page.refresh()
+            if (page.runMode === ReportManagerModus.Delete)
+                page.refresh()
         }
     }
 

@@ -22,11 +22,22 @@ Item {
         return text === "" || !isNaN(Date.fromLocaleString(Qt.locale(), text, Settings.dateFormat).getTime())
     }
 
+    // Whether text is written as the date format asks: digits where it has
+    // day, month and year ("d" one or two, "dd" two), its separators as they
+    // are. Such a text that is no date names a day that does not exist.
+    function fitsDateFormat(text) {
+        var pattern = Settings.dateFormat.replace(/[.*+?^${}()|[\]\\\/-]/g, "\\$&")
+                .replace(/d+|M+|y+/g, function(run) { return run.length === 1 ? "\\d{1,2}" : "\\d{" + run.length + "}" })
+        return new RegExp("^" + pattern + "$").test(text)
+    }
+
     function proceed() {
         maker.marked = maker.text.trim() === ""
         model.marked = model.text.trim() === ""
         maker.problem = model.problem = qsTr("Bitte eingeben.")
         registration.marked = !validDate(registration.text)
+        // Else the format shown by the hint is at fault.
+        registration.problem = fitsDateFormat(registration.text) ? qsTr("Dieses Datum gibt es nicht.") : ""
         if (maker.marked || model.marked || registration.marked)
             return
         Session.carMaker = maker.text.trim()

@@ -16,7 +16,10 @@ Item {
         navigationBar.cancelAction = function() { Vyx5Loader.back() }
     }
 
-    // Whether the user has a password costs a hash: asked on a tap only.
+    // Counts the password dialogs run: the rows ask again whether their user
+    // has a password (the model says nothing when one changes).
+    property int passwordEdits: 0
+
     function editPassword(userId, remove) {
         passwordDialog.createObject(userView, {
             "userId": userId,
@@ -68,6 +71,8 @@ Item {
                 objectName: "removePassword" + index
                 text: qsTr("Passwort entfernen")
                 height: Config.textInputHeight
+                // Greyed for a user without a password: nothing to remove.
+                enabled: userView.passwordEdits >= 0 && userModel.hasUserPassword(index)
                 onClicked: userView.editPassword(index, true)
             }
         }
@@ -151,6 +156,7 @@ Item {
                 var done = remove ? userModel.resetUserPassword(userId, oldPassword)
                          : hasPassword ? userModel.changeUserPassword(userId, oldPassword, newPassword1, newPassword2)
                          : userModel.setUserPassword(userId, newPassword1, newPassword2)
+                userView.passwordEdits++
                 if (!done)
                     failed.createObject(userView, { "reason": failureReason() }).open()
                 destroy()
