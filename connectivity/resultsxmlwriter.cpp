@@ -1,8 +1,10 @@
 #include "resultsxmlwriter.h"
 
 #include "awnxpars.h"
+#include "csyslogger.h"
 #include "orderdata.h"
 #include "ordertext.h"
+#include "safewrite.h"
 #include "slope.h"
 
 #include <QCoreApplication>
@@ -234,8 +236,14 @@ bool ResultsXmlWriter::writeResultsXml(const OrderData &order, const QList<AsaRe
                                         : QT_TRANSLATE_NOOP("QObject", "nicht bestanden");
     NodeAddData(verdict, translated(verdictText).c_str());
 
-    const bool saved = ParserSave(parser, path.c_str()) == 0;
+    // The whole document first, then the file whole or not at all: a card
+    // too full for it keeps the last order's file rather than half of this.
+    int length = 0;
+    const char *text = ParserToString(parser, &length);
+    std::string cause = "no memory for the document";
+    const bool saved = length > 0 && vyx::writeFileSafely(path, std::string_view(text, size_t(length)), cause);
     if (!saved) {
+        CSysLogger::log("ResultsXmlWriter: %s not written: %s", path.c_str(), cause.c_str());
         std::fputs("Error, saving xml file\n", stdout);
         std::fflush(stdout);
     }

@@ -16,8 +16,9 @@ class ResultsXmlWriter
 public:
     // Writes the document of `order`, `results` (in list order), the device's
     // software `version` and `serial` number to `path`, replacing what is
-    // there. False, with "Error, saving xml file" on standard output, when
-    // the file cannot be created.
+    // there whole or not at all. False, with "Error, saving xml file" on
+    // standard output and the cause in the system log, when the file cannot
+    // be written whole (it then keeps what it held).
     bool writeResultsXml(const OrderData &order, const QList<AsaResultEntry> &results, const std::string &version,
                          const std::string &serial, const std::string &path);
 

@@ -2,10 +2,13 @@
 // xmllint checking every file the writer leaves; the texts of an order as
 // they reach the file and the views.
 
+#include "fullmedium.h"
+#include "namespaces.h"
 #include "orderdata.h"
 #include "ordertext.h"
 #include "resultsxmlwriter.h"
 #include "sampleorder.h"
+#include "temproot.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +145,8 @@ private slots:
     void numbersIgnoreTheLocale();
     void englishTexts();
     void unwritableFolderFails();
+    void refusedWriteKeepsTheLastFile_data();
+    void refusedWriteKeepsTheLastFile();
     void orderBytesBecomeWellFormedText();
     void orderTexts_data();
     void orderTexts();
@@ -357,6 +362,49 @@ void TestResultsXmlWriter::unwritableFolderFails()
     QCOMPARE(out.readAll(), QByteArray("Error, saving xml file\n"));
     QVERIFY(!QFile::exists(QString::fromStdString(path)));
     QVERIFY(QFileInfo(blocker.fileName()).isFile());
+}
+
+void TestResultsXmlWriter::refusedWriteKeepsTheLastFile_data()
+{
+    QTest::addColumn<bool>("fullCard"); // else a file-size limit just above the last file's size
+    QTest::newRow("size limit") << false;
+    QTest::newRow("full card") << true;
+}
+
+// The file of the last order stays whole when the next one does not fit.
+void TestResultsXmlWriter::refusedWriteKeepsTheLastFile()
+{
+    QFETCH(bool, fullCard);
+    const QString folder = m_dir.filePath("card");
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<vyx::test::SmallMedium> card;
+    if (fullCard) {
+        card = std::make_unique<vyx::test::SmallMedium>(folder.toStdString(), 64 * 1024);
+        if (!card->ok()) {
+            QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
+            QSKIP(card->error().c_str());
+        }
+    }
+    const std::string path = folder.toStdString() + "/results.xml";
+    const QList<AsaResultEntry> results = sampleResults() + sampleResults();
+    ResultsXmlWriter writer;
+    QVERIFY(writer.writeResultsXml(sampleOrder(), results, "1", "2", path));
+    const std::string before = vyx::test::readFile(path);
+    QVERIFY(before.size() > 4096);
+
+    bool written = true;
+    if (fullCard) {
+        QVERIFY(card->fill(4096));
+        written = writer.writeResultsXml(sampleOrder(), results + results, "1", "2", path);
+    } else {
+        vyx::test::FileSizeLimit limit(before.size() + 8);
+        QVERIFY(limit.ok());
+        written = writer.writeResultsXml(sampleOrder(), results + results, "1", "2", path);
+    }
+    QVERIFY(!written);
+    QCOMPARE(vyx::test::readFile(path), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             fullCard ? QStringList({".filler", "results.xml"}) : QStringList("results.xml"));
 }
 
 // Latin-1 and control bytes from the network manager, and UTF-8 cut by a
