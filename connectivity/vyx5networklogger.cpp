@@ -4,12 +4,12 @@
 #include "inetworksettings.h"
 #include "mountpoint.h"
 #include "qdevicepath.h"
+#include "safewrite.h"
 
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -254,16 +254,14 @@ void Vyx5NetworkLogger::initLogFile()
     if (lines.size() <= kKeptLines)
         return;
 
-    // Written beside the log and renamed over it, so a failed write or a crash
-    // leaves the old log instead of a truncated one.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
+    // Whole or not at all: a full card or a crash leaves the old log instead
+    // of a truncated one.
+    QByteArray kept;
     for (int i = lines.size() - kKeptLines; i < lines.size(); ++i)
-        out.write(lines[i] + '\n');
-    if (!out.commit())
-        CSysLogger::log("Vyx5NetworkController: Cannot initialize wifi log file. Exception: %s",
-                        out.errorString().toUtf8().constData());
+        kept += lines[i] + '\n';
+    std::string cause;
+    if (!vyx::writeFileSafely(QFile::encodeName(path).toStdString(), kept.toStdString(), cause))
+        CSysLogger::log("Vyx5NetworkController: Cannot initialize wifi log file. Exception: %s", cause.c_str());
 }
 
 bool Vyx5NetworkLogger::readLogFile()

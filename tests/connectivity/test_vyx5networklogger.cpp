@@ -1,4 +1,6 @@
+#include "fullmedium.h"
 #include "logcapture.h"
+#include "namespaces.h"
 #include "settings.h"
 #include "temproot.h"
 #include "vyx5networklogger.h"
@@ -231,6 +233,46 @@ private slots:
         Vyx5NetworkLogger::initLogFile();
         QCOMPARE(QFileInfo::exists(QString::fromStdString(m_root->file(kLog))), !before.isNull());
         QCOMPARE(fileText(), after);
+    }
+
+    void refusedTrimKeepsTheLog_data()
+    {
+        QTest::addColumn<bool>("fullCard"); // else a file-size limit below the trimmed log's size
+        QTest::newRow("size limit") << false;
+        QTest::newRow("full card") << true;
+    }
+
+    // A trim that the card cannot take leaves the whole log and says why.
+    void refusedTrimKeepsTheLog()
+    {
+        QFETCH(bool, fullCard);
+        const std::string folder = m_root->mkdir("/mnt/sdcard/.vyx5/log");
+        std::unique_ptr<vyx::test::SmallMedium> card;
+        if (fullCard) {
+            card = std::make_unique<vyx::test::SmallMedium>(folder, 64 * 1024);
+            if (!card->ok()) {
+                QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
+                QSKIP(card->error().c_str());
+            }
+        }
+        // The 250 lines kept are more than the page that the full card leaves.
+        QByteArray before;
+        for (int i = 0; i < 300; ++i)
+            before += "2026-03-07 14:05:09 OKAY Connecting to 'Werkstatt': Success " + QByteArray::number(i) + '\n';
+        m_root->write(kLog, before.toStdString());
+        vyx::test::LogCapture::clear();
+        if (fullCard) {
+            QVERIFY(card->fill(4096));
+            Vyx5NetworkLogger::initLogFile();
+        } else {
+            vyx::test::FileSizeLimit limit(4096);
+            QVERIFY(limit.ok());
+            Vyx5NetworkLogger::initLogFile();
+        }
+        QCOMPARE(fileText(), before);
+        QVERIFY(vyx::test::LogCapture::contains("Vyx5NetworkController: Cannot initialize wifi log file. Exception: write "));
+        QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+                 fullCard ? QStringList({".filler", "wifi.log"}) : QStringList("wifi.log"));
     }
 
     void shownLog_data()
