@@ -1,13 +1,13 @@
 #include "calibfiles.h"
 
 #include "qdevicepath.h"
+#include "safewrite.h"
 #include "usbstick.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace devsim {
@@ -165,12 +166,13 @@ bool writeCalibXml(const Element &element)
     else if (!existing.exists())
         document = newDocument(element);
     // An unreadable file stays: a new one would lose its other elements.
-    if (document.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+    if (document.isEmpty())
         return false;
-    // The commit flushes the file; the folder is flushed for its rename.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(document) == document.size() && file.commit()
-        && vyx::flushToMedium(QFile::encodeName(QFileInfo(path).path()).toStdString());
+    std::string cause;
+    if (vyx::writeFileSafely(QFile::encodeName(path).toStdString(), document.toStdString(), cause))
+        return true;
+    std::fprintf(stderr, "vyx-devsim: calib.xml not written: %s\n", cause.c_str());
+    return false;
 }
 
 // Appends the line and flushes the log and its folder to the card.

@@ -1,11 +1,12 @@
 #pragma once
 // The image-processing service's calibration files as it writes them after a
 // calibration: "/mnt/sdcard/.vyx5/imageprocessing/calib.xml" (below
-// VYX_ROOT) gets the new values in the calibrated element only, through a
-// temporary file and a rename, so a reader sees the old or the new file
-// whole; "/mnt/sdcard/.vyx5/log/calibrations.log" gets one line per
-// calibration. Both reach the card (flushed, with their folder) before a
-// calibration counts as written.
+// VYX_ROOT) gets the new values in the calibrated element only, written
+// whole or not at all (vyx::writeFileSafely), so a reader sees the old or
+// the new file whole, also on a full card;
+// "/mnt/sdcard/.vyx5/log/calibrations.log" gets one line per calibration.
+// Both reach the card (flushed, with their folder) before a calibration
+// counts as written.
 
 #include <QDateTime>
 #include <QString>

@@ -5,8 +5,11 @@
 
 #include "devsimfixture.h"
 
+#include "calibfiles.h"
 #include "calibrationlogreader.h"
+#include "fullmedium.h"
 #include "msgcatalogue.h"
+#include "namespaces.h"
 #include "quorixpeer.h"
 
 #include <QRegularExpression>
@@ -78,6 +81,8 @@ private slots:
     void firstWriteOnNewDevice();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
+    void refusedWriteKeepsCalibXml_data();
+    void refusedWriteKeepsCalibXml();
 
 private:
     // Frames until a status (included), at most `limit`; leading results of
@@ -304,6 +309,49 @@ void TestDevSimCalib::failuresWriteNothing()
     QCOMPARE(writeAnswer(), answer);
     QCOMPARE(readFile(root.file(CALIB_XML)), xml);
     QCOMPARE(readFile(root.file(CALIB_LOG)), log);
+}
+
+void TestDevSimCalib::refusedWriteKeepsCalibXml_data()
+{
+    QTest::addColumn<bool>("fullCard"); // else a file-size limit below the file's size
+    QTest::newRow("size limit") << false;
+    QTest::newRow("full card") << true;
+}
+
+// A calib.xml that the card cannot take whole stays as it was, and the
+// calibration is not logged.
+void TestDevSimCalib::refusedWriteKeepsCalibXml()
+{
+    QFETCH(bool, fullCard);
+    const vyx::test::TempRoot &root = m_bench->root();
+    const std::string folder = root.mkdir("/mnt/sdcard/.vyx5/imageprocessing");
+    std::unique_ptr<vyx::test::SmallMedium> card;
+    if (fullCard) {
+        card = std::make_unique<vyx::test::SmallMedium>(folder, 64 * 1024);
+        if (!card->ok()) {
+            QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
+            QSKIP(card->error().c_str());
+        }
+    }
+    // More than the page that the full card leaves free.
+    const std::string xml = rundataCalibXml() + "<!-- " + std::string(5000, 'x') + " -->\n";
+    root.write(CALIB_XML, xml);
+    devsim::CalibValues values;
+    values.lux64 = 88.25;
+    bool written = true;
+    if (fullCard) {
+        QVERIFY(card->fill(4096));
+        written = devsim::writeCalibration(devsim::CalibKind::Illumination, values, QDateTime::currentDateTime());
+    } else {
+        vyx::test::FileSizeLimit limit(1024);
+        QVERIFY(limit.ok());
+        written = devsim::writeCalibration(devsim::CalibKind::Illumination, values, QDateTime::currentDateTime());
+    }
+    QVERIFY(!written);
+    QCOMPARE(readFile(root.file(CALIB_XML)), xml);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(root.file(CALIB_LOG))));
+    QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+             fullCard ? QStringList({".filler", "calib.xml"}) : QStringList("calib.xml"));
 }
 
 QTEST_GUILESS_MAIN(TestDevSimCalib)
