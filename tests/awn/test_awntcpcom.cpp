@@ -7,6 +7,7 @@
 #include "descriptor.h"
 #include "managertest.h"
 #include "netmanpeer.h"
+#include "runqueue.h"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +74,15 @@ protected:
     int m_conn = -1;
 };
 
+// What `fn` took, in seconds, less the time this thread waited for a
+// processor meanwhile: the library's own waits, not the machine's load.
 double secondsOf(const std::function<void()> &fn)
 {
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t queued = vyx::test::runQueueWaitNs();
     fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return wall - double(vyx::test::runQueueWaitNs() - queued) / 1e9;
 }
 
 TEST_F(AwnTcpCom, DiscoveryReplies)

@@ -11,35 +11,14 @@
 // the code under test, while a blocking call (a wait for a process, a lock,
 // a sync) still counts in full.
 
+#include "runqueue.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdlib>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vyx::test {
-
-// The calling thread's time so far runnable but waiting for a processor, in
-// nanoseconds (the second field of /proc/thread-self/schedstat); 0 where the
-// kernel does not tell, which leaves net times equal to wall-clock times.
-inline qint64 runQueueWaitNs()
-{
-    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char text[128];
-    const ssize_t length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (length <= 0)
-        return 0;
-    text[length] = '\0';
-    char *rest = nullptr;
-    std::strtoll(text, &rest, 10); // time on a processor
-    return std::strtoll(rest, nullptr, 10);
-}
 
 // Time since start() on the wall clock and net of the thread's run-queue
 // wait. Started and read on the same thread.
