@@ -26,20 +26,6 @@ namespace {
 const int kLostConnection = -19;
 const auto kVehicleReplyWait = std::chrono::seconds(60);
 
-// The local date and time in `format` (Qt's date-time format), as UTF-8 cut
-// to 29 bytes without splitting a character.
-template <size_t N>
-void writeNow(char (&field)[N], const std::string &format)
-{
-    static_assert(N == 30, "the test time fields hold 29 bytes");
-    std::memset(field, 0, N);
-    QByteArray text = QDateTime::currentDateTime().toString(QString::fromStdString(format)).toUtf8();
-    int length = std::min(text.size(), int(N) - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(field, text.constData(), static_cast<size_t>(length));
-}
-
 // A year as the workshop sends it: negative (a blank or "****" field) is 0;
 // a year followed by its month (six digits) keeps the year.
 uint32_t productionYear(int value)
@@ -141,7 +127,7 @@ AsanetworkController::~AsanetworkController()
 bool AsanetworkController::shutDown(int waitMs)
 {
     if (m_shutDown)
-        return !m_abandoned;
+        return !m_leftBehind;
     m_shutDown = true;
     const std::shared_ptr<vyx::OperationGate> gate = m_gate;
     QMetaObject::invokeMethod(
@@ -160,10 +146,10 @@ bool AsanetworkController::shutDown(int waitMs)
         m_worker = nullptr;
         return true;
     }
-    gate->abandon();
+    gate->closeForGood();
     CSysLogger::log("AsanetworkController: Operation in progress abandoned at exit");
-    m_abandoned = true;
-    // The worker thread and its context stay with the abandoned operation
+    m_leftBehind = true;
+    // The worker thread and its context stay with the operation left behind
     // until the process ends (the gated wrapper holds its gate itself).
     m_worker = nullptr;
     m_workerContext = nullptr;
@@ -196,14 +182,14 @@ void AsanetworkController::run(std::function<int()> operation, QObject *context,
         Qt::QueuedConnection);
 }
 
-void AsanetworkController::abandonQueued()
+void AsanetworkController::disownQueued()
 {
-    m_abandonedUpTo = m_queued;
+    m_disownedUpTo = m_queued;
 }
 
 bool AsanetworkController::callerGone() const
 {
-    return m_running != 0 && m_running <= m_abandonedUpTo;
+    return m_running != 0 && m_running <= m_disownedUpTo;
 }
 
 void AsanetworkController::onOwnThread(const std::function<void()> &call)
@@ -511,8 +497,9 @@ int AsanetworkController::GetOrderData(OrderData *entry)
         if (entry->tecDocId != 0)
             m_carDb->getCarDBEntries(static_cast<uint>(entry->tecDocId), &rows);
     });
-    writeNow(entry->testStart, entry->settings.dateTimeFormat);
-    writeNow(entry->testEnd, entry->settings.dateTimeFormat);
+    const QDateTime now = QDateTime::currentDateTime();
+    vyx::orders::setTestTime(entry->testStart, now, entry->settings.dateTimeFormat);
+    vyx::orders::setTestTime(entry->testEnd, now, entry->settings.dateTimeFormat);
     entry->hasAfs = 0;
     entry->vehicleType = 1;
     entry->makeId = 0;
@@ -633,7 +620,6 @@ int AsanetworkController::SendResult(OrderData *entry, const std::string &result
         std::fclose(file);
     else
         return XmlCreateError;
-    writeNow(entry->testEnd, entry->settings.dateTimeFormat);
     if (!Start(false))
         return OpenError;
     LostConnectionGuard lost(this);

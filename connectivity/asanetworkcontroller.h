@@ -50,7 +50,7 @@ public:
 
     // Ends the worker after the operations queued so far and the receiver,
     // waiting up to `waitMs`. False when an operation was still running:
-    // it is abandoned (its result goes nowhere, and it stops for good when
+    // it is left behind (its result goes nowhere, and it stops for good when
     // its wrapper call returns), so the wrapper must stay until the process
     // ends. Later operations are refused.
     bool shutDown(int waitMs = kExitWaitMs);
@@ -64,7 +64,7 @@ public:
     int SendResult(OrderData *entry, const std::string &resultsFile) override;
     int CancelOrder(OrderData *entry) override;
     void run(std::function<int()> operation, QObject *context, std::function<void(int)> done) override;
-    void abandonQueued() override;
+    void disownQueued() override;
 
     // The manufacturer fallback: normalises carMaker and sets make, model
     // and AFS from the maker when the database knows nothing.
@@ -106,7 +106,7 @@ private:
     static void logVehicle(const OrderData *entry, const AWN_C_CUSTSERV &vehicle);
     // The shut-down after an operation that lost the connection.
     int noteResult(int wrapperResult);
-    // Whether the operation running on the worker was abandoned by its caller.
+    // Whether the caller of the operation running on the worker disowned it.
     bool callerGone() const;
 
     // The records and the service handle that the receiver shares; held by
@@ -139,12 +139,13 @@ private:
     // Lives on the controller's thread: the results come back through it.
     QObject m_replies;
     // Numbers of the operations run(): the last one queued, the last one
-    // abandonQueued() gave up, and the one on the worker (0 for none).
+    // disownQueued() covered, and the one on the worker (0 for none).
     quint64 m_queued = 0;
-    std::atomic<quint64> m_abandonedUpTo{0};
+    std::atomic<quint64> m_disownedUpTo{0};
     quint64 m_running = 0;
     bool m_shutDown = false;
-    bool m_abandoned = false;
+    // An operation was still running at shutDown() and stays behind.
+    bool m_leftBehind = false;
     QThread *m_receiveThread = nullptr;
     OrderReceiver *m_receiver = nullptr;
     std::shared_ptr<OrderBook> m_book;

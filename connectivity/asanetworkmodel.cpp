@@ -9,6 +9,7 @@
 #include "resultsxmlwriter.h"
 #include "vyx5sessionconfig.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -52,7 +53,13 @@ AsanetworkModel::AsanetworkModel(IAsanetworkController *controller, IToleranceCh
     , m_resultsPath(vyx::qDevicePath("/mnt/sdcard/.vyx5/log/results.xml"))
     , m_controller(controller)
     , m_toleranceChecker(toleranceChecker)
+    , m_clock(&QDateTime::currentDateTime)
 {
+}
+
+void AsanetworkModel::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
 }
 
 int AsanetworkModel::rowCount(const QModelIndex &parent) const
@@ -150,6 +157,8 @@ bool AsanetworkModel::getCarData(int selectedIndex)
     queue(
         "getCarData", [controller, copy] { return controller->GetOrderData(copy.get()); },
         [this, copy, selectedIndex](int code) {
+            m_taken.reset();
+            m_takenRow = -1;
             // Never into another order: the list may have changed meanwhile.
             if (!isValid(selectedIndex) || !sameOrder(m_entries[size_t(selectedIndex)], *copy)) {
                 CSysLogger::log("AsanetworkModel::getCarData: order %.*s no longer listed",
@@ -161,6 +170,12 @@ bool AsanetworkModel::getCarData(int selectedIndex)
             // Kept before the signal, so that a view reacting at once reads
             // the completed order.
             m_entries[size_t(selectedIndex)] = *copy;
+            // Taken (or, with variants to choose from, about to be): kept
+            // whole, as a later list brings the order's list fields only.
+            if (code == IAsanetworkController::NoError || code == IAsanetworkController::MultipleCarDBEntries) {
+                m_taken = *copy;
+                m_takenRow = selectedIndex;
+            }
             emitError(code);
             emit carDataFinished(code == 0);
         });
@@ -170,7 +185,10 @@ bool AsanetworkModel::getCarData(int selectedIndex)
 bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, const QString &SerialNumber,
                                  QObject *measurement)
 {
-    if (!m_controller || !isValid(selectedIndex))
+    if (!m_controller)
+        return false;
+    const std::shared_ptr<OrderData> copy = chosenOrder(selectedIndex);
+    if (!copy)
         return false;
     QList<AsaResultEntry> results;
     if (auto *controller = dynamic_cast<IMeasurementController *>(measurement))
@@ -179,7 +197,10 @@ bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, c
         emit noMeasurementData();
         return false;
     }
-    auto copy = std::make_shared<OrderData>(m_entries[size_t(selectedIndex)]);
+    // The test ends with this send: one time for the file and the order.
+    vyx::orders::setTestTime(copy->testEnd, m_clock(), copy->settings.dateTimeFormat);
+    if (m_taken && sameOrder(*m_taken, *copy))
+        std::memcpy(m_taken->testEnd, copy->testEnd, sizeof copy->testEnd);
     if (m_toleranceChecker) {
         for (AsaResultEntry &result : results) {
             m_toleranceChecker->checkVertical(&result.vertical, result.beamType, copy->vehicleType,
@@ -197,7 +218,9 @@ bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, c
     IAsanetworkController *controller = m_controller;
     queue(
         "sendResult", [controller, copy, path] { return controller->SendResult(copy.get(), path); },
-        [this](int code) {
+        [this, copy](int code) {
+            if (code == 0)
+                forgetTaken(*copy);
             emitError(code);
             emit sendDone();
             emit sendResultFinished(code == 0);
@@ -215,12 +238,12 @@ bool AsanetworkModel::cancelOrder(int selectedIndex)
     return changeOrderState(selectedIndex, &IAsanetworkController::CancelOrder, true);
 }
 
-void AsanetworkModel::abandon()
+void AsanetworkModel::ignorePendingResults()
 {
-    CSysLogger::log("AsanetworkModel::abandon() called");
+    CSysLogger::log("AsanetworkModel::ignorePendingResults() called");
     ++m_generation;
     if (m_controller)
-        m_controller->abandonQueued();
+        m_controller->disownQueued();
     if (m_pending == 0)
         return;
     m_pending = 0;
@@ -229,24 +252,29 @@ void AsanetworkModel::abandon()
 
 int AsanetworkModel::getMakeId(int selectedIndex) const
 {
-    return isValid(selectedIndex) ? m_entries[size_t(selectedIndex)].makeId : -1;
+    const OrderData *entry = orderAt(selectedIndex);
+    return entry ? entry->makeId : -1;
 }
 
 int AsanetworkModel::getModelId(int selectedIndex) const
 {
-    return isValid(selectedIndex) ? m_entries[size_t(selectedIndex)].modelId : -1;
+    const OrderData *entry = orderAt(selectedIndex);
+    return entry ? entry->modelId : -1;
 }
 
 void AsanetworkModel::updateCurrentSession(int selectedIndex, Vyx5SessionConfig *pSession)
 {
-    if (!pSession || !isValid(selectedIndex))
+    const OrderData *order = orderAt(selectedIndex);
+    if (!pSession || !order)
         return;
-    const OrderData &entry = m_entries[size_t(selectedIndex)];
+    const OrderData &entry = *order;
     pSession->setAsanetworkOrderNumber(selectedIndex);
     pSession->setTecDocId(uint(entry.tecDocId));
     pSession->setAfs(entry.hasAfs != 0);
     pSession->setSupportsAfs(entry.hasAfs != 0);
-    pSession->setNorm(entry.settings.countryCode);
+    // ECE, as for any vehicle without a norm: the settings' country number
+    // is a region, not a norm (the measurement reads every norm but 0 as SAE).
+    pSession->setNorm(0);
     pSession->setRake(entry.settings.rake);
     pSession->setFogRake(entry.settings.fogRake);
     pSession->setCarMaker(orderText(entry.carMaker));
@@ -275,11 +303,44 @@ void AsanetworkModel::OrderListChanged(OrderData *pOrderList, int OrderCount)
 void AsanetworkModel::clearOrderList()
 {
     m_entries.clear();
+    m_taken.reset();
+    m_takenRow = -1;
 }
 
 bool AsanetworkModel::isValid(int selectedIndex) const
 {
     return selectedIndex >= 0 && size_t(selectedIndex) < m_entries.size();
+}
+
+const OrderData *AsanetworkModel::orderAt(int row) const
+{
+    if (m_taken && row == m_takenRow)
+        return &*m_taken;
+    return isValid(row) ? &m_entries[size_t(row)] : nullptr;
+}
+
+std::shared_ptr<OrderData> AsanetworkModel::chosenOrder(int row)
+{
+    const OrderData *order = orderAt(row);
+    if (!order)
+        return nullptr;
+    const bool listed = std::any_of(m_entries.cbegin(), m_entries.cend(),
+                                    [order](const OrderData &entry) { return sameOrder(entry, *order); });
+    if (!listed) {
+        CSysLogger::log("AsanetworkModel: order %.*s no longer listed",
+                        int(strnlen(order->orderNumber, sizeof order->orderNumber)), order->orderNumber);
+        emit noOrderData();
+        return nullptr;
+    }
+    return std::make_shared<OrderData>(*order);
+}
+
+void AsanetworkModel::forgetTaken(const OrderData &order)
+{
+    if (m_taken && sameOrder(*m_taken, order)) {
+        m_taken.reset();
+        m_takenRow = -1;
+    }
 }
 
 void AsanetworkModel::emitError(int code)
@@ -295,9 +356,14 @@ void AsanetworkModel::emitError(int code)
 bool AsanetworkModel::changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *),
                                        bool announce)
 {
-    if (!m_controller || !isValid(selectedIndex))
+    if (!m_controller)
         return false;
-    auto copy = std::make_shared<OrderData>(m_entries[size_t(selectedIndex)]);
+    const std::shared_ptr<OrderData> copy = chosenOrder(selectedIndex);
+    if (!copy)
+        return false;
+    // An interrupted order has ended, whatever the manager answers.
+    if (operation == &IAsanetworkController::CancelOrder)
+        forgetTaken(*copy);
     IAsanetworkController *controller = m_controller;
     queue(
         "orderState", [controller, operation, copy] { return (controller->*operation)(copy.get()); },
@@ -314,19 +380,22 @@ void AsanetworkModel::queue(const char *name, std::function<int()> operation, st
 {
     const bool awaited = bool(done);
     const quint64 generation = m_generation;
+    if (m_working++ == 0)
+        emit workingChanged();
     if (awaited && m_pending++ == 0)
         emit busyChanged();
     m_controller->run(std::move(operation), this, [this, name, generation, done = std::move(done)](int code) {
-        if (!done)
-            return;
-        if (generation != m_generation) {
+        if (done && generation != m_generation) {
             CSysLogger::log("AsanetworkModel: late result of %s dropped: %d", name, code);
-            return;
+        } else if (done) {
+            // Not busy before the views hear the end: their waits close first.
+            if (--m_pending == 0)
+                emit busyChanged();
+            done(code);
         }
-        // Not busy before the views hear the end: their waits close first.
-        if (--m_pending == 0)
-            emit busyChanged();
-        done(code);
+        // After the end's own reactions, which may queue the next step.
+        if (--m_working == 0)
+            emit workingChanged();
     });
 }
 

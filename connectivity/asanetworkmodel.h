@@ -10,15 +10,26 @@
 // invokable returns once its operation is queued (false, and no signal,
 // when it cannot be), and its end comes as the result code's signal, then
 // sendDone where that follows, then the operation's own finished signal.
-// `busy` holds while a queued operation's result is awaited; abandon()
-// lets the views leave without it: late results are logged and dropped.
+// `busy` holds while a queued operation's result is awaited;
+// ignorePendingResults() lets the views leave without it: late results are
+// logged and dropped. `working` holds until every queued operation has
+// ended on the worker, awaited or not: the network must stay up until then.
+//
+// The order taken by getCarData is kept whole (vehicle data, settings, test
+// start) until it ends: sent, interrupted, or the order list opened anew.
+// sendResult, startOrder, cancelOrder and reset given the row it was taken
+// from act on that order, wherever the list holds it now; when the list no
+// longer holds it they act on no order and emit noOrderData.
 
 #include "orderdata.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class IAsanetworkController;
@@ -31,6 +42,7 @@ class AsanetworkModel : public QAbstractTableModel
     // For the views' bindings; not announced by clearOrderList.
     Q_PROPERTY(int rowCount READ rowCount NOTIFY rowCountChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
 
 public:
     enum Role {
@@ -56,6 +68,11 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     bool busy() const { return m_pending > 0; }
+    bool working() const { return m_working > 0; }
+
+    // The clock of the test end written for a send (the local time unless
+    // set).
+    void setClock(std::function<QDateTime()> clock);
 
     // Starts order reception; a failure is also signalled as unknownError.
     // Ends with startFinished.
@@ -70,9 +87,9 @@ public:
     // carDataFinished.
     Q_INVOKABLE bool getCarData(int selectedIndex);
     // Judges the results of `measurement` (an IMeasurementController; null
-    // counts as no results), writes the results file and sends it for the
-    // row's order; sendDone once the controller has answered, then
-    // sendResultFinished.
+    // counts as no results), writes the results file with the test ending
+    // now and sends it for the row's order; sendDone once the controller has
+    // answered, then sendResultFinished.
     Q_INVOKABLE bool sendResult(int selectedIndex, const QString &VyxVersion, const QString &SerialNumber,
                                 QObject *measurement);
     // Mark the row's order active resp. interrupted; sendDone after the
@@ -82,18 +99,20 @@ public:
     // Forgets the results of every operation queued so far: they are logged
     // and applied nowhere when they come, and the controller leaves undone
     // what only this caller would use. The operations end in their own time,
-    // before any queued later.
-    Q_INVOKABLE void abandon();
+    // before any queued later (`working` until then).
+    Q_INVOKABLE void ignorePendingResults();
     // The row's vehicle ids; -1 for a row outside the list.
     Q_INVOKABLE int getMakeId(int selectedIndex) const;
     Q_INVOKABLE int getModelId(int selectedIndex) const;
-    // Takes the row's order into the session as an asanetwork session.
+    // Takes the row's order into the session as an asanetwork session, to be
+    // measured to ECE unless the user chooses otherwise.
     Q_INVOKABLE void updateCurrentSession(int selectedIndex, Vyx5SessionConfig *pSession);
 
 public slots:
     // Replaces the list with copies of the first OrderCount entries.
     void OrderListChanged(OrderData *pOrderList, int OrderCount);
-    // Empties the list, without a model reset or any signal.
+    // Empties the list, without a model reset or any signal, and forgets the
+    // taken order.
     void clearOrderList();
 
 signals:
@@ -124,6 +143,7 @@ signals:
     // The ends of the queued operations (after the signals above), with
     // whether they succeeded.
     void busyChanged();
+    void workingChanged();
     void startFinished(bool ok);
     void carDataFinished(bool ok);
     void orderStateFinished(bool ok);
@@ -132,16 +152,25 @@ signals:
 
 private:
     bool isValid(int selectedIndex) const;
+    // The order of `row`: the taken order when it was taken from that row,
+    // else the listed entry; null when there is neither.
+    const OrderData *orderAt(int row) const;
+    // A copy of orderAt(row) for an operation; null when there is none, or
+    // (with noOrderData) when the list no longer holds that order.
+    std::shared_ptr<OrderData> chosenOrder(int row);
+    // Drops the taken order when it is `order`.
+    void forgetTaken(const OrderData &order);
     // The signal of a controller result code; none for 0.
     void emitError(int code);
-    // StartOrder or CancelOrder on a copy of the row, then sendDone (and
-    // orderStateFinished when `announce`).
+    // StartOrder or CancelOrder on a copy of the row's order, then sendDone
+    // (and orderStateFinished when `announce`).
     bool changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *), bool announce);
     // Start on the controller; unknownError on failure (and startFinished
     // when `announce`).
     void queueStart(bool firstRun, bool announce);
     // Runs `operation` on the controller; `done` gets its code unless
-    // abandon() came first (then the code is logged under `name`).
+    // ignorePendingResults() came first (then the code is logged under
+    // `name`).
     void queue(const char *name, std::function<int()> operation, std::function<void(int)> done);
     // Whether both entries stand for the same order (number and position).
     static bool sameOrder(const OrderData &a, const OrderData &b);
@@ -150,7 +179,13 @@ private:
     IAsanetworkController *m_controller;
     std::vector<OrderData> m_entries;
     IToleranceChecker *m_toleranceChecker;
+    // Queued operations whose results are awaited, and all not yet ended.
     int m_pending = 0;
-    // Counts abandon(): a result queued before the last one is dropped.
+    int m_working = 0;
+    // Counts ignorePendingResults(): a result queued before the last one is
+    // dropped.
     quint64 m_generation = 0;
+    std::optional<OrderData> m_taken;
+    int m_takenRow = -1;
+    std::function<QDateTime()> m_clock;
 };

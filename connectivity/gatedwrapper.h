@@ -1,7 +1,7 @@
 #pragma once
 // The workshop-network wrapper as the controller's worker uses it: every
 // call runs outside the worker's gate (operationgate.h), so that the program
-// can abandon the worker while a call hangs, and the worker stops for good
+// can close the gate for good while a call hangs, and the worker stops
 // when the call returns after that.
 
 #include "inetworkmanagerapiwrapper.h"
@@ -82,7 +82,7 @@ public:
 
 private:
     // The gate is held by value for the call: this object may be left to
-    // an abandoned worker.
+    // a worker left behind at exit.
     template <class Call>
     int pass(Call call)
     {

@@ -57,7 +57,8 @@ public:
     virtual int GetOrderData(OrderData *entry) = 0;
     // Marks the order active on this device, then stops.
     virtual int StartOrder(OrderData *entry) = 0;
-    // Sends the results file of the order and marks it finished.
+    // Sends the results file of the order and marks it finished; the entry's
+    // test end is the caller's (the time the file was written for).
     virtual int SendResult(OrderData *entry, const std::string &resultsFile) = 0;
     // Marks the order interrupted.
     virtual int CancelOrder(OrderData *entry) = 0;
@@ -79,7 +80,7 @@ public:
     // Whoever ran the operations so far no longer waits for them: what only
     // that caller would use is left undone (vehicle data fetched for nobody
     // start no order).
-    virtual void abandonQueued() { }
+    virtual void disownQueued() { }
 
 signals:
     // The first OrderCount entries of the controller's list; receivers copy

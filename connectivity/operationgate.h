@@ -3,8 +3,8 @@
 // return for a minute (a silent network manager). The worker holds the gate
 // while it runs its own code and lets go of it around every call that may
 // block (outside()). Before the owner destroys what the worker uses, it
-// abandons the gate: from then on the worker stops for good at its next
-// step, so it touches nothing of the owner any more. The process ends it.
+// closes the gate for good: from then on the worker stops at its next step,
+// so it touches nothing of the owner any more. The process ends it.
 
 #include <atomic>
 #include <chrono>
@@ -17,11 +17,11 @@ namespace vyx {
 class OperationGate
 {
 public:
-    // Takes the gate for the calling thread; never returns once abandoned.
+    // Takes the gate for the calling thread; never returns once closed.
     void enter()
     {
         m_lock.lock();
-        if (m_abandoned) {
+        if (m_closed) {
             m_lock.unlock();
             park();
         }
@@ -36,7 +36,7 @@ public:
 
     // Runs `call` (which returns a value) without the gate when the calling
     // thread holds it, and takes it again afterwards; another thread runs it
-    // as it is and stops for good afterwards when the gate was abandoned
+    // as it is and stops for good afterwards when the gate was closed
     // meanwhile.
     template <class Call>
     auto outside(Call &&call) -> decltype(call())
@@ -48,27 +48,27 @@ public:
         if (held)
             enter();
         else
-            stopIfAbandoned();
+            stopIfClosed();
         return result;
     }
 
     // Waits until the holder lets go (it is in a blocking call or idle), then
-    // marks the gate abandoned.
-    void abandon()
+    // closes the gate for good: the worker never passes it again.
+    void closeForGood()
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_abandoned = true;
+        m_closed = true;
     }
 
 private:
-    void stopIfAbandoned()
+    void stopIfClosed()
     {
-        bool abandoned = false;
+        bool closed = false;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            abandoned = m_abandoned;
+            closed = m_closed;
         }
-        if (abandoned)
+        if (closed)
             park();
     }
 
@@ -79,7 +79,7 @@ private:
     }
 
     std::mutex m_lock;
-    bool m_abandoned = false;
+    bool m_closed = false;
     std::atomic<std::thread::id> m_holder{};
 };
 

@@ -4,7 +4,14 @@
 
 #include "settingsdata.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 struct OrderData
 {
@@ -34,3 +41,19 @@ struct OrderData
     int32_t vehicleType = 0;
     SettingsData settings;
 };
+
+namespace vyx::orders {
+
+// Writes `time` in `format` (Qt's date-time format) into a test-time field
+// of an order: UTF-8, cut to 29 bytes without splitting a character.
+inline void setTestTime(char (&field)[30], const QDateTime &time, const std::string &format)
+{
+    std::memset(field, 0, sizeof field);
+    const QByteArray text = time.toString(QString::fromStdString(format)).toUtf8();
+    int length = std::min(text.size(), int(sizeof field) - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(field, text.constData(), static_cast<size_t>(length));
+}
+
+} // namespace vyx::orders

@@ -1734,6 +1734,17 @@
     </message>
 </context>
 <context>
+    <name>Vyx5GUI</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Der vorliegende Auftrag steht nicht mehr zur Verfügung.</source>
+        <translation>This order is no longer available.</translation>
+    </message>
+</context>
+<context>
     <name>Vyx5HardwareVersionDialog</name>
     <message>
         <source>Hardware-Version</source>
@@ -1750,6 +1761,10 @@
 </context>
 <context>
     <name>Vyx5HeadlampSelection</name>
+    <message>
+        <source>Der vorliegende Auftrag steht nicht mehr zur Verfügung.</source>
+        <translation>This order is no longer available.</translation>
+    </message>
     <message>
         <source>Scheinwerferauswahl</source>
         <translation>Headlamp selection</translation>

@@ -16,7 +16,7 @@ Item {
     // progress is interrupted in the background; the order pages' WLAN goes
     // off once that is done.
     function goHome() {
-        AsanetworkModel.reset(Session.asanetworkOrderNumber)
+        orderGone.watch(function() { AsanetworkModel.reset(Session.asanetworkOrderNumber) })
         MeasureControl.reset()
         CalibrationControl.reset()
         Session.reset()
@@ -30,11 +30,39 @@ Item {
     }
 
     // The WLAN of the workshop-order pages, kept up from the order list to
-    // the sent results (or the order left).
+    // the sent results (or the order left), and on until the order
+    // operations have ended, also those whose wait the user left.
     Vyx5WlanConnection {
         id: orderWlan
-        holdWhile: AsanetworkModel.busy
+        holdWhile: AsanetworkModel.working
         dialogNames: "orderNetwork"
+    }
+
+    // Says when a step that leaves the session's order (watch(step)) found
+    // the order no longer listed, so that no order was interrupted; shown
+    // over whichever page follows.
+    Vyx5Dialog {
+        id: orderGone
+        objectName: "asaOrderGoneDialog"
+        property bool watching: false
+        title: qsTr("Fehler")
+        dialogIconChar: "!"
+        text: qsTr("Der vorliegende Auftrag steht nicht mehr zur Verfügung.")
+
+        function watch(step) {
+            watching = true
+            try {
+                return step()
+            } finally {
+                watching = false
+            }
+        }
+
+        Connections {
+            target: AsanetworkModel
+            enabled: orderGone.watching
+            function onNoOrderData() { orderGone.open() }
+        }
     }
 
     // The shut-down countdown: shown once while either countdown runs (with

@@ -84,7 +84,7 @@ private slots:
     void shutDownInTheMiddleOfAReceive();
     void callerStaysFreeWhileOperationsWait_data();
     void callerStaysFreeWhileOperationsWait();
-    void abandonedFetchLeavesTheOrderFree();
+    void disownedFetchLeavesTheOrderFree();
     void exitAbandonsAHangingOperation();
 
 private:
@@ -425,7 +425,7 @@ void TestAsanetworkNetman::callerStaysFreeWhileOperationsWait()
 
 // The wait for the vehicle data is cancelled: when the manager answers, the
 // order is not started, so other devices can still take it.
-void TestAsanetworkNetman::abandonedFetchLeavesTheOrderFree()
+void TestAsanetworkNetman::disownedFetchLeavesTheOrderFree()
 {
     startController();
     OrderData order = *entry("A1001");
@@ -436,7 +436,7 @@ void TestAsanetworkNetman::abandonedFetchLeavesTheOrderFree()
     m_controller->run([controller, &order] { return controller->GetOrderData(&order); }, this,
                       [&code](int result) { code = result; });
     QTest::qWait(300);
-    m_controller->abandonQueued();
+    m_controller->disownQueued();
     m_netman->silence(false);
     QTRY_VERIFY_WITH_TIMEOUT(code.has_value(), kWaitMs);
     QCOMPARE(*code, int(IAsanetworkController::NoOrderData));

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <optional>
 
 using vyx::test::LogCapture;
 using vyx::test::TempRoot;
@@ -37,9 +38,17 @@ public:
     }
     void Stop() override { calls << "Stop"; }
     void SetDLoc(const std::string &) override { }
+    // Completes the entry with what `fetched` holds beyond the list's fields.
     int GetOrderData(OrderData *entry) override
     {
         calls << QString("GetOrderData(%1)").arg(entry->orderNumber);
+        if (fetched) {
+            OrderData whole = *fetched;
+            whole.position = entry->position;
+            std::memcpy(whole.orderNumber, entry->orderNumber, sizeof whole.orderNumber);
+            whole.state = entry->state;
+            *entry = whole;
+        }
         entry->modelId = 77; // completed before the failure
         return code;
     }
@@ -48,17 +57,22 @@ public:
     int SendResult(OrderData *entry, const std::string &file) override
     {
         calls << QString("SendResult(%1, %2)").arg(entry->orderNumber, QString::fromStdString(file));
+        last = *entry;
         return code;
     }
 
     int code = 0;
     bool startResult = true;
     QStringList calls;
+    std::optional<OrderData> fetched;
+    // The order of the last operation on one.
+    OrderData last;
 
 private:
     int changed(const char *name, OrderData *entry)
     {
         calls << QString("%1(%2)").arg(name, entry->orderNumber);
+        last = *entry;
         entry->makeId = 99; // a copy: never seen by the model
         return code;
     }
@@ -111,6 +125,16 @@ QVector<OrderData> twoOrders()
     return orders;
 }
 
+// An order as a list brings it: its list fields only.
+OrderData listed(const char *key, int position, char state = ' ')
+{
+    OrderData order;
+    order.position = position;
+    vyx::copyText(order.orderNumber, key);
+    order.state = state;
+    return order;
+}
+
 } // namespace
 
 // Delivers the operations' queued results.
@@ -120,7 +144,8 @@ void settle()
 }
 
 // Records every signal that the object's own class declares, by name, in
-// the order emitted (busyChanged apart: busy is read where it matters).
+// the order emitted (busyChanged and workingChanged apart: the properties
+// are read where they matter).
 class SignalRecorder : public QObject
 {
     Q_OBJECT
@@ -131,7 +156,8 @@ public:
         const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("record()"));
         const QMetaObject *meta = object->metaObject();
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-            if (meta->method(i).methodType() == QMetaMethod::Signal && meta->method(i).name() != "busyChanged")
+            if (meta->method(i).methodType() == QMetaMethod::Signal && meta->method(i).name() != "busyChanged"
+                && meta->method(i).name() != "workingChanged")
                 connect(object, meta->method(i), this, slot);
     }
     QStringList names;
@@ -152,7 +178,7 @@ private slots:
     void tableOfOrders();
     void getCarDataKeepsThePartialOrder();
     void getCarDataNeverCompletesAnotherOrder();
-    void abandonedResultsGoNowhere();
+    void ignoredResultsGoNowhereButHoldTheNetwork();
     void startOrderWritesNothingBack();
     void invalidRowsAndNoController();
     void startFailureIsUnknown();
@@ -163,6 +189,9 @@ private slots:
     void sendResultWithoutMeasurements();
     void sendResultJudgesWritesAndSends();
     void sendResultWithoutResultsFolder();
+    void testEndsWithEachSend();
+    void takenOrderIsActedOnWholeWhereverListed_data();
+    void takenOrderIsActedOnWholeWhereverListed();
 
 private:
     ScriptedController m_controller;
@@ -175,6 +204,7 @@ void TestAsanetworkModel::init()
     m_controller.code = 0;
     m_controller.startResult = true;
     m_controller.calls.clear();
+    m_controller.fetched.reset();
     m_checker.calls.clear();
     m_orders = twoOrders();
     LogCapture::clear();
@@ -193,7 +223,8 @@ void TestAsanetworkModel::signalsInDeclarationOrder()
                                  "invCarModel()", "invEngineCode()", "invCcm()", "invKw()", "invYearFrom()",
                                  "invYearTo()", "noCarDBEntry()", "multipleCarDBEntries()", "tooManyCarDBEntries()",
                                  "noMeasurementData()", "noOrderData()", "xmlCreateError()", "asaVersionError()",
-                                 "unknownError()", "busyChanged()", "startFinished(bool)", "carDataFinished(bool)",
+                                 "unknownError()", "busyChanged()", "workingChanged()", "startFinished(bool)",
+                                 "carDataFinished(bool)",
                                  "orderStateFinished(bool)", "sendResultFinished(bool)", "resetFinished()"}));
 }
 
@@ -314,26 +345,31 @@ void TestAsanetworkModel::getCarDataNeverCompletesAnotherOrder()
 }
 
 // Cancel in a wait: what was queued before answers nobody, later
-// operations do.
-void TestAsanetworkModel::abandonedResultsGoNowhere()
+// operations do. The network is still in use until all of them have ended.
+void TestAsanetworkModel::ignoredResultsGoNowhereButHoldTheNetwork()
 {
     AsanetworkModel model(&m_controller, &m_checker);
     model.OrderListChanged(m_orders.data(), m_orders.size());
     SignalRecorder recorder(&model);
     QSignalSpy busy(&model, &AsanetworkModel::busyChanged);
+    QSignalSpy working(&model, &AsanetworkModel::workingChanged);
     m_controller.code = 3;
     QVERIFY(model.getCarData(0));
-    QVERIFY(model.busy());
-    model.abandon();
+    QVERIFY(model.busy() && model.working());
+    model.ignorePendingResults();
     QVERIFY(!model.busy());
+    QVERIFY(model.working());
     QCOMPARE(busy.count(), 2);
     m_controller.code = 0;
     QVERIFY(model.cancelOrder(1));
+    model.stop();
     settle();
     QCOMPARE(recorder.names, QStringList({"sendDone", "orderStateFinished"}));
     QCOMPARE(model.getModelId(0), 5);
     QVERIFY(LogCapture::contains("AsanetworkModel: late result of getCarData dropped: 3"));
     QVERIFY(!model.busy());
+    QVERIFY(!model.working());
+    QCOMPARE(working.count(), 2);
 }
 
 void TestAsanetworkModel::startOrderWritesNothingBack()
@@ -452,7 +488,8 @@ void TestAsanetworkModel::sessionTakesTheOrder()
     QCOMPARE(session.asanetworkOrderNumber(), 0);
     QCOMPARE(session.tecDocId(), 4242u);
     QVERIFY(session.afs() && session.supportsAfs());
-    QCOMPARE(session.norm(), 10);
+    // ECE, whatever the device's region (country number 10 here).
+    QCOMPARE(session.norm(), 0);
     QCOMPARE(session.rake(), 1.2);
     QCOMPARE(session.fogRake(), 2.0);
     QCOMPARE(session.carMaker(), QString("korvan"));
@@ -533,9 +570,11 @@ void TestAsanetworkModel::sendResultJudgesWritesAndSends()
     QCOMPARE(recorder.names, QStringList({"sendDone", "sendResultFinished"}));
 }
 
+// The results folder cannot be made: a file holds its name.
 void TestAsanetworkModel::sendResultWithoutResultsFolder()
 {
     TempRoot root;
+    root.write("/mnt/sdcard/.vyx5/log", "");
     AsanetworkModel model(&m_controller, &m_checker);
     model.OrderListChanged(m_orders.data(), m_orders.size());
     SignalRecorder recorder(&model);
@@ -544,6 +583,120 @@ void TestAsanetworkModel::sendResultWithoutResultsFolder()
     QVERIFY(!model.sendResult(0, "1", "2", &measurement));
     QCOMPARE(recorder.names, QStringList{"xmlCreateError"});
     QCOMPARE(m_controller.calls, QStringList());
+}
+
+// The test ends when its results are sent: the file written for a send
+// and the order it goes for carry that time, the start stays the fetch's,
+// and a second try after a failure ends later.
+void TestAsanetworkModel::testEndsWithEachSend()
+{
+    TempRoot root;
+    root.mkdir("/mnt/sdcard/.vyx5/log");
+    OrderData fetched = vyx::test::sampleOrder();
+    fetched.settings.dateTimeFormat = "dd.MM.yyyy hh:mm:ss";
+    vyx::copyText(fetched.testStart, "05.03.2024 04:59:55");
+    vyx::copyText(fetched.testEnd, "05.03.2024 04:59:55");
+    m_controller.fetched = fetched;
+    AsanetworkModel model(&m_controller, &m_checker);
+    OrderData order = listed("4711", 1);
+    model.OrderListChanged(&order, 1);
+    QVERIFY(model.getCarData(0));
+    settle();
+    FakeMeasurement measurement;
+    measurement.results.append(BeamResult{});
+    QDateTime now(QDate(2024, 3, 5), QTime(5, 0, 54));
+    model.setClock([&now] { return now; });
+    const std::string file = root.file("/mnt/sdcard/.vyx5/log/results.xml");
+
+    m_controller.code = IAsanetworkController::SendError;
+    QVERIFY(model.sendResult(0, "1", "2", &measurement));
+    settle();
+    QString xml = QString::fromStdString(vyx::test::readFile(file));
+    QVERIFY(xml.contains("<START_TEST>05.03.2024 04:59:55</START_TEST>"));
+    QVERIFY2(xml.contains("<END_TEST>05.03.2024 05:00:54</END_TEST>"), qPrintable(xml));
+    QCOMPARE(m_controller.last.testEnd, "05.03.2024 05:00:54");
+
+    now = now.addSecs(90);
+    m_controller.code = 0;
+    QVERIFY(model.sendResult(0, "1", "2", &measurement));
+    settle();
+    xml = QString::fromStdString(vyx::test::readFile(file));
+    QVERIFY(xml.contains("<START_TEST>05.03.2024 04:59:55</START_TEST>"));
+    QVERIFY2(xml.contains("<END_TEST>05.03.2024 05:02:24</END_TEST>"), qPrintable(xml));
+    QCOMPARE(m_controller.last.testEnd, "05.03.2024 05:02:24");
+}
+
+// Order 4711 was taken from row 1; then a new list came (as after a failed
+// send, when order reception runs again): another device took 4710, so
+// 4711 moved up and 4712 holds row 1 now, or another device took 4711
+// itself. Each operation on row 1 acts on 4711 as it was fetched, or on no
+// order at all.
+void TestAsanetworkModel::takenOrderIsActedOnWholeWhereverListed_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("stillListed");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("signalNames");
+    const QString sent = "SendResult(4711, %1)";
+    QTest::newRow("send") << "send" << true << QStringList{sent} << QStringList{"sendDone", "sendResultFinished"};
+    QTest::newRow("send, gone") << "send" << false << QStringList() << QStringList{"noOrderData"};
+    QTest::newRow("cancel") << "cancel" << true << QStringList{"CancelOrder(4711)"}
+                            << QStringList{"sendDone", "orderStateFinished"};
+    QTest::newRow("cancel, gone") << "cancel" << false << QStringList() << QStringList{"noOrderData"};
+    QTest::newRow("reset") << "reset" << true << QStringList{"Start(0)", "CancelOrder(4711)", "Stop"}
+                           << QStringList{"sendDone", "resetFinished"};
+    QTest::newRow("reset, gone") << "reset" << false << QStringList{"Start(0)", "Stop"}
+                                 << QStringList{"noOrderData", "resetFinished"};
+}
+
+void TestAsanetworkModel::takenOrderIsActedOnWholeWhereverListed()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, stillListed);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, signalNames);
+    TempRoot root;
+    root.mkdir("/mnt/sdcard/.vyx5/log");
+    m_controller.fetched = vyx::test::sampleOrder();
+    AsanetworkModel model(&m_controller, &m_checker);
+    QVector<OrderData> before = {listed("4710", 1), listed("4711", 2), listed("4712", 3)};
+    model.OrderListChanged(before.data(), before.size());
+    QVERIFY(model.getCarData(1));
+    settle();
+    QVector<OrderData> after = stillListed ? QVector<OrderData>{listed("4711", 2, 'A'), listed("4712", 3)}
+                                           : QVector<OrderData>{listed("4710", 1), listed("4712", 3)};
+    model.OrderListChanged(after.data(), after.size());
+    m_controller.calls.clear();
+    SignalRecorder recorder(&model);
+
+    FakeMeasurement measurement;
+    measurement.results.append(BeamResult{});
+    if (operation == "send")
+        QCOMPARE(model.sendResult(1, "1", "2", &measurement), stillListed);
+    else if (operation == "cancel")
+        QCOMPARE(model.cancelOrder(1), stillListed);
+    else
+        model.reset(1);
+    settle();
+    const std::string file = root.file("/mnt/sdcard/.vyx5/log/results.xml");
+    if (!calls.isEmpty() && calls[0].startsWith("SendResult"))
+        calls[0] = calls[0].arg(QString::fromStdString(file));
+    QCOMPARE(m_controller.calls, calls);
+    QCOMPARE(recorder.names, signalNames);
+    if (!stillListed) {
+        QVERIFY(LogCapture::contains("AsanetworkModel: order 4711 no longer listed"));
+        QVERIFY(!QFile::exists(QString::fromStdString(file)));
+        return;
+    }
+    // As fetched: vehicle data, settings and the test's start.
+    QCOMPARE(m_controller.last.model, "Tessa 2");
+    QCOMPARE(m_controller.last.settings.rake, 1.2);
+    QCOMPARE(m_controller.last.testStart, "12.12.2026 10:00");
+    if (operation == "send") {
+        const QString xml = QString::fromStdString(vyx::test::readFile(file));
+        QVERIFY(xml.contains("<REGISTRATION>B-AB 123</REGISTRATION>"));
+        QVERIFY(xml.contains("<MODEL>Tessa 2</MODEL>"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAsanetworkModel)

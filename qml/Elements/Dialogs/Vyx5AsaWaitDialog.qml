@@ -25,7 +25,7 @@ Vyx5Dialog {
 
     Component.onCompleted: follow()
     onRejected: {
-        AsanetworkModel.abandon()
+        AsanetworkModel.ignorePendingResults()
         dialog.cancelled()
     }
 

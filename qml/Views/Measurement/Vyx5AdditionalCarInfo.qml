@@ -49,9 +49,13 @@ Item {
         // first; the wait's cancel leaves at once.
         if (Session.sessionType === SessionType.AsanetworkSession && !Session.manualData) {
             waitDialog.text = qsTr("Auftrag wird abgebrochen ...")
-            page.interrupting = true
             AsanetworkModel.start(true)
-            AsanetworkModel.cancelOrder(Session.asanetworkOrderNumber)
+            // An order no longer listed is not interrupted: said, and left.
+            page.interrupting = orderGone.watch(function() {
+                return AsanetworkModel.cancelOrder(Session.asanetworkOrderNumber)
+            })
+            if (!page.interrupting)
+                page.orderLeft()
         } else {
             page.goBack()
         }

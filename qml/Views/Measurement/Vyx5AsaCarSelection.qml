@@ -46,7 +46,7 @@ Item {
         if (Session.asanetworkOrderNumber < 0)
             return leave()
         waitDialog.text = qsTr("Auftrag wird abgebrochen ...")
-        AsanetworkModel.reset(Session.asanetworkOrderNumber)
+        orderGone.watch(function() { AsanetworkModel.reset(Session.asanetworkOrderNumber) })
     }
     function leave() {
         Session.reset()

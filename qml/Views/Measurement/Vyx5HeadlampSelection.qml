@@ -310,10 +310,12 @@ Item {
         incompleteTitle: qsTr("Information")
         incompleteText: qsTr("E-Mail kann nicht versendet werden, weil Netzwerkeinstellungen nicht vollständig sind.")
     }
-    // The order's results; a failure to send says that the measurements stay.
+    // The order's results; a failure to send says that the measurements stay
+    // (not for an order no longer listed: there is none to send them to).
     Vyx5AsaErrorDialog {
         texts: ({ "noMeasurementData": qsTr("Es wurden keine Messungen für den Auftrag gefunden."),
-                  "xmlCreateError": qsTr("Fehler beim Erzeugen der Messergebnis-Datei.") })
+                  "xmlCreateError": qsTr("Fehler beim Erzeugen der Messergebnis-Datei."),
+                  "noOrderData": qsTr("Der vorliegende Auftrag steht nicht mehr zur Verfügung.") })
         addition: qsTr("Die Messungen bleiben erhalten und können erneut gesendet werden.")
     }
     // No cancel: a send left behind may still finish the order, and a second
