@@ -1743,6 +1743,14 @@
         <source>Der vorliegende Auftrag steht nicht mehr zur Verfügung.</source>
         <translation>This order is no longer available.</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen konnten nicht gespeichert werden.</source>
+        <translation>The settings could not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>Vyx5HardwareVersionDialog</name>

@@ -90,6 +90,33 @@ Item {
         Vyx5ShutDownTimerDialog {}
     }
 
+    // A save that the card refused, whichever page saved: said once, also
+    // when one action saved several groups. The page already shows the
+    // stored values again.
+    property var saveFailedMessage: null
+    Connections {
+        target: Settings
+        function onSaveFailed() {
+            if (root.saveFailedMessage === null) {
+                root.saveFailedMessage = saveFailedDialog.createObject(root)
+                root.saveFailedMessage.open()
+            }
+        }
+    }
+    Component {
+        id: saveFailedDialog
+        Vyx5Dialog {
+            objectName: "saveFailedDialog"
+            title: qsTr("Information")
+            dialogIconChar: "!"
+            text: qsTr("Die Einstellungen konnten nicht gespeichert werden.")
+            onAccepted: {
+                root.saveFailedMessage = null
+                destroy()
+            }
+        }
+    }
+
     Vyx5InformationBar {
         id: informationBar
         anchors.top: parent.top

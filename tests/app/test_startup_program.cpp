@@ -13,6 +13,7 @@
 //            page and the documented test up to the car history
 // With VYX_SCREENSHOT_DIR set, the screens along the way are saved there.
 
+#include "fullmedium.h"
 #include "logcapture.h"
 #include "programrun.h"
 #include "pwhashcalculator.h"
@@ -158,6 +159,7 @@ private slots:
     void usersPageKeepsWhatWasTyped_data();
     void usersPageKeepsWhatWasTyped();
     void userPasswordByEnter();
+    void refusedSaveIsSaid();
     void companyPageMarksWhatIsMissing();
 };
 
@@ -506,6 +508,68 @@ void TestStartupStates::userPasswordByEnter()
     QVERIFY(!isOpen("passwordFailedDialog"));
     QTRY_VERIFY(!programtest::item(removePassword)->isEnabled());
     QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id));
+}
+
+// A change of the users that the card refuses: the main view says so, the
+// password dialog does not blame the old password, and the page shows the
+// stored users and passwords.
+void TestStartupStates::refusedSaveIsSaid()
+{
+    const int id = users()->property("UserCount").toInt();
+    const auto call = [](const char *method, QGenericArgument a, QGenericArgument b = {}, QGenericArgument c = {},
+                         QGenericArgument d = {}) {
+        bool ok = false;
+        QMetaObject::invokeMethod(users(), method, Q_RETURN_ARG(bool, ok), a, b, c, d);
+        return ok;
+    };
+    QVERIFY(call("alterUser", Q_ARG(int, id), Q_ARG(QString, "Azubi")));
+    QVERIFY(call("setUserPassword", Q_ARG(int, id), Q_ARG(QString, "alt1"), Q_ARG(QString, "alt1")));
+    const QByteArray stored = QByteArray::fromStdString(vyx::test::readFile(programtest::settingsFile().toStdString()));
+    QVERIFY(stored.size() > 512);
+    const auto saidOnce = [] {
+        QTRY_VERIFY(isOpen("saveFailedDialog"));
+        QCOMPARE(programtest::findObject("saveFailedDialog")->property("text").toString(),
+                 QString("Die Einstellungen konnten nicht gespeichert werden."));
+        QVERIFY(programtest::tap(accept, "saveFailedDialog"));
+        QTRY_VERIFY(!isOpen("saveFailedDialog"));
+    };
+    loader()->setProperty("source", "/qml/Views/Preferences/UserPreferences.qml");
+
+    QVERIFY(programtest::tap("userPassword" + QString::number(id)));
+    QTRY_VERIFY(isOpen("passwordDialog"));
+    QVERIFY(type("oldPasswordField", "alt1"));
+    programtest::type("neu1");
+    QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+    programtest::type("neu1");
+    {
+        vyx::test::FileSizeLimit limit(512);
+        QVERIFY(limit.ok());
+        QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+    }
+    QTRY_VERIFY(!isOpen("passwordDialog"));
+    saidOnce();
+    QVERIFY(!isOpen("passwordFailedDialog"));
+    QVERIFY(call("verifyUserPassword", Q_ARG(int, id), Q_ARG(QString, "alt1")));
+
+    // The name stays typed, and leaving its field tries again: the card
+    // stays full until the field is emptied.
+    const int count = users()->property("UserCount").toInt();
+    QVERIFY(programtest::tap("newUserName"));
+    programtest::type("Lehrling");
+    {
+        vyx::test::FileSizeLimit limit(512);
+        QVERIFY(limit.ok());
+        QTest::keyClick(programtest::mainWindow(), Qt::Key_Return);
+        saidOnce();
+        QCOMPARE(users()->property("UserCount").toInt(), count);
+        QVERIFY(!programtest::item("userName" + QString::number(count)));
+        QCOMPARE(programtest::itemProperty("newUserName", "text").toString(), QString("Lehrling"));
+        programtest::item("newUserName")->setProperty("text", QString());
+    }
+    QCOMPARE(QByteArray::fromStdString(vyx::test::readFile(programtest::settingsFile().toStdString())), stored);
+
+    QVERIFY(programtest::hideKeyboard());
+    QVERIFY(call("removeUser", Q_ARG(int, id)));
 }
 
 // The company page marks the empty fields the documented test needs, and

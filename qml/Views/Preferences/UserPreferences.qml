@@ -44,10 +44,11 @@ Item {
                 text: model.display
                 readOnly: index === 0
                 maximumLength: 25
-                // Renames the user when the text differs from the stored name.
+                // Renames the user when the text differs from the stored name;
+                // a rename that is not saved shows the stored name again.
                 function commit() {
-                    if (index > 0 && text !== model.display)
-                        userModel.alterUser(index, text)
+                    if (index > 0 && text !== model.display && !userModel.alterUser(index, text))
+                        text = Qt.binding(function() { return model.display })
                 }
                 onEditingFinished: commit()
                 // Only the field being typed in: a removed row's goes unsaved.
@@ -152,12 +153,18 @@ Item {
                 return qsTr("Das neue Passwort ist leer oder die Wiederholung stimmt nicht überein.")
             }
 
+            // A change that the card refused is said by the main view, not
+            // taken for a wrong password.
             onAccepted: {
+                var notSaved = false
+                var noteNotSaved = function() { notSaved = true }
+                Settings.saveFailed.connect(noteNotSaved)
                 var done = remove ? userModel.resetUserPassword(userId, oldPassword)
                          : hasPassword ? userModel.changeUserPassword(userId, oldPassword, newPassword1, newPassword2)
                          : userModel.setUserPassword(userId, newPassword1, newPassword2)
+                Settings.saveFailed.disconnect(noteNotSaved)
                 userView.passwordEdits++
-                if (!done)
+                if (!done && !notSaved)
                     failed.createObject(userView, { "reason": failureReason() }).open()
                 destroy()
             }

@@ -28,10 +28,12 @@ Item {
                 return { "text": percent + " %", "value": percent }
             })
             value: Settings.displayBrightness
+            // The display follows what is stored: a choice the card refused
+            // leaves the brightness as it was.
             onChosen: {
                 Settings.displayBrightness = value
                 Settings.saveDeviceSettings()
-                SystemControl.setDisplayBrightness(value)
+                SystemControl.setDisplayBrightness(Settings.displayBrightness)
             }
         }
         Vyx5ChoiceRow {
