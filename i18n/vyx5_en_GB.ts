@@ -1858,8 +1858,8 @@
         <translation>The e-mail cannot be sent because the network settings are incomplete.</translation>
     </message>
     <message>
-        <source>Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden.</source>
-        <translation>The measurement is stored. The report can be made in the report list.</translation>
+        <source>Die Messung ist gespeichert. Der Bericht kann in der Fahrzeughistorie auf der Seite &quot;Reporte&quot; erstellt werden.</source>
+        <translation>The measurement is stored. The report can be made in the vehicle history on the &quot;Reports&quot; page.</translation>
     </message>
     <message>
         <source>Messergebnisse werden gesendet ...</source>

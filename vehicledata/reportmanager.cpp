@@ -248,8 +248,15 @@ ReportManager::ReportErrorCode_t ReportManager::GenerateReport(const Job &job) c
     switch (job.mode) {
     case Mail:
         return sendReportByMail(job, vyx::qDevicePath(kMailFolder) + job.fileName);
-    case USB:
-        return writeReportToUsb(job);
+    case USB: {
+        // A write that failed because the stick went away is the stick's
+        // fault, not the report's: the user is told to check the stick.
+        const ReportErrorCode_t result = writeReportToUsb(job);
+        if (result != OtherError || vyx::usbStickPresent())
+            return result;
+        CSysLogger::log("Failed to create Report %s, usb stick missing.", job.fileName.toUtf8().constData());
+        return UsbStickMissing;
+    }
     default:
         return OtherError;
     }

@@ -100,8 +100,12 @@ private:
     // Ends the run with `errorCode`; an error drops what is still queued.
     void finishRun(int errorCode);
 
-    // Pool thread.
+    // Pool thread. The job's report stored or mailed; its code. A stick
+    // write that fails with the stick gone is UsbStickMissing, with the
+    // stick still there (full, say) OtherError.
     ReportErrorCode_t GenerateReport(const Job &job) const;
+    // NoErrorUsb, UsbStickMissing without a stick, else OtherError when the
+    // report cannot be drawn or written whole.
     ReportErrorCode_t writeReportToUsb(const Job &job) const;
     ReportErrorCode_t sendReportByMail(const Job &job, const QString &attachmentPath) const;
     bool createPdf(const QString &fullFileName, const Vyx5ReportData &record) const;

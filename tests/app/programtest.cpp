@@ -131,6 +131,12 @@ bool ctl(const QStringList &words)
     return QProcess::execute(devsimProgram(), QStringList{"ctl"} + words) == 0;
 }
 
+QStringList deviceFolderEntries(const QString &devicePath)
+{
+    return QDir(qEnvironmentVariable("VYX_ROOT") + devicePath)
+        .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QString eventLogFile()
 {
     return qEnvironmentVariable("VYX_ROOT") + "/devsim-events.log";

@@ -43,6 +43,9 @@ private:
 
 // The program's settings file below VYX_SETTINGS_PATH.
 QString settingsFile();
+// Everything in the device folder `devicePath` below VYX_ROOT, sorted, hidden
+// files (a leftover temporary file) and pipes included.
+QStringList deviceFolderEntries(const QString &devicePath);
 
 // The broker (BROKER_PROGRAM) and the device simulator (DEVSIM_PROGRAM) as
 // processes, started in this order, their sockets in the root's "/run", the

@@ -4,13 +4,16 @@
 // selection while the simulator's values move (before values after the 30th
 // result, the adjusted after values), a store that the history refuses
 // keeping everything, then the measurement stored with its report on the USB
-// stick; a tilted device opens the niveau dialog.
+// stick, and stored again when its report fails (no stick, the stick pulled
+// while the report is written, a full stick); a tilted device opens the
+// niveau dialog.
 
 #include "historydatabase.h"
+#include "namespaces.h"
 #include "pdfreader.h"
 #include "programrun.h"
+#include "writecut.h"
 
-#include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -19,6 +22,12 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <memory>
+#include <vector>
+
 namespace {
 
 using programtest::item;
@@ -26,6 +35,16 @@ using programtest::page;
 using programtest::text;
 
 const vyx::test::TempRoot *g_root = nullptr;
+
+// A mount namespace of the test's own, for a small stick; made before any
+// thread starts.
+std::string enterMountNamespace()
+{
+    std::string error;
+    return vyx::test::enterNamespaces(CLONE_NEWNS, &error) ? std::string() : error;
+}
+
+const std::string g_namespaceError = enterMountNamespace();
 
 // Types into a field and puts the keyboard away, as its own key does.
 void fill(const QString &field, const QString &value)
@@ -62,9 +81,10 @@ bool execOwn(const QString &sql)
     return own.open() && QSqlQuery(own).exec(sql);
 }
 
-QStringList reports()
+// Everything on the stick, a leftover temporary report included.
+QStringList stickFiles()
 {
-    return QDir(QString::fromStdString(g_root->file("/mnt/usb"))).entryList({"*.pdf"}, QDir::Files);
+    return programtest::deviceFolderEntries("/mnt/usb");
 }
 
 } // namespace
@@ -80,7 +100,8 @@ private slots:
     void rightLowBeamOutOfWindow();
     void refusedStoreKeepsEverything();
     void storedWithReportOnTheStick();
-    void storedWithoutTheStick();
+    void storedWhenTheReportFails_data();
+    void storedWhenTheReportFails();
     void tiltOpensTheNiveauDialog();
     void quickTestEndsWithoutStoring();
 
@@ -200,7 +221,7 @@ void TestMeasurementProgram::refusedStoreKeepsEverything()
     QVERIFY(programtest::tap("dialogAcceptButton", "saveErrorDialog"));
     QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("0"));
     QCOMPARE(row("SELECT COUNT(*) FROM measure_results"), QString("0"));
-    QVERIFY(reports().isEmpty());
+    QVERIFY(stickFiles().isEmpty());
     QVERIFY(page().endsWith("Vyx5HeadlampSelection.qml"));
     QVERIFY(programtest::isShown("navAccept"));
     QVERIFY(execOwn("DROP TRIGGER fourth"));
@@ -227,7 +248,7 @@ void TestMeasurementProgram::storedWithReportOnTheStick()
     while (images.next())
         QCOMPARE(QImage::fromData(images.value(0).toByteArray(), "PNG").size(), QSize(501, 341));
 
-    const QStringList files = reports();
+    const QStringList files = stickFiles();
     QCOMPARE(files.size(), 1);
     QVERIFY2(QRegularExpression("^Erika_Muster_\\d\\d-\\d\\d-\\d{4}_\\d\\d-\\d\\d\\.pdf$").match(files[0]).hasMatch(),
              qPrintable(files[0]));
@@ -249,15 +270,34 @@ void TestMeasurementProgram::storedWithReportOnTheStick()
     QVERIFY(!programtest::isShown("carTable"));
 }
 
-// The stick pulled before the report: the measurement is stored all the
-// same, the message says where its report can still be made, and OK (no
-// cancel: nothing is left to cancel) acknowledges it.
-void TestMeasurementProgram::storedWithoutTheStick()
+void TestMeasurementProgram::storedWhenTheReportFails_data()
 {
+    QTest::addColumn<QString>("stick");
+    QTest::addColumn<QString>("message");
+
+    const QString prefix = "Es wurde kein Report generiert.\n\n";
+    QTest::newRow("no stick") << "missing" << prefix + "Zugriff auf USB-Stick nicht möglich.";
+    QTest::newRow("stick pulled while written") << "pulled" << prefix + "Zugriff auf USB-Stick nicht möglich.";
+    QTest::newRow("stick full") << "full" << prefix + "Fehler bei Erzeugung des Reports.";
+}
+
+// The report fails after the measurement was stored: the measurement stays,
+// the message says why and where its report can still be made, OK (no
+// cancel: nothing is left to cancel) acknowledges it, and the stick keeps
+// only what it held.
+void TestMeasurementProgram::storedWhenTheReportFails()
+{
+    QFETCH(QString, stick);
+    QFETCH(QString, message);
+
+    const QString measurements = row("SELECT COUNT(*) FROM measurements");
+    const QStringList before = stickFiles();
     programtest::open("/qml/Views/History/Vyx5CarHistory.qml");
     QTRY_VERIFY(item("carHistoryTable"));
     QTRY_COMPARE(item("carHistoryTable")->property("count").toInt(), 1);
-    QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
+    // The vehicle stays chosen from the row before.
+    if (!item("measureAgain")->isEnabled())
+        QVERIFY(programtest::tap("tableRow0", "carHistoryTable"));
     QTRY_VERIFY(item("measureAgain")->isEnabled());
     QVERIFY(programtest::tap("measureAgain"));
     QTRY_VERIFY(page().endsWith("Vyx5AdditionalCarInfo.qml"));
@@ -270,20 +310,58 @@ void TestMeasurementProgram::storedWithoutTheStick()
     QVERIFY(programtest::tap("measureAccept"));
     QTRY_VERIFY(programtest::isShown("navAccept"));
     QVERIFY(programtest::tap("navAccept"));
-    const QString stick = QString::fromStdString(g_root->file("/dev/sda1"));
-    QVERIFY(QFile::remove(stick));
+
+    const QString node = QString::fromStdString(g_root->file("/dev/sda1"));
+    // The stick back in for the next row, whatever this one found.
+    const auto reinsert = qScopeGuard([&node] { QFile(node).open(QIODevice::WriteOnly); });
+    const std::string folder = g_root->file("/mnt/usb");
+    // The report's temporary name, for the minute it is stored in and the next.
+    QStringList names;
+    std::vector<std::unique_ptr<vyx::test::WriteCut>> writes;
+    if (stick == "missing") {
+        QVERIFY(QFile::remove(node));
+    } else if (stick == "pulled") {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QDateTime &minute : {now, now.addSecs(60)}) {
+            names << ".Erika_Muster_" + minute.toString("dd-MM-yyyy_hh-mm") + ".pdf.part";
+            writes.push_back(std::make_unique<vyx::test::WriteCut>(folder + "/" + names.last().toStdString()));
+            QVERIFY(writes.back()->ok());
+        }
+    } else {
+        QVERIFY2(g_namespaceError.empty(), g_namespaceError.c_str());
+        QCOMPARE(mount("vyx-stick", folder.c_str(), "tmpfs", 0, "size=4k"), 0);
+    }
+    auto unmount = qScopeGuard([&] {
+        if (stick == "full")
+            umount(folder.c_str());
+    });
     QVERIFY(programtest::tap("saveToUsb"));
+    QString written; // the temporary report that the stick was pulled under
+    if (stick == "pulled") {
+        QTRY_VERIFY_WITH_TIMEOUT(writes[0]->writing() || writes[1]->writing(), 20000);
+        written = names[writes[0]->writing() ? 0 : 1];
+        QVERIFY(QFile::remove(node));
+        for (const auto &write : writes)
+            write->cut();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(programtest::isShown("dialogAcceptButton"), 20000);
     QVERIFY(!programtest::isShown("dialogCancelButton"));
     QCOMPARE(programtest::findObject("reportProgressDialog")->property("text").toString(),
-             QString("Es wurde kein Report generiert.\n\nZugriff auf USB-Stick nicht möglich.\n\n"
-                     "Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden."));
+             message + "\n\nDie Messung ist gespeichert. Der Bericht kann in der Fahrzeughistorie auf der Seite "
+                       "\"Reporte\" erstellt werden.");
     QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
     QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
-    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("2"));
-    QCOMPARE(reports().size(), 1);
-    QFile restored(stick);
-    QVERIFY(restored.open(QIODevice::WriteOnly));
+    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString::number(measurements.toInt() + 1));
+    // Nothing of the failed report is left: not on the full stick, not
+    // under the name the stick was pulled under.
+    if (stick == "full") {
+        QCOMPARE(stickFiles(), QStringList());
+        unmount.dismiss();
+        QCOMPARE(umount(folder.c_str()), 0);
+    }
+    QVERIFY(written.isEmpty() || !stickFiles().contains(written));
+    writes.clear();
+    QCOMPARE(stickFiles(), before);
 }
 
 void TestMeasurementProgram::tiltOpensTheNiveauDialog()
@@ -327,7 +405,7 @@ void TestMeasurementProgram::quickTestEndsWithoutStoring()
     bool kept = true;
     QMetaObject::invokeMethod(programtest::contextObject("MeasureControl"), "hasMeasurement", Q_RETURN_ARG(bool, kept));
     QVERIFY(!kept);
-    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("2"));
+    QCOMPARE(row("SELECT COUNT(*) FROM measurements"), QString("4"));
 }
 
 int main(int argc, char **argv)
@@ -337,9 +415,9 @@ int main(int argc, char **argv)
     run.devsim = QStringList{"--state", "4"};
     // The picture paints before the camera's first frame.
     run.toleratedWarnings = QRegularExpression("^No Image available!$");
-    // A whole vehicle with two measurements and its report: more than most
-    // runs need on a loaded machine.
-    run.limitMs = 180000;
+    // A whole vehicle with two measurements and its report, then three more
+    // measurements: more than most runs need on a loaded machine.
+    run.limitMs = 240000;
     run.prepare = [](programtest::ProgramRoot &program) {
         g_root = &program.root();
         program.root().mkdir("/mnt/usb");

@@ -8,17 +8,15 @@
 #include "measurement.h"
 #include "programrun.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
 
 using programtest::item;
 using programtest::type;
-
-const vyx::test::TempRoot *g_root = nullptr;
 
 // Two vehicles typed in by hand, each with one measurement of low beam left
 // and right, pre and post.
@@ -92,9 +90,10 @@ void TestReportProgram::reportToStick()
     QVERIFY(!item("dialogCancelButton")->isVisible());
     QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
     QTRY_VERIFY(!programtest::findObject("reportProgressDialog")->property("visible").toBool());
-    const QStringList files = QDir(QString::fromStdString(g_root->file("/mnt/usb")))
-                                      .entryList({"Nils_Nord_*.pdf"}, QDir::Files);
+    // The report and nothing else, no temporary file either.
+    const QStringList files = programtest::deviceFolderEntries("/mnt/usb");
     QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression("^Nils_Nord_[-_0-9]+\\.pdf$").match(files[0]).hasMatch(), qPrintable(files[0]));
     // The report stays chosen: "E-Mail" right after acts on it (here it says
     // why it cannot mail without network settings).
     QCOMPARE(item("selectedCount")->property("text").toString(), QString("1 von 1 Reporten ausgewählt"));
@@ -193,7 +192,6 @@ int main(int argc, char **argv)
     programtest::ProgramRun run;
     run.ending = programtest::Ending::ShutdownPage;
     run.prepare = [](programtest::ProgramRoot &program) {
-        g_root = &program.root();
         program.root().mkdir("/mnt/usb");
         program.root().write("/dev/sda1", "");
         return prepareHistory();

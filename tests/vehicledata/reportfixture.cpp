@@ -88,7 +88,9 @@ void ReportFixture::insertStick()
 
 QStringList ReportFixture::files(const std::string &devicePath) const
 {
-    return QDir(QString::fromStdString(m_root.file(devicePath))).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // Hidden ones too: a leftover temporary file begins with a dot.
+    return QDir(QString::fromStdString(m_root.file(devicePath)))
+        .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool ReportFixture::run(ReportManager::ReportManagerModus mode, const QList<QPair<qlonglong, qlonglong>> &pairs)

@@ -40,7 +40,7 @@ public:
 
     // The USB stick: its folder and the device node.
     void insertStick();
-    // The files of a device folder, sorted.
+    // Everything in a device folder, hidden files and pipes included, sorted.
     QStringList files(const std::string &devicePath) const;
 
     // Sets the mode, queues `pairs`, starts the run and waits for its end;

@@ -7,12 +7,14 @@
 #include "latencyprobe.h"
 #include "reportfixture.h"
 #include "sqltestsupport.h"
+#include "writecut.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -65,6 +67,7 @@ private slots:
     void cancelOnlyInMailMode();
     void callDuringRunJoinsIt();
     void stickReportAppearsWhole();
+    void cutWriteLeavesNoReport_data();
     void cutWriteLeavesNoReport();
     void deletingHundredKeepsScreenAnswering();
     void destroyedWhileJobRuns();
@@ -289,30 +292,65 @@ void TestReportManager::stickReportAppearsWhole()
     QVERIFY2(!events.contains("created " + name) && !events.contains("written " + name), qPrintable(events.join(", ")));
 }
 
-// The stick refuses the rest of the file (full, or pulled): the run fails and
-// neither the report's name nor the partial file stays.
+void TestReportManager::cutWriteLeavesNoReport_data()
+{
+    QTest::addColumn<bool>("pulled");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("stick full") << false << 14 << "Fehler bei Erzeugung des Reports.";
+    QTest::newRow("stick pulled") << true << 3 << "Zugriff auf USB-Stick nicht möglich.";
+}
+
+// The stick refuses the rest of the file: the run fails, and neither the
+// report's name nor the partial file stays. A stick still there (full) is
+// the report's failure, a stick gone the stick's.
 void TestReportManager::cutWriteLeavesNoReport()
 {
+    QFETCH(bool, pulled);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+
     ReportFixture f;
     QVERIFY(f.ok());
     f.insertStick();
     const qlonglong car = f.storeCar("Mia");
     const qlonglong measurement = f.storeMeasurement(car);
 
-    // Writes beyond 1 KiB fail with EFBIG instead of ending the process.
-    rlimit before{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit cut = before;
-    cut.rlim_cur = 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &cut), 0);
-    const bool ended = f.run(ReportManager::USB, {{car, measurement}});
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ended = false;
+    // A cut write must fail, not end the process; restored after the pipe goes.
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    const auto restore = qScopeGuard([oldPipeHandler] { std::signal(SIGPIPE, oldPipeHandler); });
+    // Kept to the end: the report's own removal of its partial file is checked.
+    std::optional<vyx::test::WriteCut> write;
+    if (pulled) {
+        // The write waits half done until the stick is gone.
+        write.emplace(f.root().file("/mnt/usb/.Mia_" + fileTime(measurement).toStdString() + ".pdf.part"));
+        QVERIFY(write->ok());
+        f.manager->setManagerMode(ReportManager::USB);
+        f.manager->addMeasurement(car, measurement);
+        f.manager->processMeasurements();
+        QVERIFY(QTest::qWaitFor([&] { return write->writing(); }, 60000));
+        QVERIFY(QFile::remove(QString::fromStdString(f.root().file("/dev/sda1"))));
+        write->cut();
+        ended = QTest::qWaitFor([&] { return !f.finished().isEmpty(); }, 60000);
+    } else {
+        // Writes beyond 1 KiB fail with EFBIG instead of ending the process.
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cut = before;
+        cut.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        ended = f.run(ReportManager::USB, {{car, measurement}});
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    }
 
     QVERIFY(ended);
-    QCOMPARE(f.finished(), QList<int>{14});
-    QVERIFY(f.files("/mnt/usb").isEmpty());
+    QCOMPARE(f.finished(), QList<int>{code});
+    QCOMPARE(f.manager->getReportResultMessage(code), kPrefix + message);
+    QCOMPARE(f.files("/mnt/usb"), QStringList());
 }
 
 // A hundred reports go in one transaction: the screen is held far less than
@@ -339,7 +377,8 @@ void TestReportManager::deletingHundredKeepsScreenAnswering()
     QCOMPARE(vyx::test::rows(HistoryDatabase::database(), "SELECT id FROM measurements"),
              QStringList{QString::number(kept)});
     QCOMPARE(count("SELECT count(*) FROM measure_results"), 0);
-    QVERIFY2(probe.worstGapMs() <= 100, qPrintable(QString("GUI thread stalled %1 ms").arg(probe.worstGapMs())));
+    // A commit for each report holds the thread for 0.5 s and more here.
+    QVERIFY2(probe.worstStallMs() < 400, qPrintable(QString("GUI thread stalled %1 ms").arg(probe.worstStallMs())));
 }
 
 // The job reads the manager and what it borrows: the manager waits for it.

@@ -297,8 +297,9 @@ Item {
     }
     Vyx5ReportProgressDialog {
         id: progress
-        // The report failed, the measurement did not.
-        failureNote: qsTr("Die Messung ist gespeichert. Der Bericht kann in der Berichtsliste erstellt werden.")
+        // The report failed, the measurement did not; the page is named by
+        // its title, so the user finds it.
+        failureNote: qsTr("Die Messung ist gespeichert. Der Bericht kann in der Fahrzeughistorie auf der Seite \"Reporte\" erstellt werden.")
         onFinished: {
             wlan.release()
             page.toStartView()
