@@ -5,6 +5,7 @@
 #include "mailmanager.h"
 #include "measurement.h"
 #include "qdevicepath.h"
+#include "safewrite.h"
 #include "settings.h"
 #include "systemcontrol.h"
 #include "usbstick.h"
@@ -20,24 +21,11 @@
 #include <QSqlError>
 #include <QtConcurrent>
 
-#include <cstdio>
 
 namespace {
 
 const QString kMailFolder = QStringLiteral("/tmp/");
 const QString kFileTimeFormat = QStringLiteral("dd-MM-yyyy_hh-mm");
-
-// Writes the file's data or the folder's entries through to the medium.
-bool flushToMedium(const QString &path)
-{
-    return vyx::flushToMedium(QFile::encodeName(path).toStdString());
-}
-
-// Renames `from` to `to`, replacing a file of that name in one step.
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 
 } // namespace
 
@@ -278,9 +266,12 @@ ReportManager::ReportErrorCode_t ReportManager::writeReportToUsb(const Job &job)
         QFile::remove(partial);
         return OtherError;
     }
-    if (!flushToMedium(partial) || !renameOver(partial, path) || !flushToMedium(folder)) {
-        CSysLogger::log("Failed to write Report %s to the usb stick.", job.fileName.toUtf8().constData());
-        QFile::remove(partial);
+    // Flushed, renamed over an older report of that name and the folder
+    // flushed; a failure removes the temporary file.
+    std::string cause;
+    if (!vyx::replaceFile(QFile::encodeName(partial).toStdString(), QFile::encodeName(path).toStdString(), cause)) {
+        CSysLogger::log("Failed to write Report %s to the usb stick: %s", job.fileName.toUtf8().constData(),
+                        cause.c_str());
         return OtherError;
     }
     QProcess::startDetached(QStringLiteral("/bin/sync"), {});
