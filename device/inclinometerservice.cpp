@@ -3,7 +3,9 @@
 #include "quorixcontroller.h"
 #include "settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -87,14 +89,14 @@ void InclinometerService::setStatus(uint status)
 
 InclinometerService::StatusKind InclinometerService::statusKind() const
 {
-    switch (m_status) {
-    case 0: case 2: case 3: case 5: case 7: case 8: case kStatusNotCalibrated:
+    const auto among = [this](const auto &states) {
+        return std::find(std::begin(states), std::end(states), m_status) != std::end(states);
+    };
+    if (among(IS_STATUS_FAULTS))
         return StatusKind::Fault;
-    case 4: case 6:
+    if (among(IS_STATUS_CALIBRATING))
         return StatusKind::Calibrating;
-    default:
-        return StatusKind::Ok;
-    }
+    return StatusKind::Ok;
 }
 
 QString InclinometerService::statusTitle() const

@@ -31,10 +31,6 @@ class InclinometerService : public QObject
     Q_PROPERTY(float minRollLimit READ minRollLimit WRITE setMinRollLimit NOTIFY minRollLimitChanged)
 
 public:
-    // Sensor states of the inclinometer service.
-    static constexpr uint kStatusOk = 1;
-    static constexpr uint kStatusNotCalibrated = 9;
-
     // `settings` is not owned and must outlive the service.
     explicit InclinometerService(Settings *settings, QObject *parent = nullptr);
 
@@ -45,8 +41,8 @@ public:
     float rawRollValue() const { return m_rawRollValue; }
     float normedPitchValue() const { return m_normedPitchValue; }
     float normedRollValue() const { return m_normedRollValue; }
-    bool statusOK() const { return m_status == kStatusOk; }
-    bool statusNoCalib() const { return m_status == kStatusNotCalibrated; }
+    bool statusOK() const { return m_status == IS_STATUS_OK; }
+    bool statusNoCalib() const { return m_status == IS_STATUS_NOT_CALIBRATED; }
     QString statusTitle() const;
     QString statusText() const;
     float maxPitchLimit() const { return m_maxPitchLimit; }
@@ -89,6 +85,7 @@ public slots:
 
 private:
     enum class StatusKind { Fault, Calibrating, Ok };
+    // What the stored status means for the title and text.
     StatusKind statusKind() const;
     void setStatus(uint status);
     void setLimit(float &member, float value, void (InclinometerService::*changed)(float));

@@ -124,7 +124,16 @@ typedef enum tag_SC_UpdateSource_t : uint32_t {
     SC_UPDATE_SOURCE_WLAN = 2,
 } SC_UpdateSource_t;
 
-typedef enum tag_Msg_IS_Status_t : uint32_t {} Msg_IS_Status_t;
+// Status of the inclinometer, (36,6) and the last word of (36,5).
+typedef enum tag_Msg_IS_Status_t : uint32_t {
+    IS_STATUS_OK = 1,
+    IS_STATUS_NOT_CALIBRATED = 9,       // no offset taken yet (36,4): a fault
+} Msg_IS_Status_t;
+
+// The states in which the sensor calibrates itself, and its faults, which
+// the user is shown with their number. Any other state counts as ok.
+constexpr uint32_t IS_STATUS_CALIBRATING[] = {4, 6};
+constexpr uint32_t IS_STATUS_FAULTS[] = {0, 2, 3, 5, 7, 8, IS_STATUS_NOT_CALIBRATED};
 
 static_assert(sizeof(SC_SystemState_t) == 4, "one word");
 static_assert(sizeof(SC_UpdateError_t) == 4, "one word");

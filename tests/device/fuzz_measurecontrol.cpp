@@ -198,10 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const quorixfake::SentMessage &m : quorixfake::sent()) {
         if (m.header.msgId == MSG_ID_GUI_MEASURE_CMD && m.payload.size() != sizeof(Msg_GUI_MeasureCmd_t))
             std::abort();
-        // Calibration commands are one word, 0 to 6.
+        // Calibration commands are one word, from the first to GUI_CALIB_CONTINUE.
         if (m.header.msgId == MSG_ID_GUI_CALIB_CMD
-            && (m.payload.size() != sizeof(Msg_GUI_CalibCmd_t) || m.payload[0] > 6 || m.payload[1] || m.payload[2]
-                || m.payload[3]))
+            && (m.payload.size() != sizeof(Msg_GUI_CalibCmd_t) || m.payload[0] > GUI_CALIB_CONTINUE || m.payload[1]
+                || m.payload[2] || m.payload[3]))
             std::abort();
     }
     quorixfake::reset();

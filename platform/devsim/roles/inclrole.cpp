@@ -22,14 +22,10 @@ namespace {
 const char OFFSETS_FILE[] = "/mnt/sdcard/.vyx5/inclinometerservice/production.offsets";
 const char CALIBRATION_LOG[] = "/mnt/sdcard/.vyx5/log/calibrations.log";
 
-// Sensor states of (36,5) and (36,6).
-constexpr uint32_t STATUS_OK = 1;
-constexpr uint32_t STATUS_NOT_CALIBRATED = 9;
-
 struct InclValues
 {
     double pitch = 0, roll = 0;
-    qint64 status = STATUS_NOT_CALIBRATED;
+    qint64 status = IS_STATUS_NOT_CALIBRATED;
     qint64 periodMs = 200;
 };
 
@@ -107,7 +103,7 @@ public:
         m_offsetPitch = m_offsetRoll = 0;
         QFile file(vyx::qDevicePath(OFFSETS_FILE));
         if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            m_values.status = STATUS_OK;
+            m_values.status = IS_STATUS_OK;
             QTextStream(&file) >> m_offsetPitch >> m_offsetRoll;
         }
     }
@@ -124,7 +120,7 @@ private:
     {
         m_offsetPitch = m_values.pitch;
         m_offsetRoll = m_values.roll;
-        m_values.status = STATUS_OK;
+        m_values.status = IS_STATUS_OK;
         const QString pitch = QString::number(m_offsetPitch, 'f', 3);
         const QString roll = QString::number(m_offsetRoll, 'f', 3);
         writeLine(OFFSETS_FILE, QIODevice::Truncate, pitch + ' ' + roll);
