@@ -1,6 +1,7 @@
 // Every test runs with a system log of its own (platform/logsink): a child
 // process that logs with console fallback, as the device's programs do,
-// lands in the test's log file, and there is no console to fall back to.
+// lands in the test's log file, and there is no console to fall back to;
+// and every test that the build registers runs so.
 
 #include "temproot.h"
 
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -33,4 +36,35 @@ TEST(SystemLog, ChildLinesLandInTheTestsOwnLog)
     const std::string lines = vyx::test::readFile(file);
     EXPECT_NE(lines.find("probe["), std::string::npos) << lines;
     EXPECT_NE(lines.find(text + "\n"), std::string::npos) << lines;
+}
+
+// A test registered by hand instead of through the helpers would log to the
+// machine's console: each registered test's command starts with the sink.
+TEST(SystemLog, EveryRegisteredTestRunsWithTheSink)
+{
+    const char *build = std::getenv("VYX_BINARY_DIR");
+    const char *source = std::getenv("VYX_SOURCE_DIR");
+    ASSERT_NE(build, nullptr);
+    ASSERT_NE(source, nullptr);
+    // add_test([=[<name>]=] "<command>" ...) in CTest's files.
+    const std::string command = "]=] \"" + std::string(source) + "/platform/logsink/with-log-sink\" ";
+    int tests = 0;
+    std::string without;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(
+             build, std::filesystem::directory_options::skip_permission_denied, error)) {
+        if (entry.path().filename() != "CTestTestfile.cmake")
+            continue;
+        std::ifstream file(entry.path());
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("add_test(", 0) != 0)
+                continue;
+            ++tests;
+            if (line.find(command) == std::string::npos)
+                without += line.substr(0, line.find("]=]")) + "\n";
+        }
+    }
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_GT(tests, 1);
+    EXPECT_EQ(without, "");
 }
