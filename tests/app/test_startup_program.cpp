@@ -510,9 +510,9 @@ void TestStartupStates::userPasswordByEnter()
     QMetaObject::invokeMethod(users(), "removeUser", Q_RETURN_ARG(bool, ok), Q_ARG(int, id));
 }
 
-// A change of the users that the card refuses: the main view says so, the
-// password dialog does not blame the old password, and the page shows the
-// stored users and passwords.
+// A change of the users or the region that the card refuses: the main view
+// says so, the password dialog does not blame the old password, the page
+// shows the stored users and passwords, and the device does not restart.
 void TestStartupStates::refusedSaveIsSaid()
 {
     const int id = users()->property("UserCount").toInt();
@@ -570,6 +570,24 @@ void TestStartupStates::refusedSaveIsSaid()
 
     QVERIFY(programtest::hideKeyboard());
     QVERIFY(call("removeUser", Q_ARG(int, id)));
+
+    // The region page restarts the device only once the region is stored.
+    const QString locale = settings()->property("locale").toString();
+    loader()->setProperty("source", "/qml/Views/Preferences/RegionPreferences.qml");
+    QVERIFY(programtest::tap("navAccept"));
+    QTRY_VERIFY(isOpen("restartQuestion"));
+    {
+        vyx::test::FileSizeLimit limit(512);
+        QVERIFY(limit.ok());
+        QVERIFY(programtest::tap(accept, "restartQuestion"));
+    }
+    saidOnce();
+    QCOMPARE(settings()->property("locale").toString(), locale);
+    // A message sent after it has arrived: a restart would have come first.
+    const int brightness = programtest::simulatorLogCount("in 32/2");
+    QMetaObject::invokeMethod(programtest::contextObject("SystemControl"), "setDisplayBrightness", Q_ARG(uchar, 55));
+    QTRY_VERIFY(programtest::simulatorLogCount("in 32/2") > brightness);
+    QVERIFY(!received("49/7"));
 }
 
 // The company page marks the empty fields the documented test needs, and

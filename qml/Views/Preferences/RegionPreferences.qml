@@ -29,10 +29,12 @@ Item {
             text: qsTr("Um eine neue Sprache zu laden, muss Anwendung neu gestartet werden.<br>")
             textFormat: Text.StyledText
             cancelButton: true
+            // Only a stored language comes back after the restart; a save
+            // that the card refused is said and the device keeps running.
             onAccepted: {
                 fields.apply()
-                Settings.save()
-                SystemControl.reboot()
+                if (Settings.save())
+                    SystemControl.reboot()
             }
             onRejected: destroy()
         }
