@@ -132,6 +132,7 @@ Outcome run(const Case &c, NetmanProcess &netman, AsanetworkController &controll
     if (meanwhile.joinable())
         meanwhile.join();
     outcome.worstGapMs = probe.worstGapMs();
+    outcome.worstStallMs = probe.worstStallMs();
     outcome.answered = code.has_value();
     outcome.code = code.value_or(-1);
     return outcome;

@@ -38,7 +38,10 @@ extern const Case kCases[5];
 struct Outcome
 {
     int code = -1;
+    // The worst stall of the calling thread's event loop: on the wall clock,
+    // and net of the thread's waits for a processor.
     qint64 worstGapMs = -1;
+    qint64 worstStallMs = -1;
     qint64 durationMs = -1;
     // Whether the operation answered within its time.
     bool answered = false;

@@ -8,6 +8,7 @@
 #include "asanetfakes.h"
 #include "asanetworkcontroller.h"
 #include "cardatabasewrapper.h"
+#include "latencyprobe.h"
 #include "logcapture.h"
 #include "modeldatabase.h"
 #include "namespaces.h"
@@ -416,7 +417,8 @@ void TestAsanetworkNetman::callerStaysFreeWhileOperationsWait()
         orderwaits::run(c, *m_netman, *m_controller, order, m_dir.path() + "/results.xml");
     QVERIFY(outcome.answered);
     QCOMPARE(outcome.code, c.code);
-    QVERIFY2(outcome.worstGapMs <= 100, qPrintable(QString::number(outcome.worstGapMs)));
+    // Waiting for the manager would hold the thread for 1.5 s or more.
+    QVERIFY2(outcome.worstStallMs < 500, qPrintable(QString::number(outcome.worstStallMs)));
     if (c.operation == orderwaits::Operation::Fetch) {
         QCOMPARE(order.carMaker, "VW");
         QVERIFY(!m_controller->isStarted());
@@ -466,11 +468,13 @@ void TestAsanetworkNetman::exitAbandonsAHangingOperation()
     m_controller->run([controller, &order] { return controller->GetOrderData(&order); }, this,
                       [&answered](int) { answered = true; });
     QTest::qWait(300);
-    QElapsedTimer timer;
-    timer.start();
+    vyx::test::ThreadClock clock;
+    clock.start();
     QVERIFY(!m_controller->shutDown());
-    const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= 1900 && waited < 2500, qPrintable(QString::number(waited)));
+    // Not before the two seconds; after them by this thread's own delays at
+    // most, never by the operation's wait.
+    QVERIFY2(clock.wallMs() >= 1900, qPrintable(QString::number(clock.wallMs())));
+    QVERIFY2(clock.netMs() < 2500, qPrintable(QString::number(clock.netMs())));
     QVERIFY(LogCapture::contains("AsanetworkController: Operation in progress abandoned at exit"));
     m_controller.reset();
     // The manager answers now; the operation stops where it is.

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QtEndian>
 #include <QtTest>
 
 #include <csignal>
@@ -38,6 +39,16 @@ QString fileTime(qlonglong measurementId)
 int count(const QString &sql)
 {
     return vyx::test::rows(HistoryDatabase::database(), sql).value(0).toInt();
+}
+
+// The history file's change counter (its header's bytes 24 to 27), which
+// every committed write transaction counts up by one.
+quint32 historyCommits()
+{
+    QFile file(HistoryDatabase::database().databaseName());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(24))
+        return 0;
+    return qFromBigEndian<quint32>(file.read(4).leftJustified(4, '\0').constData());
 }
 
 // A mail script that only notes that it ran.
@@ -367,6 +378,7 @@ void TestReportManager::deletingHundredKeepsScreenAnswering()
         pairs << qMakePair(car, f.storeMeasurement(car));
         indexes << k;
     }
+    const quint32 commitsBefore = historyCommits();
     vyx::test::LatencyProbe probe;
     probe.start();
     QVERIFY(f.run(ReportManager::Delete, pairs));
@@ -377,8 +389,11 @@ void TestReportManager::deletingHundredKeepsScreenAnswering()
     QCOMPARE(vyx::test::rows(HistoryDatabase::database(), "SELECT id FROM measurements"),
              QStringList{QString::number(kept)});
     QCOMPARE(count("SELECT count(*) FROM measure_results"), 0);
-    // A commit for each report holds the thread for 0.5 s and more here.
-    QVERIFY2(probe.worstStallMs() < 400, qPrintable(QString("GUI thread stalled %1 ms").arg(probe.worstStallMs())));
+    // One commit, so one wait for the card: its time, unlike the run's, does
+    // not shrink with a fast disk or grow with a busy machine.
+    QCOMPARE(historyCommits() - commitsBefore, 1u);
+    // The run itself takes the thread; a freeze would hold it for seconds.
+    QVERIFY2(probe.worstStallMs() < 1000, qPrintable(QString("GUI thread stalled %1 ms").arg(probe.worstStallMs())));
 }
 
 // The job reads the manager and what it borrows: the manager waits for it.
