@@ -235,6 +235,18 @@ void TestHistoryProgram::reportsOfTwoVehicles()
     QCOMPARE(item("reportTable")->property("currentIndex").toInt(), 1);
     // The arrows' row shows.
     QCOMPARE(programtest::currentTableRows("reportTable"), QList<int>{1});
+    // Anna's older report deleted: the list anew, nothing chosen and no row
+    // shown as the current one.
+    QVERIFY(programtest::tap("reportDelete"));
+    QTRY_VERIFY(programtest::isOpen("deleteReportsQuestion"));
+    QVERIFY(programtest::tap("dialogAcceptButton", "deleteReportsQuestion"));
+    QTRY_COMPARE(programtest::findObject("reportProgressDialog")->property("text").toString(),
+                 QString("Report erfolgreich gelöscht."));
+    QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
+    QTRY_COMPARE(count("reportTable"), 2);
+    QCOMPARE(row("reportTable", 1), QStringList({shown(anna.time), anna.customer, anna.plate}));
+    QCOMPARE(item("selectedCount")->property("text").toString(), QString("0 von 2 Reporten ausgewählt"));
+    QCOMPARE(programtest::currentTableRows("reportTable"), QList<int>());
 }
 
 void TestHistoryProgram::backKeepsTheSearch()
@@ -283,7 +295,7 @@ void TestHistoryProgram::deletesAskFirst()
         QVERIFY(programtest::tap("reportDelete"));
         QTRY_VERIFY(programtest::isOpen("deleteReportsQuestion"));
         QCOMPARE(question("deleteReportsQuestion"), QString("1 Bericht(e) löschen?"));
-        QCOMPARE(stored("measurements"), 4);
+        QCOMPARE(stored("measurements"), 3);
         QVERIFY(programtest::tap(answer, "deleteReportsQuestion"));
         QTRY_VERIFY(!programtest::isOpen("deleteReportsQuestion"));
     }
@@ -291,7 +303,7 @@ void TestHistoryProgram::deletesAskFirst()
     QTRY_COMPARE(question("reportProgressDialog"), QString("Report erfolgreich gelöscht."));
     QVERIFY(programtest::tap("dialogAcceptButton", "reportProgressDialog"));
     QTRY_COMPARE(count("reportTable"), 0);
-    QCOMPARE(stored("measurements"), 3);
+    QCOMPARE(stored("measurements"), 2);
 
     QVERIFY(programtest::tap("navCancel"));
     QTRY_COMPARE(page(), QString("/qml/Views/History/Vyx5CarHistory.qml"));
@@ -300,7 +312,7 @@ void TestHistoryProgram::deletesAskFirst()
     QTRY_VERIFY(programtest::isOpen("deleteVehiclesQuestion"));
     QVERIFY(programtest::tap("dialogAcceptButton", "deleteVehiclesQuestion"));
     QTRY_COMPARE(stored("carhistory"), 2);
-    QCOMPARE(stored("measurements"), 3);
+    QCOMPARE(stored("measurements"), 2);
     QTRY_COMPARE(count("carHistoryTable"), 1);
 }
 
