@@ -27,6 +27,13 @@ namespace {
 const QString kMailFolder = QStringLiteral("/tmp/");
 const QString kFileTimeFormat = QStringLiteral("dd-MM-yyyy_hh-mm");
 
+// Logs that the report `fileName` found no stick; the code that says so.
+ReportManager::ReportErrorCode_t stickMissing(const QString &fileName)
+{
+    CSysLogger::log("Failed to create Report %s, usb stick missing.", fileName.toUtf8().constData());
+    return ReportManager::UsbStickMissing;
+}
+
 } // namespace
 
 ReportManager::ReportManager(Settings *settings, Vyx5UserModel *userModel, CarHistoryModel *carHistoryModel,
@@ -242,8 +249,7 @@ ReportManager::ReportErrorCode_t ReportManager::GenerateReport(const Job &job) c
         const ReportErrorCode_t result = writeReportToUsb(job);
         if (result != OtherError || vyx::usbStickPresent())
             return result;
-        CSysLogger::log("Failed to create Report %s, usb stick missing.", job.fileName.toUtf8().constData());
-        return UsbStickMissing;
+        return stickMissing(job.fileName);
     }
     default:
         return OtherError;
@@ -253,10 +259,8 @@ ReportManager::ReportErrorCode_t ReportManager::GenerateReport(const Job &job) c
 ReportManager::ReportErrorCode_t ReportManager::writeReportToUsb(const Job &job) const
 {
     const QString folder = vyx::qDevicePath(QString::fromLatin1(vyx::kUsbStickFolder));
-    if (!vyx::usbStickPresent()) {
-        CSysLogger::log("Failed to create Report %s, usb stick missing.", job.fileName.toUtf8().constData());
-        return UsbStickMissing;
-    }
+    if (!vyx::usbStickPresent())
+        return stickMissing(job.fileName);
     // Drawn under a temporary name and renamed once on the stick: a stick
     // pulled or power cut mid-write never leaves a partial report that looks
     // whole. A report is done only once its name is on the stick too.

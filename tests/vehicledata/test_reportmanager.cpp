@@ -5,6 +5,7 @@
 
 #include "historydatabase.h"
 #include "latencyprobe.h"
+#include "logcapture.h"
 #include "reportfixture.h"
 #include "sqltestsupport.h"
 #include "writecut.h"
@@ -308,9 +309,11 @@ void TestReportManager::cutWriteLeavesNoReport_data()
     QTest::addColumn<bool>("pulled");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("logged"); // a system log line, "" for none checked
 
-    QTest::newRow("stick full") << false << 14 << "Fehler bei Erzeugung des Reports.";
-    QTest::newRow("stick pulled") << true << 3 << "Zugriff auf USB-Stick nicht möglich.";
+    QTest::newRow("stick full") << false << 14 << "Fehler bei Erzeugung des Reports." << "";
+    QTest::newRow("stick pulled") << true << 3 << "Zugriff auf USB-Stick nicht möglich."
+                                  << "Failed to create Report Mia_%1.pdf, usb stick missing.";
 }
 
 // The stick refuses the rest of the file: the run fails, and neither the
@@ -321,7 +324,9 @@ void TestReportManager::cutWriteLeavesNoReport()
     QFETCH(bool, pulled);
     QFETCH(int, code);
     QFETCH(QString, message);
+    QFETCH(QString, logged);
 
+    vyx::test::LogCapture::clear();
     ReportFixture f;
     QVERIFY(f.ok());
     f.insertStick();
@@ -362,6 +367,8 @@ void TestReportManager::cutWriteLeavesNoReport()
     QCOMPARE(f.finished(), QList<int>{code});
     QCOMPARE(f.manager->getReportResultMessage(code), kPrefix + message);
     QCOMPARE(f.files("/mnt/usb"), QStringList());
+    if (!logged.isEmpty())
+        QCOMPARE(vyx::test::LogCapture::count(logged.arg(fileTime(measurement)).toStdString()), 1);
 }
 
 // A hundred reports go in one transaction: the screen is held far less than
