@@ -550,6 +550,8 @@ void TestOrdersProgram::interruptionOutlivesItsWait()
     QVERIFY(wlan->property("IsWifiConnected").toBool());
     QSignalSpy wlanChanges(wlan, SIGNAL(isWifiConnectedChanged(bool)));
     g_netman->silence(true);
+    // Answering again also when a check below fails, for the tests after it.
+    const auto answer = qScopeGuard([] { g_netman->silence(false); });
     QVERIFY(programtest::tap("navCancel"));
     QTRY_VERIFY(programtest::isOpen("asaWaitDialog"));
     QCOMPARE(programtest::findObject("asaWaitDialog")->property("text").toString(),
