@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -309,7 +310,9 @@ bool hideKeyboard()
 
 bool tap(const QString &name, const QString &scope)
 {
-    QQuickItem *item = nullptr;
+    // A list that resets while the frame is awaited deletes its delegates:
+    // the item is then looked up again.
+    QPointer<QQuickItem> item;
     if (!QTest::qWaitFor([&] { return (item = visibleItem(name, scope)) != nullptr && keyboardSettled(); }))
         return false;
     // Layout runs before a frame is drawn: after the next frame the item
@@ -324,6 +327,8 @@ bool tap(const QString &name, const QString &scope)
         mainWindow()->update();
         (void)QTest::qWaitFor([&drawn] { return drawn; }, 1000);
     }
+    if (!item && !(item = visibleItem(name, scope)))
+        return false;
     const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     return true;
