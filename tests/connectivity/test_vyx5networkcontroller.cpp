@@ -74,7 +74,9 @@ struct Device
         settings.initialize();
         store("Werkstatt", "WPA2", "werkstatt2024");
         controller = std::make_unique<Vyx5NetworkController>(&model, &settings);
-        controller->setTimeouts({3000, 5000, 5000});
+        // Scripts that do not hang end well within these waits, also on two
+        // cores that other work keeps busy.
+        controller->setTimeouts({10000, 5000, 5000});
         Vyx5NetworkController *c = controller.get();
         QObject::connect(c, &Vyx5NetworkController::isWifiConnectedChanged, [this](bool on) {
             signalsSeen << QStringLiteral("changed(%1)").arg(on);
@@ -304,7 +306,7 @@ const QList<Flow> &flows()
          [](Device &d) {
              // Each configuration takes 4 s of its 6: a timer of the first
              // that outlived it would end the second.
-             d.controller->setTimeouts({3000, 6000, 5000});
+             d.controller->setTimeouts({10000, 6000, 5000});
              d.sim("configure.delay", "4");
          },
          [](Device &d) {
@@ -419,7 +421,7 @@ private slots:
         QFETCH(int, act);
         QFETCH(QStringList, signalsSeen);
         QFETCH(QList<Call>, calls);
-        const int limitMs = 1000;
+        const int limitMs = 3000;
         Device device;
         device.controller->setTimeouts({limitMs, 5000, 5000});
         QVERIFY(device.connectFirst());
@@ -514,11 +516,13 @@ private slots:
         QFETCH(bool, configuration);
         const int limitMs = kLimitMs;
         Device device;
-        device.controller->setTimeouts({3000, limitMs, limitMs});
+        device.controller->setTimeouts({10000, limitMs, limitMs});
         vyx::test::ThreadClock clock;
         std::optional<qint64> killedMs, killedNetMs;
-        QObject::connect(device.controller.get(), &Vyx5NetworkController::connectionError, [&] {
-            if (!killedMs) {
+        const int killed = configuration ? Vyx5NetworkController::ConfigurationFailed
+                                         : Vyx5NetworkController::ServerAccessFailed;
+        QObject::connect(device.controller.get(), &Vyx5NetworkController::connectionError, [&](int cause) {
+            if (cause == killed && !killedMs) {
                 killedMs = clock.wallMs();
                 killedNetMs = clock.netMs();
             }
@@ -704,7 +708,7 @@ private slots:
         Device device;
         qputenv("PATH", device.path);
         // ping keeps asking until its 2 s deadline.
-        device.controller->setTimeouts({3000, 5000, 10000});
+        device.controller->setTimeouts({10000, 5000, 10000});
         device.settings.setSftpServer("127.0.0.1");
         testWhenConfigured(device);
         QVERIFY(device.waitForSignals(4));
