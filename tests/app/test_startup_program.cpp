@@ -3,7 +3,8 @@
 // program once or more (this binary again, VYX_STARTUP_STAGE naming the
 // run) on the same device root, as a device that restarts:
 //   states   the dialogs due for a table of settings, the menu inert until
-//            the end, a password user, service login, the home button
+//            the end, a password user, service login, the home button; then
+//            (run "refused") user and region saves that the card refuses
 //   silent   nobody answers the start-up requests: the chain starts after
 //            about 3 s
 //   update   after an update the legal texts are due again; refusing the
@@ -159,8 +160,18 @@ private slots:
     void usersPageKeepsWhatWasTyped_data();
     void usersPageKeepsWhatWasTyped();
     void userPasswordByEnter();
-    void refusedSaveIsSaid();
     void companyPageMarksWhatIsMissing();
+};
+
+// A run of its own after "states" (a run has 60 s): saves that the card
+// refuses.
+class TestRefusedSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { programtest::recordMessagesDuringChecks(); }
+    void refusedSaveIsSaid();
 };
 
 void TestStartupStates::chainPerState_data()
@@ -513,7 +524,7 @@ void TestStartupStates::userPasswordByEnter()
 // A change of the users or the region that the card refuses: the main view
 // says so, the password dialog does not blame the old password, the page
 // shows the stored users and passwords, and the device does not restart.
-void TestStartupStates::refusedSaveIsSaid()
+void TestRefusedSave::refusedSaveIsSaid()
 {
     const int id = users()->property("UserCount").toInt();
     const auto call = [](const char *method, QGenericArgument a, QGenericArgument b = {}, QGenericArgument c = {},
@@ -829,6 +840,8 @@ int runStage(int &argc, char **argv)
     const QString name = stage();
     if (name == "states")
         return runStage<TestStartupStates>(argc, argv, Ending::ShutdownPage);
+    if (name == "refused")
+        return runStage<TestRefusedSave>(argc, argv, Ending::ShutdownPage);
     if (name == "silent")
         return runStage<TestSilentStart>(argc, argv, Ending::ShutdownPage);
     if (name == "update")
@@ -856,7 +869,7 @@ Case caseNamed(const QString &name)
         return {withUpdate, {{"update", "result", "1"}}, {"update"}};
     if (name == "fresh")
         return {withUpdate, {{"update", "versions", "sw=1.0.0.0", "hw=0.0", "id=-1"}}, {"fresh-region", "fresh-restart"}};
-    return {withUpdate, {{"incl", "status=1"}}, {"states"}};
+    return {withUpdate, {{"incl", "status=1"}}, {"states", "refused"}};
 }
 
 } // namespace
