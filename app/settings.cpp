@@ -747,7 +747,7 @@ void Settings::saveGroup(QSettings &settings, const Group &group) const
     settings.endGroup();
 }
 
-// The group of a given name: its save and a failed save's read-back.
+// One plain group: its values written, or read back when that fails.
 bool Settings::storeGroup(const Group &group)
 {
     return store([&](QSettings &file) { saveGroup(file, group); }, [&](QSettings &file) { loadGroup(file, group); });
