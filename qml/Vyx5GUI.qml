@@ -107,6 +107,8 @@ Item {
         id: saveFailedDialog
         Vyx5Dialog {
             objectName: "saveFailedDialog"
+            // Above a dialog that opens after it, such as the one asking again.
+            z: 1
             title: qsTr("Information")
             dialogIconChar: "!"
             text: qsTr("Die Einstellungen konnten nicht gespeichert werden.")

@@ -144,11 +144,13 @@ Item {
 
     Component { id: deviceIdDialog; Vyx5DeviceIdDialog {} }
     Component { id: hardwareVersionDialog; Vyx5HardwareVersionDialog {} }
-    // Accepting restarts the device: the chain ends here.
+    // A stored region restarts the device: the chain ends here. A region the
+    // card refused is asked again (its cancel goes on without it).
     Component {
         id: regionDialog
         Vyx5RegionDialog {
-            onAccepted: startView.restarting = true
+            onStored: startView.restarting = true
+            onRefused: startView.pendingDialogs.unshift("regionDialog")
         }
     }
     Component { id: updateResultDialog; Vyx5UpdateResultDialog {} }

@@ -633,6 +633,7 @@ class TestSilentStart : public QObject
 private slots:
     void initTestCase() { programtest::recordMessagesDuringChecks(); }
     void chainAfterThreeSeconds();
+    void refusedRegionIsAskedAgain();
     void noCodeBeforeTheDeviceId();
     void documentedTestNeedsCompanyData();
 };
@@ -655,6 +656,23 @@ void TestSilentStart::chainAfterThreeSeconds()
     QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(chainLog(), QStringList{"regionDialog"});
     QTRY_VERIFY(isOpen("regionDialog"));
+}
+
+// A region the card refuses is said and asked again; the device does not
+// restart into a language it has not stored.
+void TestSilentStart::refusedRegionIsAskedAgain()
+{
+    {
+        vyx::test::FileSizeLimit limit(1);
+        QVERIFY(limit.ok());
+        QVERIFY(programtest::tap(accept, "regionDialog"));
+        QTRY_VERIFY(isOpen("saveFailedDialog"));
+    }
+    QTRY_COMPARE(chainLog(), (QStringList{"regionDialog", "regionDialog"}));
+    QVERIFY(isOpen("regionDialog"));
+    QVERIFY(!settings()->property("regionDataSetByUser").toBool());
+    QVERIFY(programtest::tap(accept, "saveFailedDialog"));
+    QTRY_VERIFY(!isOpen("saveFailedDialog"));
 }
 
 // The id reads "0" while none was reported: the day's code for device 0

@@ -1,8 +1,12 @@
 import QtQuick 2.15
 
 // First start: language and country. Accepting stores the region and
-// restarts the device in the new language.
+// restarts the device in the new language (stored); a region the card
+// refused keeps the device running in the stored language (refused).
 Vyx5Dialog {
+    signal stored()
+    signal refused()
+
     objectName: "regionDialog"
     title: qsTr("Land und Sprache")
     dialogIconChar: "i"
@@ -14,10 +18,15 @@ Vyx5Dialog {
         Connections {
             target: dialog
             function onAccepted() {
-                fields.apply()
-                Settings.regionDataSetByUser = true
-                Settings.saveRegionSettings()
-                SystemControl.requestRestart()
+                if (fields.store(function() {
+                    Settings.regionDataSetByUser = true
+                    return Settings.saveRegionSettings()
+                })) {
+                    dialog.stored()
+                    SystemControl.requestRestart()
+                } else {
+                    dialog.refused()
+                }
             }
         }
     }

@@ -2,17 +2,25 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "qrc:/js/GlobalVars.js" as Config
 
-// Language and country of the device. apply() switches the language and
+// Language and country of the device. store() switches the language and
 // stores both; the new language shows fully after a restart.
 Grid {
     columns: 2
     spacing: 10
     verticalItemAlignment: Grid.AlignVCenter
 
-    function apply() {
+    // Switches the language, sets language and country and stores them
+    // with `save` (a function that returns whether the card took them). A
+    // store the card refused switches back to the stored language, so the
+    // screen keeps to what the file holds. Returns whether they were stored.
+    function store(save) {
         Vyx5App.setLanguage(language.currentIndex)
         Settings.locale = Qt.locale().name
         Settings.country = country.currentValue
+        if (save())
+            return true
+        Vyx5App.setLanguage(languageModel.rowOfId(Settings.locale))
+        return false
     }
 
     Text {

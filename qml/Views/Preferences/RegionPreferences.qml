@@ -32,8 +32,7 @@ Item {
             // Only a stored language comes back after the restart; a save
             // that the card refused is said and the device keeps running.
             onAccepted: {
-                fields.apply()
-                if (Settings.save())
+                if (fields.store(Settings.save))
                     SystemControl.reboot()
             }
             onRejected: destroy()
