@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <cstring>
 #include <sys/socket.h>
@@ -65,8 +66,18 @@ bool NetmanProcess::start()
     const char *const argv[] = {"python3",         exe.constData(),     "serve",     "--state",
                                 state.constData(), "--results",         results.constData(),
                                 "--control",       control.constData(), nullptr};
+    // Its output goes to a file of its folder: a manager outliving an aborted
+    // test must not hold the test runner's output pipe open.
+    const QByteArray log = (m_dir.path() + "/netman.log").toLocal8Bit();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    if (posix_spawn(&pid, "/usr/bin/python3", nullptr, nullptr, const_cast<char *const *>(argv), environ) != 0)
+    const int spawned =
+        posix_spawn(&pid, "/usr/bin/python3", &files, nullptr, const_cast<char *const *>(argv), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
         return false;
     m_pid = pid;
     for (int waited = 0; waited < kStartWaitMs; waited += 50) {
