@@ -1,5 +1,7 @@
 #include "ordertext.h"
 
+#include <QTextCodec>
+
 #include <cstring>
 
 namespace vyx::orders {
@@ -75,9 +77,16 @@ bool allowedInXml(QChar c)
 QString decode(const char *bytes, size_t length)
 {
     size_t validLength = 0;
-    QString text = checkUtf8(bytes, length, validLength) == Utf8::Invalid
-            ? QString::fromLatin1(bytes, int(length))
-            : QString::fromUtf8(bytes, int(validLength));
+    QString text;
+    if (checkUtf8(bytes, length, validLength) == Utf8::Invalid) {
+        text = QString::fromLatin1(bytes, int(length));
+    } else {
+        // A byte-order mark is a character like any other here: dropped
+        // only at the start, as QString::fromUtf8 does, a text read back
+        // from the results file would differ from the one written.
+        QTextCodec::ConverterState keepMark(QTextCodec::IgnoreHeader);
+        text = QTextCodec::codecForMib(106)->toUnicode(bytes, int(validLength), &keepMark);
+    }
     QString kept;
     kept.reserve(text.size());
     for (QChar c : text)

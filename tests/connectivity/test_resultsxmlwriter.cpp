@@ -441,6 +441,8 @@ void TestResultsXmlWriter::orderTexts_data()
     QTest::newRow("latin-1 with control") << QByteArray("\xe4\x02") << QString::fromUtf8("ä");
     QTest::newRow("noncharacter") << QByteArray("a\xef\xbf\xbf" "b") << "ab";
     QTest::newRow("empty") << QByteArray("") << "";
+    // Kept wherever it stands, so the text read back from the file is the same.
+    QTest::newRow("leading byte-order mark") << QByteArray("\xef\xbb\xbf" "A") << QString(QChar(0xFEFF)) + "A";
 }
 
 void TestResultsXmlWriter::orderTexts()
@@ -448,7 +450,8 @@ void TestResultsXmlWriter::orderTexts()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(orderText(bytes.constData()), text);
-    QCOMPARE(QString::fromStdString(vyx::orders::orderTextUtf8(bytes.toStdString())), text);
+    QCOMPARE(QByteArray::fromStdString(vyx::orders::orderTextUtf8(bytes.toStdString())), text.toUtf8());
+    QCOMPARE(orderText(text.toUtf8().constData()), text);
 }
 
 QTEST_GUILESS_MAIN(TestResultsXmlWriter)
