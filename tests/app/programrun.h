@@ -46,12 +46,14 @@ int runChecksInProgram(int &argc, char **argv, Ending ending, std::function<int(
 // Runs the program in a new device root as `run` describes it.
 int runProgram(int &argc, char **argv, const ProgramRun &run, std::function<int()> checks);
 
+// The test binary's arguments that the program leaves are QtTest's: test
+// functions to run alone, output options.
 template<typename Checks>
 int runProgram(int &argc, char **argv, const ProgramRun &run = {})
 {
-    return runProgram(argc, argv, run, [] {
+    return runProgram(argc, argv, run, [&argc, argv] {
         Checks checks;
-        return QTest::qExec(&checks);
+        return QTest::qExec(&checks, argc, argv);
     });
 }
 
