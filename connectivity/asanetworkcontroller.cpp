@@ -4,6 +4,7 @@
 #include "csyslogger.h"
 #include "fixedtext.h"
 #include "gatedwrapper.h"
+#include "happensbefore.h"
 #include "icardbwrapper.h"
 #include "inetworkmanagerapiwrapper.h"
 #include "isettingswrapper.h"
@@ -132,14 +133,16 @@ bool AsanetworkController::shutDown(int waitMs)
     const std::shared_ptr<vyx::OperationGate> gate = m_gate;
     QMetaObject::invokeMethod(
         m_workerContext,
-        [this, gate] {
+        vyx::hb::handOff([this, gate] {
             gate->enter();
             StopReceiveOrderThread();
             gate->leave();
+            vyx::hb::release(QThread::currentThread());
             QThread::currentThread()->quit();
-        },
+        }),
         Qt::QueuedConnection);
     if (m_worker->wait(static_cast<unsigned long>(waitMs))) {
+        vyx::hb::acquire(m_worker);
         delete m_workerContext;
         delete m_worker;
         m_workerContext = nullptr;
@@ -149,10 +152,13 @@ bool AsanetworkController::shutDown(int waitMs)
     gate->closeForGood();
     CSysLogger::log("AsanetworkController: Operation in progress abandoned at exit");
     m_leftBehind = true;
-    // The worker thread and its context stay with the operation left behind
-    // until the process ends (the gated wrapper holds its gate itself).
+    // The worker thread, its context and the gated wrapper stay with the
+    // operation left behind until the process ends: its wrapper call reads
+    // the wrapper after letting go of the gate, so the gate orders nothing
+    // between that read and a delete here.
     m_worker = nullptr;
     m_workerContext = nullptr;
+    (void)m_gatedWrapper.release();
     return false;
 }
 
@@ -164,21 +170,21 @@ void AsanetworkController::run(std::function<int()> operation, QObject *context,
     }
     QMetaObject::invokeMethod(
         m_workerContext,
-        [this, gate = m_gate, ticket = ++m_queued, operation = std::move(operation),
-         target = QPointer<QObject>(context), done = std::move(done)] {
+        vyx::hb::handOff([this, gate = m_gate, ticket = ++m_queued, operation = std::move(operation),
+                          target = QPointer<QObject>(context), done = std::move(done)] {
             gate->enter();
             m_running = ticket;
             const int code = operation();
             m_running = 0;
             QMetaObject::invokeMethod(
                 &m_replies,
-                [target, done, code] {
+                vyx::hb::handOff([target, done, code] {
                     if (target)
                         done(code);
-                },
+                }),
                 Qt::QueuedConnection);
             gate->leave();
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -200,7 +206,8 @@ void AsanetworkController::onOwnThread(const std::function<void()> &call)
     }
     QObject *replies = &m_replies;
     m_gate->outside([replies, &call] {
-        return QMetaObject::invokeMethod(replies, call, Qt::BlockingQueuedConnection);
+        vyx::hb::invokeBlocking(replies, [&call] { call(); });
+        return true;
     });
 }
 
@@ -319,6 +326,7 @@ void AsanetworkController::StopReceiveOrderThread()
     m_receiveThread->quit();
     QThread *thread = m_receiveThread;
     m_gate->outside([thread] { return thread->wait(); });
+    vyx::hb::acquire(m_receiver);
     delete m_receiver;
     delete m_receiveThread;
     m_receiver = nullptr;

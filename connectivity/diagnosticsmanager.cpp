@@ -1,6 +1,7 @@
 #include "diagnosticsmanager.h"
 
 #include "csyslogger.h"
+#include "happensbefore.h"
 #include "mailmanager.h"
 #include "qdevicepath.h"
 #include "settings.h"
@@ -92,6 +93,7 @@ DiagnosticsManager::DiagnosticsManager(Settings *settings, SystemControl *system
 DiagnosticsManager::~DiagnosticsManager()
 {
     m_runs.waitForFinished();
+    vyx::hb::acquire(this);
 }
 
 void DiagnosticsManager::setDiagnosticsMode(DiagnosticsMode arg)
@@ -111,13 +113,15 @@ void DiagnosticsManager::generateDiagnostics()
     const QString archiveName = m_archiveName;
     const DiagnosticsMode mode = m_diagnosticsMode;
     const QFuture<DiagnosticsErrorCode> run =
-            QtConcurrent::run([this, archiveName, mode] { return GenerateDiagnosticsFile(archiveName, mode); });
+            QtConcurrent::run(vyx::hb::handOff(
+                    [this, archiveName, mode] { return GenerateDiagnosticsFile(archiveName, mode); }, this));
     m_runs.addFuture(run);
     m_watcher.setFuture(run);
 }
 
 void DiagnosticsManager::handleGenerateFinished()
 {
+    vyx::hb::acquire(this);
     const auto runs = m_runs.futures();
     m_runs.clearFutures();
     for (const QFuture<DiagnosticsErrorCode> &run : runs) {

@@ -2,6 +2,7 @@
 
 #include "awnorder.h"
 #include "csyslogger.h"
+#include "happensbefore.h"
 #include "inetworkmanagerapiwrapper.h"
 
 #include <QThread>
@@ -89,6 +90,8 @@ void OrderReceiver::run()
         }
         pause(kPollMs);
     }
+    // The controller deletes this receiver once the thread has ended.
+    vyx::hb::release(this);
     emit finished();
 }
 

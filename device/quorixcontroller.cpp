@@ -1,6 +1,7 @@
 #include "quorixcontroller.h"
 
 #include "csyslogger.h"
+#include "happensbefore.h"
 #include "quorixreceiver.h"
 
 #include <QDebug>
@@ -18,7 +19,9 @@ std::atomic<bool> QuorixController::s_IsStarted{false};
 namespace {
 
 std::mutex g_startMutex;
-std::condition_variable g_started;
+// Never destroyed: the broker thread may still notify it while the process
+// runs its exit handlers.
+std::condition_variable &g_started = *new std::condition_variable;
 std::chrono::milliseconds g_startWaitPause{1000};
 
 constexpr int SEND_ATTEMPTS = 10;
@@ -147,6 +150,8 @@ void QuorixController::stop()
 {
     if (m_notifier)
         m_notifier->setEnabled(false);
+    // Whoever waits for the broker thread takes over what it did.
+    vyx::hb::release(QThread::currentThread());
 }
 
 void QuorixController::handleQuorixSocketData(int)

@@ -1,6 +1,7 @@
 #include "reportmanager.h"
 
 #include "csyslogger.h"
+#include "happensbefore.h"
 #include "historydatabase.h"
 #include "mailmanager.h"
 #include "measurement.h"
@@ -122,7 +123,7 @@ void ReportManager::processNextReport()
             mailAttachmentPath = vyx::qDevicePath(kMailFolder) + job.fileName;
         // The job deletes the measurements; the record keeps no pointer to them.
         m_reportData.results.clear();
-        m_watcher.setFuture(QtConcurrent::run([this, job] { return GenerateReport(job); }));
+        m_watcher.setFuture(QtConcurrent::run(vyx::hb::handOff([this, job] { return GenerateReport(job); }, this)));
         return;
     }
     if (m_numReports == 1) {
@@ -163,6 +164,7 @@ void ReportManager::deleteQueued()
 
 void ReportManager::handleGenerateFinished()
 {
+    vyx::hb::acquire(this);
     const ReportErrorCode_t result = m_watcher.result();
     if (result > NoErrorDelete) {
         finishRun(result);

@@ -1,6 +1,7 @@
 #include "devsim.h"
 
 #include "brokerlink.h"
+#include "happensbefore.h"
 #include "pairs.h"
 #include "roles.h"
 #include "scenario.h"
@@ -221,7 +222,7 @@ QString DevSim::command(const QString &line)
     if (QThread::currentThread() == thread())
         return run(line, true).line();
     QString reply;
-    QMetaObject::invokeMethod(this, [&] { reply = run(line, true).line(); }, Qt::BlockingQueuedConnection);
+    vyx::hb::invokeBlocking(this, [&] { reply = run(line, true).line(); });
     return reply;
 }
 
@@ -352,7 +353,7 @@ Reply DevSim::verbQuit(const QStringList &words, bool apply)
     if (apply) {
         note("quit");
         // After the reply has gone out.
-        QMetaObject::invokeMethod(this, [this] { emit finished(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vyx::hb::handOff([this] { emit finished(0); }), Qt::QueuedConnection);
     }
     return Reply::done();
 }

@@ -1,5 +1,7 @@
 #include "devsimthread.h"
 
+#include "happensbefore.h"
+
 namespace devsim {
 
 DevSimThread::DevSimThread(DevSimOptions options) : m_sim(new DevSim(std::move(options)))
@@ -7,12 +9,12 @@ DevSimThread::DevSimThread(DevSimOptions options) : m_sim(new DevSim(std::move(o
     m_thread.setObjectName("DevSimThread");
     m_sim->moveToThread(&m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(m_sim, [this] { m_started = m_sim->start(); }, Qt::BlockingQueuedConnection);
+    vyx::hb::invokeBlocking(m_sim, [this] { m_started = m_sim->start(); });
 }
 
 DevSimThread::~DevSimThread()
 {
-    QMetaObject::invokeMethod(m_sim, [this] { delete m_sim; }, Qt::BlockingQueuedConnection);
+    vyx::hb::invokeBlocking(m_sim, [this] { delete m_sim; });
     m_thread.quit();
     m_thread.wait();
 }

@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <chrono>
+
 namespace devsim {
 
 EventLog::EventLog(size_t capacity) : m_capacity(capacity ? capacity : 1)
@@ -16,7 +18,7 @@ EventLog::EventLog(size_t capacity) : m_capacity(capacity ? capacity : 1)
 
 bool EventLog::openFile(const QString &path)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_file.close();
     m_file.setFileName(path);
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
@@ -51,7 +53,7 @@ QString EventLog::Entry::line() const
 
 void EventLog::append(const QString &text)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_entries.push_back({m_next++, m_clock.elapsed(), text});
     if (m_entries.size() > m_capacity)
         m_entries.pop_front();
@@ -59,12 +61,12 @@ void EventLog::append(const QString &text)
         m_file.write((m_entries.back().line() + '\n').toUtf8());
         m_file.flush();
     }
-    m_grown.wakeAll();
+    m_grown.notify_all();
 }
 
 QStringList EventLog::lines(quint64 from) const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     QStringList out;
     for (const Entry &e : m_entries) {
         if (e.seq >= from)
@@ -75,7 +77,7 @@ QStringList EventLog::lines(quint64 from) const
 
 quint64 EventLog::next() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_next;
 }
 
@@ -95,7 +97,7 @@ QString EventLog::waitFor(const QString &pattern, int timeoutMs, quint64 from) c
     quint64 checked = from;
     for (;;) {
         {
-            QMutexLocker lock(&m_lock);
+            std::unique_lock<std::mutex> lock(m_lock);
             for (const Entry &e : m_entries) {
                 if (e.seq >= checked && matches(e.text, pattern))
                     return e.line();
@@ -104,7 +106,7 @@ QString EventLog::waitFor(const QString &pattern, int timeoutMs, quint64 from) c
             if (deadline.hasExpired())
                 return {};
             // Short waits, so the caller's own events are served in between.
-            m_grown.wait(&m_lock, QDeadlineTimer(std::min<qint64>(deadline.remainingTime(), 5)));
+            m_grown.wait_for(lock, std::chrono::milliseconds(std::min<qint64>(deadline.remainingTime(), 5)));
         }
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -7,13 +7,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 
 namespace devsim {
 
@@ -54,8 +54,9 @@ private:
     static bool matches(const QString &text, const QString &pattern);
 
     const size_t m_capacity;
-    mutable QMutex m_lock;
-    mutable QWaitCondition m_grown;
+    // Standard locks, which the thread sanitizer sees (Qt's it does not).
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_grown;
     std::deque<Entry> m_entries;
     quint64 m_next = 1;
     QElapsedTimer m_clock;

@@ -1,5 +1,6 @@
 #include "mailworld.h"
 
+#include "happensbefore.h"
 #include "namespaces.h"
 
 #include <QFile>
@@ -61,16 +62,20 @@ MailWorld::~MailWorld()
     qunsetenv("VYX_SETTINGS_PATH");
 }
 
+// The end of a send, for whoever waits for its future.
+const char kSendEnded = 0;
+
 QFuture<int> MailWorld::start(const std::function<int(MailManager &)> &send)
 {
     MailManager *sender = mail.get();
-    return QtConcurrent::run([sender, send] { return send(*sender); });
+    return QtConcurrent::run(vyx::hb::handOff([sender, send] { return send(*sender); }, &kSendEnded));
 }
 
 int MailWorld::wait(QFuture<int> future)
 {
     if (!QTest::qWaitFor([&] { return future.isFinished(); }, 60000))
         return -1;
+    vyx::hb::acquire(&kSendEnded);
     return future.result();
 }
 

@@ -1,5 +1,6 @@
 #include "test_quorixfixture.h"
 
+#include "happensbefore.h"
 #include "temproot.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ BrokerLink::~BrokerLink()
 {
     m_thread.quit();
     m_thread.wait();
+    vyx::hb::acquire(&m_thread);
 }
 
 namespace {
@@ -83,19 +85,19 @@ void SignalRecorder::watch(QuorixController *controller, void (QuorixController:
 
 void SignalRecorder::record(const QByteArray &name, const QByteArray &bytes)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_received.push_back({name, QThread::currentThread() == QCoreApplication::instance()->thread(), bytes});
 }
 
 std::vector<Received> SignalRecorder::received() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_received;
 }
 
 bool SignalRecorder::has(const QByteArray &name, const QByteArray &bytes) const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     for (const Received &r : m_received) {
         if (r.signal == name && r.bytes == bytes)
             return true;
@@ -105,7 +107,7 @@ bool SignalRecorder::has(const QByteArray &name, const QByteArray &bytes) const
 
 void SignalRecorder::clear()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_received.clear();
 }
 

@@ -8,12 +8,12 @@
 #include "quorixwiring.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,8 @@ private:
     void watch(QuorixController *controller, void (QuorixController::*signal)(Args...));
     void record(const QByteArray &name, const QByteArray &bytes);
 
-    mutable QMutex m_lock;
+    // A standard lock, whose ordering the thread sanitizer sees.
+    mutable std::mutex m_lock;
     std::vector<Received> m_received;
 };
 

@@ -21,12 +21,14 @@ QtMessageHandler s_previous = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    QtMessageHandler previous = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_lock);
         s_messages.append({type != QtDebugMsg && type != QtInfoMsg, text});
+        previous = s_previous;
     }
-    if (s_previous)
-        s_previous(type, context, text);
+    if (previous)
+        previous(type, context, text);
 }
 
 enum class Kind { All, Lines, Warnings };
@@ -47,6 +49,9 @@ QStringList select(Kind kind)
 DebugCapture::DebugCapture()
 {
     clear();
+    // Under the lock: another thread's message may reach collect() as soon
+    // as it is installed, and must find the handler it replaced.
+    std::lock_guard<std::mutex> lock(s_lock);
     s_previous = qInstallMessageHandler(collect);
 }
 
