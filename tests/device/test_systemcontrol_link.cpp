@@ -71,9 +71,26 @@ void TestSystemControlLink::cleanupTestCase()
 
 QString TestSystemControlLink::receivedFrom(const Command &command)
 {
-    const quint64 from = m_bench->sim().nextSequence();
+    // A brightness no row uses follows the command: the broker keeps one
+    // sender's messages in order, so once it has arrived, whatever the
+    // command sent has too. Other traffic of the simulator is passed over.
+    static const QString fence = QStringLiteral("in 32/2 1 4d");
+    devsim::DevSim &sim = m_bench->sim();
+    const quint64 from = sim.nextSequence();
     command(m_sc);
-    return m_bench->sim().waitFor("in", 1000, from);
+    m_sc.setDisplayBrightness(77);
+    const QString fenceLine = sim.waitFor(fence, 30000, from);
+    if (fenceLine.isEmpty())
+        return QStringLiteral("(nothing arrived)");
+    const quint64 fenceSeq = fenceLine.section(' ', 0, 0).toULongLong();
+    QStringList sent;
+    for (const QString &line : sim.events(from)) {
+        const quint64 seq = line.section(' ', 0, 0).toULongLong();
+        const QString what = line.section(' ', 2);
+        if (seq < fenceSeq && what.startsWith(QLatin1String("in ")) && what != fence)
+            sent << line;
+    }
+    return sent.join('\n');
 }
 
 void TestSystemControlLink::commands_data()
