@@ -21,6 +21,10 @@ using quorixtest::RawClient;
 
 namespace {
 
+// How long an awaited event may take before the simulator counts as hung:
+// it comes sooner on any machine, however busy.
+constexpr int kEventMs = 30000;
+
 devsim::DevSimOptions roles(const QStringList &names)
 {
     devsim::DevSimOptions options;
@@ -149,9 +153,9 @@ void TestDevSimMeasure::streamSettlesThenStaysNearTheTarget()
     QCOMPARE(r->flags, 0u);
     QCOMPARE(r->pitchPercent, -1.5f);
     QCOMPARE(r->yawPercent, 0.5f);
-    QVERIFY(!bench.sim().waitFor("ip: measure settled", 3000, from).isEmpty());
+    QVERIFY(!bench.sim().waitFor("ip: measure settled", kEventMs, from).isEmpty());
     QVERIFY(!bench.sim().waitFor("ip: measure start norm=0 manual=0 vehicle=0 beam=0 side=1 aiming=1 inclination=1.2",
-                                 3000, from).isEmpty());
+                                 kEventMs, from).isEmpty());
     bool varies = false;
     for (int i = 0; i < 40; ++i) {
         r = nextResult(gui);
@@ -182,7 +186,7 @@ void TestDevSimMeasure::streamSettlesThenStaysNearTheTarget()
     QCOMPARE(nextResult(gui)->pitchPercent, -1.0f);
 
     gui.send(49, 2, command(GUI_MEASURE_STOP));
-    QVERIFY(!bench.sim().waitFor("ip: measure stopped", 3000, from).isEmpty());
+    QVERIFY(!bench.sim().waitFor("ip: measure stopped", kEventMs, from).isEmpty());
     while (gui.receive(300)) {
     }
     QVERIFY(!nextResult(gui, 300));
@@ -206,8 +210,8 @@ void TestDevSimMeasure::beamsWithoutStream()
     QVERIFY(gui.sync());
     gui.send(49, 2, command(GUI_MEASURE_SET_MODE, 0, 0, 1));
     gui.send(49, 2, command(GUI_MEASURE_START, beamCode));
-    QVERIFY(!bench.sim().waitFor("ip: measure mode manual", 3000).isEmpty());
-    QVERIFY(!bench.sim().waitFor(QString("ip: measure beam %1 side 0 unknown, no results").arg(beamCode), 3000)
+    QVERIFY(!bench.sim().waitFor("ip: measure mode manual", kEventMs).isEmpty());
+    QVERIFY(!bench.sim().waitFor(QString("ip: measure beam %1 side 0 unknown, no results").arg(beamCode), kEventMs)
                  .isEmpty());
     QVERIFY(!nextResult(gui, 300));
 }
@@ -261,7 +265,7 @@ void TestDevSimMeasure::pictureAndBoxFollowThePlayedValues()
     QCOMPARE(bench.sim().command("measure box=-1.7:-0.9:1"), QString("OK"));
     const quint64 from = bench.sim().nextSequence();
     QVERIFY(bench.sim().command("scenario adjust speed=20").startsWith("OK"));
-    QVERIFY(!bench.sim().waitFor("note scenario adjust done", 5000, from).isEmpty());
+    QVERIFY(!bench.sim().waitFor("note scenario adjust done", kEventMs, from).isEmpty());
     const QString status = bench.sim().command("status");
     QVERIFY2(status.contains("pitch=-1.25 yaw=0.25 lux=12.5 dir=0 box=in"), qPrintable(status));
     QVERIFY2(status.contains("pitch=-1.25 yaw=0.25 frames="), qPrintable(status));
