@@ -45,6 +45,12 @@ const Signal kCodeSignals[] = {
     &AsanetworkModel::asaVersionError,
 };
 
+void logGone(const OrderData &order)
+{
+    CSysLogger::log("AsanetworkModel: order %.*s no longer listed",
+                    int(strnlen(order.orderNumber, sizeof order.orderNumber)), order.orderNumber);
+}
+
 } // namespace
 
 AsanetworkModel::AsanetworkModel(IAsanetworkController *controller, IToleranceChecker *toleranceChecker,
@@ -55,11 +61,19 @@ AsanetworkModel::AsanetworkModel(IAsanetworkController *controller, IToleranceCh
     , m_toleranceChecker(toleranceChecker)
     , m_clock(&QDateTime::currentDateTime)
 {
+    m_listSettling.setSingleShot(true);
+    m_listSettling.setInterval(kListSettleMs);
+    connect(&m_listSettling, &QTimer::timeout, this, [this] { resolveDeferred(true); });
 }
 
 void AsanetworkModel::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
+}
+
+void AsanetworkModel::setListSettleMs(int ms)
+{
+    m_listSettling.setInterval(ms);
 }
 
 int AsanetworkModel::rowCount(const QModelIndex &parent) const
@@ -107,11 +121,11 @@ bool AsanetworkModel::start(bool firstRun)
 {
     if (!m_controller)
         return false;
-    queueStart(firstRun, true);
+    queueStart(firstRun, true, m_generation);
     return true;
 }
 
-void AsanetworkModel::queueStart(bool firstRun, bool announce)
+void AsanetworkModel::queueStart(bool firstRun, bool announce, quint64 generation)
 {
     IAsanetworkController *controller = m_controller;
     queue(
@@ -121,18 +135,23 @@ void AsanetworkModel::queueStart(bool firstRun, bool announce)
                 emit unknownError();
             if (announce)
                 emit startFinished(code == 0);
-        });
+        },
+        generation);
 }
 
 void AsanetworkModel::stop()
 {
-    if (!m_controller)
-        return;
+    if (m_controller)
+        queueStop(m_generation);
+}
+
+void AsanetworkModel::queueStop(quint64 generation)
+{
     IAsanetworkController *controller = m_controller;
     queue("stop", [controller] {
         controller->Stop();
         return 0;
-    }, nullptr);
+    }, nullptr, generation);
 }
 
 void AsanetworkModel::reset(int selectedIndex)
@@ -142,10 +161,15 @@ void AsanetworkModel::reset(int selectedIndex)
     CSysLogger::log("AsanetworkModel::reset() called");
     if (!m_controller)
         return;
-    queueStart(false, false);
-    changeOrderState(selectedIndex, &IAsanetworkController::CancelOrder, false);
-    stop();
-    queue("reset", [] { return 0; }, [this](int) { emit resetFinished(); });
+    const std::shared_ptr<OrderData> order = chosenOrder(selectedIndex);
+    const Listing listed = order ? listing(*order) : Listing::Gone;
+    whenListed(listed, order ? *order : OrderData(), [this, order](quint64 generation, bool isListed) {
+        queueStart(false, false, generation);
+        if (isListed)
+            queueOrderState(order, &IAsanetworkController::CancelOrder, false, generation);
+        queueStop(generation);
+        queue("reset", [] { return 0; }, [this](int) { emit resetFinished(); }, generation);
+    });
 }
 
 bool AsanetworkModel::getCarData(int selectedIndex)
@@ -178,7 +202,8 @@ bool AsanetworkModel::getCarData(int selectedIndex)
             }
             emitError(code);
             emit carDataFinished(code == 0);
-        });
+        },
+        m_generation);
     return true;
 }
 
@@ -189,6 +214,9 @@ bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, c
         return false;
     const std::shared_ptr<OrderData> copy = chosenOrder(selectedIndex);
     if (!copy)
+        return false;
+    const Listing listed = listing(*copy);
+    if (listed == Listing::Gone)
         return false;
     QList<AsaResultEntry> results;
     if (auto *controller = dynamic_cast<IMeasurementController *>(measurement))
@@ -216,15 +244,25 @@ bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, c
         return false;
     }
     IAsanetworkController *controller = m_controller;
-    queue(
-        "sendResult", [controller, copy, path] { return controller->SendResult(copy.get(), path); },
-        [this, copy](int code) {
-            if (code == 0)
-                forgetTaken(*copy);
-            emitError(code);
-            emit sendDone();
-            emit sendResultFinished(code == 0);
-        });
+    whenListed(listed, *copy, [this, controller, copy, path](quint64 generation, bool isListed) {
+        if (!isListed) {
+            if (generation == m_generation) {
+                emit sendDone();
+                emit sendResultFinished(false);
+            }
+            return;
+        }
+        queue(
+            "sendResult", [controller, copy, path] { return controller->SendResult(copy.get(), path); },
+            [this, copy](int code) {
+                if (code == 0)
+                    forgetTaken(*copy);
+                emitError(code);
+                emit sendDone();
+                emit sendResultFinished(code == 0);
+            },
+            generation);
+    });
     return true;
 }
 
@@ -298,6 +336,8 @@ void AsanetworkModel::OrderListChanged(OrderData *pOrderList, int OrderCount)
         m_entries.clear();
     emit rowCountChanged();
     endResetModel();
+    m_listSettling.start();
+    resolveDeferred(false);
 }
 
 void AsanetworkModel::clearOrderList()
@@ -319,20 +359,67 @@ const OrderData *AsanetworkModel::orderAt(int row) const
     return isValid(row) ? &m_entries[size_t(row)] : nullptr;
 }
 
-std::shared_ptr<OrderData> AsanetworkModel::chosenOrder(int row)
+std::shared_ptr<OrderData> AsanetworkModel::chosenOrder(int row) const
 {
     const OrderData *order = orderAt(row);
-    if (!order)
-        return nullptr;
-    const bool listed = std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                    [order](const OrderData &entry) { return sameOrder(entry, *order); });
-    if (!listed) {
-        CSysLogger::log("AsanetworkModel: order %.*s no longer listed",
-                        int(strnlen(order->orderNumber, sizeof order->orderNumber)), order->orderNumber);
-        emit noOrderData();
-        return nullptr;
+    return order ? std::make_shared<OrderData>(*order) : nullptr;
+}
+
+bool AsanetworkModel::isListed(const OrderData &order) const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [&order](const OrderData &entry) { return sameOrder(entry, order); });
+}
+
+AsanetworkModel::Listing AsanetworkModel::listing(const OrderData &order)
+{
+    if (isListed(order))
+        return Listing::Listed;
+    if (m_listSettling.isActive())
+        return Listing::Refilling;
+    logGone(order);
+    emit noOrderData();
+    return Listing::Gone;
+}
+
+void AsanetworkModel::whenListed(Listing listed, const OrderData &order, std::function<void(quint64, bool)> act)
+{
+    if (listed != Listing::Refilling) {
+        act(m_generation, listed == Listing::Listed);
+        return;
     }
-    return std::make_shared<OrderData>(*order);
+    CSysLogger::log("AsanetworkModel: order %.*s awaited in the list being refilled",
+                    int(strnlen(order.orderNumber, sizeof order.orderNumber)), order.orderNumber);
+    beginWork(true);
+    m_deferred.push_back({order, m_generation, std::move(act)});
+}
+
+void AsanetworkModel::resolveDeferred(bool settled)
+{
+    // One at a time from the front: an act may defer another operation.
+    while (!m_deferred.empty()) {
+        const bool listed = isListed(m_deferred.front().order);
+        if (!listed && !settled)
+            return;
+        const Deferred next = std::move(m_deferred.front());
+        m_deferred.erase(m_deferred.begin());
+        const bool awaited = next.generation == m_generation;
+        if (listed) {
+            // Queued before the wait ends: busy throughout.
+            next.act(next.generation, true);
+            if (awaited)
+                endWait();
+        } else {
+            logGone(next.order);
+            // Said while still awaited, so that whoever awaits it hears it.
+            if (awaited) {
+                emit noOrderData();
+                endWait();
+            }
+            next.act(next.generation, false);
+        }
+        endWork();
+    }
 }
 
 void AsanetworkModel::forgetTaken(const OrderData &order)
@@ -358,45 +445,79 @@ bool AsanetworkModel::changeOrderState(int selectedIndex, int (IAsanetworkContro
 {
     if (!m_controller)
         return false;
-    const std::shared_ptr<OrderData> copy = chosenOrder(selectedIndex);
-    if (!copy)
+    const std::shared_ptr<OrderData> order = chosenOrder(selectedIndex);
+    if (!order)
         return false;
+    const Listing listed = listing(*order);
+    if (listed == Listing::Gone)
+        return false;
+    whenListed(listed, *order, [this, order, operation, announce](quint64 generation, bool isListed) {
+        if (isListed) {
+            queueOrderState(order, operation, announce, generation);
+        } else if (generation == m_generation) {
+            emit sendDone();
+            if (announce)
+                emit orderStateFinished(false);
+        }
+    });
+    return true;
+}
+
+void AsanetworkModel::queueOrderState(std::shared_ptr<OrderData> order,
+                                      int (IAsanetworkController::*operation)(OrderData *), bool announce,
+                                      quint64 generation)
+{
     // An interrupted order has ended, whatever the manager answers.
     if (operation == &IAsanetworkController::CancelOrder)
-        forgetTaken(*copy);
+        forgetTaken(*order);
     IAsanetworkController *controller = m_controller;
     queue(
-        "orderState", [controller, operation, copy] { return (controller->*operation)(copy.get()); },
+        "orderState", [controller, operation, order] { return (controller->*operation)(order.get()); },
         [this, announce](int code) {
             emitError(code);
             emit sendDone();
             if (announce)
                 emit orderStateFinished(code == 0);
-        });
-    return true;
+        },
+        generation);
 }
 
-void AsanetworkModel::queue(const char *name, std::function<int()> operation, std::function<void(int)> done)
+void AsanetworkModel::queue(const char *name, std::function<int()> operation, std::function<void(int)> done,
+                            quint64 generation)
 {
-    const bool awaited = bool(done);
-    const quint64 generation = m_generation;
-    if (m_working++ == 0)
-        emit workingChanged();
-    if (awaited && m_pending++ == 0)
-        emit busyChanged();
+    // Nobody awaits a result of an earlier generation.
+    beginWork(done && generation == m_generation);
     m_controller->run(std::move(operation), this, [this, name, generation, done = std::move(done)](int code) {
         if (done && generation != m_generation) {
             CSysLogger::log("AsanetworkModel: late result of %s dropped: %d", name, code);
         } else if (done) {
             // Not busy before the views hear the end: their waits close first.
-            if (--m_pending == 0)
-                emit busyChanged();
+            endWait();
             done(code);
         }
         // After the end's own reactions, which may queue the next step.
-        if (--m_working == 0)
-            emit workingChanged();
+        endWork();
     });
+}
+
+void AsanetworkModel::beginWork(bool awaited)
+{
+    if (m_working++ == 0)
+        emit workingChanged();
+    if (awaited && m_pending++ == 0)
+        emit busyChanged();
+}
+
+void AsanetworkModel::endWait()
+{
+    if (--m_pending == 0)
+        emit busyChanged();
+}
+
+void AsanetworkModel::endWork()
+{
+    if (--m_working == 0)
+        emit workingChanged();
 }
 
 bool AsanetworkModel::sameOrder(const OrderData &a, const OrderData &b)

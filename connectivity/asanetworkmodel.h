@@ -19,13 +19,19 @@
 // start) until it ends: sent, interrupted, or the order list opened anew.
 // sendResult, startOrder, cancelOrder and reset given the row it was taken
 // from act on that order, wherever the list holds it now; when the list no
-// longer holds it they act on no order and emit noOrderData.
+// longer holds it they act on no order and emit noOrderData. An order
+// reception started anew (after each operation) refills the list one order
+// per poll: while the list keeps changing, an order it lacks may still come,
+// so the operation waits (busy) until the list holds it again or has stayed
+// unchanged for a while without it; the latter ends as noOrderData, then
+// the operation's own end signals with false.
 
 #include "orderdata.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -73,6 +79,13 @@ public:
     // The clock of the test end written for a send (the local time unless
     // set).
     void setClock(std::function<QDateTime()> clock);
+    // How long the list stays unchanged before an order it lacks counts as
+    // gone (kListSettleMs unless set).
+    void setListSettleMs(int ms);
+
+    // A little over the time a refill takes between two orders, also on a
+    // busy device: it announces one per 100 ms poll.
+    static constexpr int kListSettleMs = 1000;
 
     // Starts order reception; a failure is also signalled as unknownError.
     // Ends with startFinished.
@@ -151,13 +164,35 @@ signals:
     void resetFinished();
 
 private:
+    // Whether the list holds an order: not known while it is being refilled.
+    enum class Listing { Listed, Gone, Refilling };
+    // An operation waiting for the refilled list to hold `order` or not.
+    struct Deferred
+    {
+        OrderData order;
+        quint64 generation;
+        std::function<void(quint64, bool)> act;
+    };
+
     bool isValid(int selectedIndex) const;
     // The order of `row`: the taken order when it was taken from that row,
     // else the listed entry; null when there is neither.
     const OrderData *orderAt(int row) const;
-    // A copy of orderAt(row) for an operation; null when there is none, or
-    // (with noOrderData) when the list no longer holds that order.
-    std::shared_ptr<OrderData> chosenOrder(int row);
+    // A copy of orderAt(row) for an operation; null when there is none.
+    std::shared_ptr<OrderData> chosenOrder(int row) const;
+    bool isListed(const OrderData &order) const;
+    // Gone (logged, noOrderData) when the list lacks `order` and has not
+    // changed for the settle time; Refilling when it changed more recently.
+    Listing listing(const OrderData &order);
+    // Runs act(generation, listed) for `order`: at once unless Refilling,
+    // else once the list holds the order or has settled without it (busy
+    // meanwhile; for a gone order still awaited, noOrderData comes while
+    // busy, then act).
+    // `generation` is the one to queue the order's operations under.
+    void whenListed(Listing listed, const OrderData &order, std::function<void(quint64, bool)> act);
+    // Runs the waiting operations whose order the list holds, in turn; all
+    // that remain once the list has settled.
+    void resolveDeferred(bool settled);
     // Drops the taken order when it is `order`.
     void forgetTaken(const OrderData &order);
     // The signal of a controller result code; none for 0.
@@ -165,13 +200,21 @@ private:
     // StartOrder or CancelOrder on a copy of the row's order, then sendDone
     // (and orderStateFinished when `announce`).
     bool changeOrderState(int selectedIndex, int (IAsanetworkController::*operation)(OrderData *), bool announce);
+    void queueOrderState(std::shared_ptr<OrderData> order, int (IAsanetworkController::*operation)(OrderData *),
+                         bool announce, quint64 generation);
     // Start on the controller; unknownError on failure (and startFinished
     // when `announce`).
-    void queueStart(bool firstRun, bool announce);
+    void queueStart(bool firstRun, bool announce, quint64 generation);
+    void queueStop(quint64 generation);
     // Runs `operation` on the controller; `done` gets its code unless
-    // ignorePendingResults() came first (then the code is logged under
-    // `name`).
-    void queue(const char *name, std::function<int()> operation, std::function<void(int)> done);
+    // ignorePendingResults() came after `generation` (then the code is
+    // logged under `name`).
+    void queue(const char *name, std::function<int()> operation, std::function<void(int)> done,
+               quint64 generation);
+    // An operation counted in (busy too when awaited) and out.
+    void beginWork(bool awaited);
+    void endWait();
+    void endWork();
     // Whether both entries stand for the same order (number and position).
     static bool sameOrder(const OrderData &a, const OrderData &b);
 
@@ -188,4 +231,7 @@ private:
     std::optional<OrderData> m_taken;
     int m_takenRow = -1;
     std::function<QDateTime()> m_clock;
+    // Runs from each list change until the list has settled.
+    QTimer m_listSettling;
+    std::vector<Deferred> m_deferred;
 };

@@ -40,7 +40,8 @@ Item {
 
     // Says when a step that leaves the session's order (watch(step)) found
     // the order no longer listed, so that no order was interrupted; shown
-    // over whichever page follows.
+    // over whichever page follows. The answer may come later, once a list
+    // being refilled has settled: watched while the step is awaited.
     Vyx5Dialog {
         id: orderGone
         objectName: "asaOrderGoneDialog"
@@ -54,14 +55,20 @@ Item {
             try {
                 return step()
             } finally {
-                watching = false
+                watching = AsanetworkModel.busy
             }
         }
 
         Connections {
             target: AsanetworkModel
-            enabled: orderGone.watching
-            function onNoOrderData() { orderGone.open() }
+            function onNoOrderData() {
+                if (orderGone.watching)
+                    orderGone.open()
+            }
+            function onBusyChanged() {
+                if (!AsanetworkModel.busy)
+                    orderGone.watching = false
+            }
         }
     }
 

@@ -192,6 +192,8 @@ private slots:
     void testEndsWithEachSend();
     void takenOrderIsActedOnWholeWhereverListed_data();
     void takenOrderIsActedOnWholeWhereverListed();
+    void listBeingRefilledIsAwaited_data();
+    void listBeingRefilledIsAwaited();
 
 private:
     ScriptedController m_controller;
@@ -659,6 +661,7 @@ void TestAsanetworkModel::takenOrderIsActedOnWholeWhereverListed()
     root.mkdir("/mnt/sdcard/.vyx5/log");
     m_controller.fetched = vyx::test::sampleOrder();
     AsanetworkModel model(&m_controller, &m_checker);
+    model.setListSettleMs(0);
     QVector<OrderData> before = {listed("4710", 1), listed("4711", 2), listed("4712", 3)};
     model.OrderListChanged(before.data(), before.size());
     QVERIFY(model.getCarData(1));
@@ -666,6 +669,8 @@ void TestAsanetworkModel::takenOrderIsActedOnWholeWhereverListed()
     QVector<OrderData> after = stillListed ? QVector<OrderData>{listed("4711", 2, 'A'), listed("4712", 3)}
                                            : QVector<OrderData>{listed("4710", 1), listed("4712", 3)};
     model.OrderListChanged(after.data(), after.size());
+    // The list has settled: the answer comes at once.
+    settle();
     m_controller.calls.clear();
     SignalRecorder recorder(&model);
 
@@ -697,6 +702,87 @@ void TestAsanetworkModel::takenOrderIsActedOnWholeWhereverListed()
         QVERIFY(xml.contains("<REGISTRATION>B-AB 123</REGISTRATION>"));
         QVERIFY(xml.contains("<MODEL>Tessa 2</MODEL>"));
     }
+}
+
+// Order reception started anew after a failed send refills the list from
+// its first order; the user tries again (or cancels, or goes home) before
+// 4711 is back. The operation waits for the list: 4711 comes back and is
+// acted on whole, or the list settles without it and the operation ends
+// as for an order no longer listed. A wait left meanwhile still interrupts
+// the order once it is listed, but tells nobody.
+void TestAsanetworkModel::listBeingRefilledIsAwaited_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("comesBack");
+    QTest::addColumn<bool>("waitLeft");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("signalNames");
+    QTest::newRow("send") << "send" << true << false << QStringList{"SendResult(4711)"}
+                          << QStringList{"sendDone", "sendResultFinished"};
+    QTest::newRow("send, gone") << "send" << false << false << QStringList()
+                                << QStringList{"noOrderData", "sendDone", "sendResultFinished"};
+    QTest::newRow("cancel") << "cancel" << true << false << QStringList{"CancelOrder(4711)"}
+                            << QStringList{"sendDone", "orderStateFinished"};
+    QTest::newRow("cancel, gone") << "cancel" << false << false << QStringList()
+                                  << QStringList{"noOrderData", "sendDone", "orderStateFinished"};
+    QTest::newRow("cancel, wait left") << "cancel" << true << true << QStringList{"CancelOrder(4711)"}
+                                       << QStringList();
+    QTest::newRow("reset") << "reset" << true << false << QStringList{"Start(0)", "CancelOrder(4711)", "Stop"}
+                           << QStringList{"sendDone", "resetFinished"};
+    QTest::newRow("reset, gone") << "reset" << false << false << QStringList{"Start(0)", "Stop"}
+                                 << QStringList{"noOrderData", "resetFinished"};
+}
+
+void TestAsanetworkModel::listBeingRefilledIsAwaited()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, comesBack);
+    QFETCH(bool, waitLeft);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, signalNames);
+    TempRoot root;
+    root.mkdir("/mnt/sdcard/.vyx5/log");
+    m_controller.fetched = vyx::test::sampleOrder();
+    AsanetworkModel model(&m_controller, &m_checker);
+    model.setListSettleMs(100);
+    QVector<OrderData> orders = {listed("4710", 1), listed("4711", 2), listed("4712", 3)};
+    model.OrderListChanged(orders.data(), orders.size());
+    QVERIFY(model.getCarData(1));
+    settle();
+    m_controller.calls.clear();
+    model.OrderListChanged(orders.data(), 1);
+    SignalRecorder recorder(&model);
+
+    FakeMeasurement measurement;
+    measurement.results.append(BeamResult{});
+    if (operation == "send")
+        QVERIFY(model.sendResult(1, "1", "2", &measurement));
+    else if (operation == "cancel")
+        QVERIFY(model.cancelOrder(1));
+    else
+        model.reset(1);
+    settle();
+    QCOMPARE(m_controller.calls, QStringList());
+    QCOMPARE(recorder.names, QStringList());
+    QVERIFY(model.busy() && model.working());
+    if (waitLeft)
+        model.ignorePendingResults();
+    if (comesBack) {
+        model.OrderListChanged(orders.data(), 2);
+    } else {
+        QVector<OrderData> refilled = {orders[0], orders[2]};
+        model.OrderListChanged(refilled.data(), refilled.size());
+    }
+    QTRY_VERIFY(!model.working());
+    QVERIFY(!model.busy());
+    for (QString &call : m_controller.calls)
+        call.remove(QRegularExpression(", .*results.xml"));
+    QCOMPARE(m_controller.calls, calls);
+    recorder.names.removeAll("rowCountChanged"); // the refill's lists
+    QCOMPARE(recorder.names, signalNames);
+    QCOMPARE(LogCapture::contains("AsanetworkModel: order 4711 no longer listed"), !comesBack);
+    if (comesBack) // as fetched, with its vehicle data
+        QCOMPARE(m_controller.last.model, "Tessa 2");
 }
 
 QTEST_GUILESS_MAIN(TestAsanetworkModel)
