@@ -565,13 +565,7 @@ private slots:
         QFETCH(bool, fullCard);
         const QString folder = QFileInfo(iniPath()).path();
         std::unique_ptr<vyx::test::SmallMedium> card;
-        if (fullCard) {
-            card = std::make_unique<vyx::test::SmallMedium>(folder.toStdString(), 64 * 1024);
-            if (!card->ok()) {
-                QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
-                QSKIP(card->error().c_str());
-            }
-        }
+        VYX_SMALL_CARD(card, folder.toStdString(), fullCard);
         {
             auto settings = start();
             for (const PropertyCase &c : propertyCases())

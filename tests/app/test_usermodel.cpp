@@ -336,13 +336,7 @@ void TestUserModel::refusedChangeChangesNothing()
     store.settings.setUserPW(1, PwHashCalculator::hash("ben-pw"));
     const QString folder = QFileInfo(store.iniPath()).path();
     std::unique_ptr<vyx::test::SmallMedium> card;
-    if (fullCard) {
-        card = std::make_unique<vyx::test::SmallMedium>(folder.toStdString(), 64 * 1024);
-        if (!card->ok()) {
-            QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
-            QSKIP(card->error().c_str());
-        }
-    }
+    VYX_SMALL_CARD(card, folder.toStdString(), fullCard);
     // Big enough for the page that the full card leaves free.
     store.settings.setSftpServer(QString(6000, QLatin1Char('w')));
     QVERIFY(store.settings.save());

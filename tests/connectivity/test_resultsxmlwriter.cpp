@@ -378,13 +378,7 @@ void TestResultsXmlWriter::refusedWriteKeepsTheLastFile()
     const QString folder = m_dir.filePath("card");
     QVERIFY(QDir().mkpath(folder));
     std::unique_ptr<vyx::test::SmallMedium> card;
-    if (fullCard) {
-        card = std::make_unique<vyx::test::SmallMedium>(folder.toStdString(), 64 * 1024);
-        if (!card->ok()) {
-            QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
-            QSKIP(card->error().c_str());
-        }
-    }
+    VYX_SMALL_CARD(card, folder.toStdString(), fullCard);
     const std::string path = folder.toStdString() + "/results.xml";
     const QList<AsaResultEntry> results = sampleResults() + sampleResults();
     ResultsXmlWriter writer;

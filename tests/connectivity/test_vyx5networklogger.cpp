@@ -248,13 +248,7 @@ private slots:
         QFETCH(bool, fullCard);
         const std::string folder = m_root->mkdir("/mnt/sdcard/.vyx5/log");
         std::unique_ptr<vyx::test::SmallMedium> card;
-        if (fullCard) {
-            card = std::make_unique<vyx::test::SmallMedium>(folder, 64 * 1024);
-            if (!card->ok()) {
-                QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
-                QSKIP(card->error().c_str());
-            }
-        }
+        VYX_SMALL_CARD(card, folder, fullCard);
         // The 250 lines kept are more than the page that the full card leaves.
         QByteArray before;
         for (int i = 0; i < 300; ++i)

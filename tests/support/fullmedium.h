@@ -3,8 +3,11 @@
 // must then keep the old file: a file-size limit on the process and a small
 // tmpfs mounted over a folder.
 
+#include "namespaces.h"
+
 #include <sys/resource.h>
 
+#include <memory>
 #include <string>
 
 namespace vyx::test {
@@ -55,3 +58,17 @@ private:
 };
 
 } // namespace vyx::test
+
+// In a QtTest function: mounts a 64 KiB SmallMedium over `folder` into the
+// std::unique_ptr `card` when `wanted`. Where the kernel refuses the mount,
+// the machine's root fails the test and anyone else skips it.
+#define VYX_SMALL_CARD(card, folder, wanted)                                                                \
+    do {                                                                                                     \
+        if (wanted) {                                                                                        \
+            (card) = std::make_unique<vyx::test::SmallMedium>((folder), 64 * 1024);                          \
+            if (!(card)->ok()) {                                                                             \
+                QVERIFY2(!vyx::test::isMachineRoot(), (card)->error().c_str());                              \
+                QSKIP((card)->error().c_str());                                                              \
+            }                                                                                                \
+        }                                                                                                    \
+    } while (false)

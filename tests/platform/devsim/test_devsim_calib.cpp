@@ -326,13 +326,7 @@ void TestDevSimCalib::refusedWriteKeepsCalibXml()
     const vyx::test::TempRoot &root = m_bench->root();
     const std::string folder = root.mkdir("/mnt/sdcard/.vyx5/imageprocessing");
     std::unique_ptr<vyx::test::SmallMedium> card;
-    if (fullCard) {
-        card = std::make_unique<vyx::test::SmallMedium>(folder, 64 * 1024);
-        if (!card->ok()) {
-            QVERIFY2(!vyx::test::isMachineRoot(), card->error().c_str());
-            QSKIP(card->error().c_str());
-        }
-    }
+    VYX_SMALL_CARD(card, folder, fullCard);
     // More than the page that the full card leaves free.
     const std::string xml = rundataCalibXml() + "<!-- " + std::string(5000, 'x') + " -->\n";
     root.write(CALIB_XML, xml);
