@@ -276,6 +276,8 @@ void TestOrdersProgram::cancelInTheAdditionalDataInterrupts()
     QTRY_VERIFY_WITH_TIMEOUT(orderRow("4711") >= 0, 20000);
     // A word, whatever state the manager's times make of it.
     QTRY_VERIFY(shownState("4711").size() > 1);
+    // The interruption's wait may still cover the list.
+    QTRY_VERIFY(!programtest::isOpen("asaWaitDialog"));
     QVERIFY(programtest::tap("navCancel"));
     QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
 }
@@ -331,6 +333,8 @@ void TestOrdersProgram::silentManagerWaitIsLeft()
     const QString stateBefore = managerOrder("4711");
     const int before = g_netman->events().size();
     g_netman->silence(true);
+    // Answering again also when a check below fails, for the tests after it.
+    auto answer = qScopeGuard([] { g_netman->silence(false); });
     QVERIFY(programtest::tap("navContinue"));
     QTRY_VERIFY(programtest::isOpen("asaWaitDialog"));
     QCOMPARE(programtest::findObject("asaWaitDialog")->property("text").toString(),
@@ -345,6 +349,7 @@ void TestOrdersProgram::silentManagerWaitIsLeft()
     QVERIFY(programtest::tap("dialogCancelButton", "asaWaitDialog"));
     QTRY_VERIFY(page().endsWith("Vyx5DocumentedTest.qml"));
     QVERIFY(!programtest::isOpen("asaWaitDialog"));
+    answer.dismiss();
     g_netman->silence(false);
     // The late answer arrives (the device echoes the vehicle data) but takes
     // the order for nobody.

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,16 +29,32 @@ bool exchange(const QString &socketPath, const QByteArray &line, QByteArray *rep
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
+    // A manager left stopped fails the command instead of hanging the test.
+    const timeval limit{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray path = socketPath.toLocal8Bit();
     std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-              && write(fd, line.constData(), size_t(line.size())) == line.size();
+    // A signal to the test process (a child's end) must not cut a command.
+    int result = 0;
+    do
+        result = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    while (result != 0 && errno == EINTR);
+    bool ok = result == 0;
+    for (qsizetype sent = 0; ok && sent < line.size();) {
+        const ssize_t n = write(fd, line.constData() + sent, size_t(line.size() - sent));
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        sent += n > 0 ? n : 0;
+    }
     char buffer[65536];
-    ssize_t n = 0;
-    while (ok && (n = read(fd, buffer, sizeof buffer)) > 0)
-        reply->append(buffer, int(n));
+    for (ssize_t n = 1; ok && n != 0;) {
+        n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            reply->append(buffer, int(n));
+        ok = n >= 0 || errno == EINTR;
+    }
     close(fd);
     return ok;
 }
