@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <cstdio>
+
 namespace programtest {
 
 namespace {
@@ -60,6 +62,8 @@ int runChecksInProgram(int &argc, char **argv, Ending ending, std::function<int(
                                         [&](const QString &line) { return whole.match(line).hasMatch(); }),
                          unexpected.end());
     }
+    for (const QString &line : unexpected)
+        std::fprintf(stderr, "unexpected warning: %s\n", qPrintable(line));
     const bool throughShutdownPage = ending == Ending::Exit || shutdownPageShown();
     return report({
         {g_checksResult == 0, "the checks inside the running program pass"},
