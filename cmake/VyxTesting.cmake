@@ -7,7 +7,8 @@
 #   vyx_add_test_run(<test> <name> ENV ...)
 #
 # Labels: "unit" (fast, default), "integration" (real processes, sockets,
-# namespaces), "gui" (needs a display: runs under xvfb-run), "fuzz", and
+# namespaces), "gui" (needs a display: runs on an Xvfb of its own,
+# tests/support/with-display), "fuzz", and
 # "threads" (THREADS: the test or the code under it runs more than one
 # thread). The ThreadSanitizer build (VYX_TSAN) builds and runs only those,
 # a build with VYX_DISPLAY_TESTS off none of the display tests, so a folder
@@ -44,7 +45,7 @@ endmacro()
 function(_vyx_test_command var target name display)
     vyx_log_sink(${name})
     if(display)
-        set(${var} ${sink} xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}> PARENT_SCOPE)
+        set(${var} ${sink} ${CMAKE_SOURCE_DIR}/tests/support/with-display $<TARGET_FILE:${target}> PARENT_SCOPE)
     else()
         set(${var} ${sink} $<TARGET_FILE:${target}> PARENT_SCOPE)
     endif()
@@ -60,9 +61,6 @@ function(_vyx_register_test name)
         list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
         # A display test is never a fast unit test, whatever else it is.
         list(APPEND A_LABELS gui)
-        # xvfb-run -a picks its display number by probing lock files, which
-        # two servers starting at the same moment can both win.
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
     elseif(NOT A_LABELS)
         set(A_LABELS unit)
     endif()
@@ -116,7 +114,6 @@ function(vyx_add_test_run test name)
     endif()
     get_test_property(${test} ENVIRONMENT env)
     get_test_property(${test} LABELS labels)
-    get_test_property(${test} RESOURCE_LOCK lock)
     set(display OFF)
     if("gui" IN_LIST labels)
         set(display ON)
@@ -126,9 +123,6 @@ function(vyx_add_test_run test name)
     list(FILTER env EXCLUDE REGEX "^VYX_TEST_SYSLOG=")
     vyx_log_sink(${name})
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env};${sink_env};${A_ENV}")
-    if(lock)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${lock}")
-    endif()
 endfunction()
 
 # XVFB: the benchmark needs a display; a file <name>.display beside it tells

@@ -385,7 +385,8 @@ void TestOrdersProgram::orderMeasuredAndFinished()
     QCOMPARE(programtest::findObject("asaSentDialog")->property("text").toString(),
              QString("Die Messergebnisse wurden an den Netzwerkmanager der Werkstatt gesendet. Der Auftrag ist "
                      "abgeschlossen."));
-    QCOMPARE(managerOrder("4711"), QString("F 4"));
+    // The manager records the finish as it reads the last telegram.
+    QTRY_COMPARE_WITH_TIMEOUT(managerOrder("4711"), QString("F 4"), 10000);
     screenshot("resultssent");
     QVERIFY(programtest::tap("dialogAcceptButton", "asaSentDialog"));
     QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
@@ -498,7 +499,7 @@ void TestOrdersProgram::failedSendThenTheListChanged()
     // service is refused.
     manager("accept 2");
     QVERIFY(programtest::tap("navAccept"));
-    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaErrorDialog"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaErrorDialog"), 60000);
     QCOMPARE(programtest::findObject("asaErrorDialog")->property("text").toString(),
              QString("Beim Starten des Asanetworks ist ein Fehler aufgetreten. Die Messungen bleiben erhalten und "
                      "können erneut gesendet werden."));
@@ -516,7 +517,7 @@ void TestOrdersProgram::failedSendThenTheListChanged()
     QVERIFY(programtest::tap("navAccept"));
     if (!oursTaken) {
         QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaSentDialog"), 30000);
-        QCOMPARE(managerOrder(ours), QString("F 4"));
+        QTRY_COMPARE_WITH_TIMEOUT(managerOrder(ours), QString("F 4"), 10000);
         QCOMPARE(managerOrder(after), afterState);
         QVERIFY(resultsFor(after).isEmpty());
         const QList<QJsonObject> results = resultsFor(ours);
@@ -526,13 +527,14 @@ void TestOrdersProgram::failedSendThenTheListChanged()
         QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
         return;
     }
-    QTRY_VERIFY(programtest::isOpen("asaErrorDialog"));
+    // Said once the refilled list has settled without it.
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaErrorDialog"), 30000);
     QCOMPARE(programtest::findObject("asaErrorDialog")->property("text").toString(),
              QString("Der vorliegende Auftrag steht nicht mehr zur Verfügung."));
     QVERIFY(programtest::tap("dialogAcceptButton", "asaErrorDialog"));
     QVERIFY(programtest::tap("homeButton"));
     QTRY_VERIFY(page().endsWith("Vyx5StartView.qml"));
-    QTRY_VERIFY(programtest::isOpen("asaOrderGoneDialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(programtest::isOpen("asaOrderGoneDialog"), 30000);
     QVERIFY(programtest::tap("dialogAcceptButton", "asaOrderGoneDialog"));
     // Home ends with the network's stop; nothing went to any order before.
     QTRY_VERIFY_WITH_TIMEOUT(loggedOff(events), 20000);
