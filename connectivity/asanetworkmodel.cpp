@@ -212,11 +212,9 @@ bool AsanetworkModel::sendResult(int selectedIndex, const QString &VyxVersion, c
 {
     if (!m_controller)
         return false;
-    const std::shared_ptr<OrderData> copy = chosenOrder(selectedIndex);
+    Listing listed;
+    const std::shared_ptr<OrderData> copy = orderToActOn(selectedIndex, &listed);
     if (!copy)
-        return false;
-    const Listing listed = listing(*copy);
-    if (listed == Listing::Gone)
         return false;
     QList<AsaResultEntry> results;
     if (auto *controller = dynamic_cast<IMeasurementController *>(measurement))
@@ -365,6 +363,15 @@ std::shared_ptr<OrderData> AsanetworkModel::chosenOrder(int row) const
     return order ? std::make_shared<OrderData>(*order) : nullptr;
 }
 
+std::shared_ptr<OrderData> AsanetworkModel::orderToActOn(int row, Listing *listed)
+{
+    std::shared_ptr<OrderData> order = chosenOrder(row);
+    if (!order)
+        return nullptr;
+    *listed = listing(*order);
+    return *listed == Listing::Gone ? nullptr : order;
+}
+
 bool AsanetworkModel::isListed(const OrderData &order) const
 {
     return std::any_of(m_entries.cbegin(), m_entries.cend(),
@@ -445,11 +452,9 @@ bool AsanetworkModel::changeOrderState(int selectedIndex, int (IAsanetworkContro
 {
     if (!m_controller)
         return false;
-    const std::shared_ptr<OrderData> order = chosenOrder(selectedIndex);
+    Listing listed;
+    const std::shared_ptr<OrderData> order = orderToActOn(selectedIndex, &listed);
     if (!order)
-        return false;
-    const Listing listed = listing(*order);
-    if (listed == Listing::Gone)
         return false;
     whenListed(listed, *order, [this, order, operation, announce](quint64 generation, bool isListed) {
         if (isListed) {

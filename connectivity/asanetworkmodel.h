@@ -180,6 +180,9 @@ private:
     const OrderData *orderAt(int row) const;
     // A copy of orderAt(row) for an operation; null when there is none.
     std::shared_ptr<OrderData> chosenOrder(int row) const;
+    // chosenOrder(row) for a send or an order state, and where the list
+    // has it; null when there is none or it is gone (see listing()).
+    std::shared_ptr<OrderData> orderToActOn(int row, Listing *listed);
     bool isListed(const OrderData &order) const;
     // Gone (logged, noOrderData) when the list lacks `order` and has not
     // changed for the settle time; Refilling when it changed more recently.

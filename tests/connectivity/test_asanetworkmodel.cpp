@@ -196,10 +196,40 @@ private slots:
     void listBeingRefilledIsAwaited();
 
 private:
+    // Lists 4710, 4711 and 4712 in `model`, whose user takes 4711 (row 1);
+    // returns the list.
+    QVector<OrderData> takeSecondOrder(AsanetworkModel &model);
+    // Sends, cancels or resets ("send", "cancel", "reset") the order at
+    // row 1; what the call returned (a reset: true).
+    static bool act(AsanetworkModel &model, const QString &operation);
+
     ScriptedController m_controller;
     RecordingChecker m_checker;
     QVector<OrderData> m_orders;
 };
+
+QVector<OrderData> TestAsanetworkModel::takeSecondOrder(AsanetworkModel &model)
+{
+    m_controller.fetched = vyx::test::sampleOrder();
+    QVector<OrderData> orders = {listed("4710", 1), listed("4711", 2), listed("4712", 3)};
+    model.OrderListChanged(orders.data(), orders.size());
+    if (!model.getCarData(1))
+        return {};
+    settle();
+    return orders;
+}
+
+bool TestAsanetworkModel::act(AsanetworkModel &model, const QString &operation)
+{
+    FakeMeasurement measurement;
+    measurement.results.append(BeamResult{});
+    if (operation == "send")
+        return model.sendResult(1, "1", "2", &measurement);
+    if (operation == "cancel")
+        return model.cancelOrder(1);
+    model.reset(1);
+    return true;
+}
 
 void TestAsanetworkModel::init()
 {
@@ -659,13 +689,9 @@ void TestAsanetworkModel::takenOrderIsActedOnWholeWhereverListed()
     QFETCH(QStringList, signalNames);
     TempRoot root;
     root.mkdir("/mnt/sdcard/.vyx5/log");
-    m_controller.fetched = vyx::test::sampleOrder();
     AsanetworkModel model(&m_controller, &m_checker);
     model.setListSettleMs(0);
-    QVector<OrderData> before = {listed("4710", 1), listed("4711", 2), listed("4712", 3)};
-    model.OrderListChanged(before.data(), before.size());
-    QVERIFY(model.getCarData(1));
-    settle();
+    QVERIFY(!takeSecondOrder(model).isEmpty());
     QVector<OrderData> after = stillListed ? QVector<OrderData>{listed("4711", 2, 'A'), listed("4712", 3)}
                                            : QVector<OrderData>{listed("4710", 1), listed("4712", 3)};
     model.OrderListChanged(after.data(), after.size());
@@ -673,15 +699,7 @@ void TestAsanetworkModel::takenOrderIsActedOnWholeWhereverListed()
     settle();
     m_controller.calls.clear();
     SignalRecorder recorder(&model);
-
-    FakeMeasurement measurement;
-    measurement.results.append(BeamResult{});
-    if (operation == "send")
-        QCOMPARE(model.sendResult(1, "1", "2", &measurement), stillListed);
-    else if (operation == "cancel")
-        QCOMPARE(model.cancelOrder(1), stillListed);
-    else
-        model.reset(1);
+    QCOMPARE(act(model, operation), stillListed || operation == "reset");
     settle();
     const std::string file = root.file("/mnt/sdcard/.vyx5/log/results.xml");
     if (!calls.isEmpty() && calls[0].startsWith("SendResult"))
@@ -742,25 +760,14 @@ void TestAsanetworkModel::listBeingRefilledIsAwaited()
     QFETCH(QStringList, signalNames);
     TempRoot root;
     root.mkdir("/mnt/sdcard/.vyx5/log");
-    m_controller.fetched = vyx::test::sampleOrder();
     AsanetworkModel model(&m_controller, &m_checker);
     model.setListSettleMs(100);
-    QVector<OrderData> orders = {listed("4710", 1), listed("4711", 2), listed("4712", 3)};
-    model.OrderListChanged(orders.data(), orders.size());
-    QVERIFY(model.getCarData(1));
-    settle();
+    QVector<OrderData> orders = takeSecondOrder(model);
+    QVERIFY(!orders.isEmpty());
     m_controller.calls.clear();
     model.OrderListChanged(orders.data(), 1);
     SignalRecorder recorder(&model);
-
-    FakeMeasurement measurement;
-    measurement.results.append(BeamResult{});
-    if (operation == "send")
-        QVERIFY(model.sendResult(1, "1", "2", &measurement));
-    else if (operation == "cancel")
-        QVERIFY(model.cancelOrder(1));
-    else
-        model.reset(1);
+    QVERIFY(act(model, operation));
     settle();
     QCOMPARE(m_controller.calls, QStringList());
     QCOMPARE(recorder.names, QStringList());

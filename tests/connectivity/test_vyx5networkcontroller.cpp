@@ -657,9 +657,13 @@ private slots:
         device.controller->scanForAccessPoints();
         QVERIFY(device.waitForSignals(1));
         device.forget();
-        if (setup == "down")
+        if (setup == "down") {
             device.controller->disableWifiInterface();
-        else
+            // The switch-off runs its scripts meanwhile: the scan comes
+            // once the interface is down.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return vyx::test::readFile(device.root.file("/wlansim/state/interface")) == "down"; }, 20000));
+        } else
             device.sim("scan.exit", "1");
         device.controller->scanForAccessPoints();
         QVERIFY(device.waitForSignals(1));
