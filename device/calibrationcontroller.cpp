@@ -184,6 +184,11 @@ void CalibrationController::store(float &member, float value, void (CalibrationC
 
 void CalibrationController::setCalibType(CalibType type)
 {
+    // A type without a calibration behind it would start nothing and wait.
+    if (type < CT_None || type > CT_HVCalibCheck) {
+        qDebug() << "Calib: Error, unknown calibration type" << int(type);
+        return;
+    }
     m_calibType = type;
     emit calibTypeChanged();
 }

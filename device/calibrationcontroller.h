@@ -39,7 +39,9 @@ class CalibrationController : public QObject
                    WRITE setCalibWrittenLuxCurveSlopeValue NOTIFY calibWrittenLuxCurveSlopeValueChanged)
 
 public:
-    enum CalibType {
+    // int-based: a number QML writes outside the list is a value of the
+    // type, which setCalibType refuses.
+    enum CalibType : int {
         CT_None = 0,
         CT_HVCalib = 1,
         CT_BlackLevelCalib = 2,

@@ -56,7 +56,7 @@ void TestSystemControlProgram::versionsAnswered()
     QObject *sc = programtest::contextObject("SystemControl");
     QTRY_COMPARE(sc->property("overallSwVersion").toString(), QString("54  - 1.2.3.4"));
     QTRY_COMPARE(sc->property("DeviceId").toString(), QString("1234"));
-    QCOMPARE(sc->property("hwRev").toString(), QString("2.5"));
+    QTRY_COMPARE(sc->property("hwRev").toString(), QString("2.5"));
     QTRY_VERIFY(sc->property("updateResult").toInt() == 0);
     bool handled = false;
     QMetaObject::invokeMethod(sc, "initialRequestsHandled", Q_RETURN_ARG(bool, handled));

@@ -59,6 +59,7 @@ private slots:
     void startPerType();
     void wrongStateOnlyLogs_data();
     void wrongStateOnlyLogs();
+    void unknownTypeIsRefused();
     void writeWaits_data();
     void writeWaits();
     void writtenStatusEndsTheWait();
@@ -215,6 +216,24 @@ void TestCalibrationController::wrongStateOnlyLogs()
     QCOMPARE(sent(), QStringList{});
     feed(60);
     QCOMPARE(sent(), QStringList{});
+}
+
+// A number outside the types, as QML may write it, is refused: the type
+// stays and a start starts that type.
+void TestCalibrationController::unknownTypeIsRefused()
+{
+    m_calib->setCalibType(CT::CT_HVCalib);
+    for (int number : {8, -1}) {
+        DebugCapture debug;
+        QVERIFY(m_calib->setProperty("calibType", number));
+        QVERIFY2(debug.hasLine(QString("Calib: Error, unknown calibration type %1").arg(number)),
+                 qPrintable(debug.lines().join('\n')));
+        QCOMPARE(m_calib->calibType(), CT::CT_HVCalib);
+    }
+    sent();
+    m_calib->startCalibration();
+    QVERIFY(m_calib->active());
+    QCOMPARE(sent().size(), 1);
 }
 
 // After finish: the commands that each count of results brings. HV counts
