@@ -189,6 +189,12 @@ void CalibrationController::setCalibType(CalibType type)
         qDebug() << "Calib: Error, unknown calibration type" << int(type);
         return;
     }
+    // A running calibration keeps its type: with none, it could no longer
+    // be aborted.
+    if (m_active) {
+        qDebug() << "Calib: Error, calibration type changed while a calibration is active";
+        return;
+    }
     m_calibType = type;
     emit calibTypeChanged();
 }

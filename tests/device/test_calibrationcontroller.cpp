@@ -219,7 +219,8 @@ void TestCalibrationController::wrongStateOnlyLogs()
 }
 
 // A number outside the types, as QML may write it, is refused: the type
-// stays and a start starts that type.
+// stays and a start starts that type. A running calibration keeps its type,
+// so a reset still ends it.
 void TestCalibrationController::unknownTypeIsRefused()
 {
     m_calib->setCalibType(CT::CT_HVCalib);
@@ -234,6 +235,11 @@ void TestCalibrationController::unknownTypeIsRefused()
     m_calib->startCalibration();
     QVERIFY(m_calib->active());
     QCOMPARE(sent().size(), 1);
+    m_calib->setCalibType(CT::CT_None);
+    QCOMPARE(m_calib->calibType(), CT::CT_HVCalib);
+    m_calib->reset();
+    QVERIFY(!m_calib->active());
+    QCOMPARE(m_calib->calibType(), CT::CT_None);
 }
 
 // After finish: the commands that each count of results brings. HV counts
