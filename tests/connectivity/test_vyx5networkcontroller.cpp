@@ -25,6 +25,15 @@
 
 using vyx::test::TempRoot;
 
+// A script call as a failed comparison shows it: its words.
+namespace QTest {
+template <>
+char *toString(const QByteArrayList &call)
+{
+    return qstrdup(call.join(' ').constData());
+}
+} // namespace QTest
+
 namespace {
 
 std::string enterNetwork()
