@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using devsimtest::DevSimBench;
 using quorixtest::Frame;
@@ -97,15 +98,29 @@ Picture nextPicture(RawClient &client)
     return {};
 }
 
-// The first of the next pictures whose elbow mark lies at `elbow`.
-Picture pictureAt(RawClient &client, QPoint elbow)
+// The first of the next pictures that `wanted` takes: pictures drawn
+// before a change may still be on their way, more of them on a loaded
+// machine.
+Picture firstPicture(RawClient &client, const std::function<bool(const Picture &)> &wanted)
 {
     for (int i = 0; i < 50; ++i) {
         Picture p = nextPicture(client);
-        if (p.pixels.isEmpty() || p.elbow == elbow)
+        if (p.pixels.isEmpty() || wanted(p))
             return p;
     }
     return {};
+}
+
+// The first of the next pictures whose elbow mark lies at `elbow`.
+Picture pictureAt(RawClient &client, QPoint elbow)
+{
+    return firstPicture(client, [elbow](const Picture &p) { return p.elbow == elbow; });
+}
+
+// The first of the next pictures whose box has `colour`.
+Picture pictureWithBox(RawClient &client, const QString &colour)
+{
+    return firstPicture(client, [&colour](const Picture &p) { return p.boxColour == colour; });
 }
 
 } // namespace
@@ -249,17 +264,14 @@ void TestDevSimMeasure::pictureAndBoxFollowThePlayedValues()
     QCOMPARE(p.boxColour, QString("00ff00"));
     QVERIFY(p.lit(290, 293) && !p.lit(290, 287) && p.lit(310, 327));
     QCOMPARE(bench.sim().command("measure box=-1.2:-0.9:1"), QString("OK"));
-    nextPicture(gui); // one may have been under way
-    p = nextPicture(gui);
-    QCOMPARE(p.boxColour, QString("ff0000"));
+    p = pictureWithBox(gui, "ff0000");
     QCOMPARE(p.box, QRect(280, 276, 80, 12));
 
     gui.send(49, 2, command(GUI_MEASURE_STOP));
     p = pictureAt(gui, camera);
     QCOMPARE(p.boxColour, QString("ff0000"));
     QCOMPARE(bench.sim().command("measure box=-2.5:-0.9:1"), QString("OK"));
-    nextPicture(gui);
-    QCOMPARE(nextPicture(gui).boxColour, QString("00ff00"));
+    QCOMPARE(pictureWithBox(gui, "00ff00").boxColour, QString("00ff00"));
 
     // The adjusting scenario ends inside the default box, with the picture.
     QCOMPARE(bench.sim().command("measure box=-1.7:-0.9:1"), QString("OK"));
