@@ -43,6 +43,11 @@ bool keepMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     // without one: a fact of the machine, not a fault of the program.
     if (qstrcmp(context.category, "qt.virtualkeyboard.hunspell") == 0)
         return false;
+    // Qt's list view, when its model is reset while it still builds a row
+    // ahead of the visible ones, asks to cancel that row by its old number;
+    // Qt warns and lets it finish. Timing decides whether it happens.
+    if (text.startsWith(QLatin1String("DelegateModel::cancel: index out range ")))
+        return false;
     QMutexLocker locker(&lock);
     if (type == QtDebugMsg || type == QtInfoMsg) {
         debugLines << text;
