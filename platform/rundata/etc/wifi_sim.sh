@@ -18,11 +18,15 @@
 sim="${VYX_ROOT:-}/wlansim"
 mkdir -p "$sim/state" "$sim/calls"
 
-# Notes this call: its name, then its arguments.
+# Notes this call: its name, then its arguments. The numbered file appears
+# whole (written under a hidden name, then renamed): a reader never sees a
+# call half written.
 record() {
-    local count
-    count=$(find "$sim/calls" -maxdepth 1 -type f | wc -l)
-    printf '%s\0' "$@" >"$sim/calls/$(printf '%04d' $((count + 1)))"
+    local count part
+    count=$(find "$sim/calls" -maxdepth 1 -type f -name '[0-9]*' | wc -l)
+    part="$sim/calls/.part.$$"
+    printf '%s\0' "$@" >"$part"
+    mv "$part" "$sim/calls/$(printf '%04d' $((count + 1)))"
 }
 
 # Waits `seconds` (decimals allowed) in bash itself, on a pipe that never
