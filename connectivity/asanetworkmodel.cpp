@@ -441,9 +441,8 @@ void AsanetworkModel::emitError(int code)
 {
     if (code == 0)
         return;
-    Signal signal = &AsanetworkModel::unknownError;
-    if (code > 0 && code < int(std::size(kCodeSignals)))
-        signal = kCodeSignals[code];
+    const Signal signal = code > 0 && code < int(std::size(kCodeSignals)) ? kCodeSignals[code]
+                                                                          : &AsanetworkModel::unknownError;
     emit(this->*signal)();
 }
 

@@ -24,6 +24,9 @@ State &state()
     return *s;
 }
 
+// The format comes from the program under test, as syslog takes it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void record(int priority, const char *format, va_list args)
 {
     va_list copy;
@@ -39,6 +42,7 @@ void record(int priority, const char *format, va_list args)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.entries.push_back({priority, std::move(text)});
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 
