@@ -313,6 +313,22 @@ bool hideKeyboard()
     return QTest::qWaitFor([] { return !QGuiApplication::inputMethod()->isVisible() && keyboardSettled(); });
 }
 
+// The frames drawn so far. frameSwapped comes from the render thread and is
+// counted here through the event loop, by one connection for the whole run:
+// one made and dropped around each wait raced with the render thread's
+// emits and could leave its call behind.
+static int framesDrawn()
+{
+    static int frames = 0;
+    static QObject *receiver = nullptr;
+    if (!receiver) {
+        receiver = new QObject(qApp);
+        QObject::connect(mainWindow(), &QQuickWindow::frameSwapped, receiver, [] { ++frames; },
+                         Qt::QueuedConnection);
+    }
+    return frames;
+}
+
 bool tap(const QString &name, const QString &scope)
 {
     // A list that resets while the frame is awaited deletes its delegates:
@@ -322,16 +338,9 @@ bool tap(const QString &name, const QString &scope)
         return false;
     // Layout runs before a frame is drawn: after the next frame the item
     // is where it shows.
-    // frameSwapped comes from the render thread: heard through the event
-    // loop by a receiver of this thread, whose end disconnects it safely.
-    bool drawn = false;
-    {
-        QObject receiver;
-        QObject::connect(mainWindow(), &QQuickWindow::frameSwapped, &receiver, [&drawn] { drawn = true; },
-                         Qt::QueuedConnection);
-        mainWindow()->update();
-        (void)QTest::qWaitFor([&drawn] { return drawn; }, 1000);
-    }
+    const int before = framesDrawn();
+    mainWindow()->update();
+    (void)QTest::qWaitFor([before] { return framesDrawn() > before; }, 1000);
     if (!item && !(item = visibleItem(name, scope)))
         return false;
     const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
