@@ -45,10 +45,11 @@ const Signal kCodeSignals[] = {
     &AsanetworkModel::asaVersionError,
 };
 
-void logGone(const OrderData &order)
+// "AsanetworkModel: order <number> <what>".
+void logOrder(const OrderData &order, const char *what)
 {
-    CSysLogger::log("AsanetworkModel: order %.*s no longer listed",
-                    int(strnlen(order.orderNumber, sizeof order.orderNumber)), order.orderNumber);
+    CSysLogger::log("AsanetworkModel: order %.*s %s", int(strnlen(order.orderNumber, sizeof order.orderNumber)),
+                    order.orderNumber, what);
 }
 
 } // namespace
@@ -384,7 +385,7 @@ AsanetworkModel::Listing AsanetworkModel::listing(const OrderData &order)
         return Listing::Listed;
     if (m_listSettling.isActive())
         return Listing::Refilling;
-    logGone(order);
+    logOrder(order, "no longer listed");
     emit noOrderData();
     return Listing::Gone;
 }
@@ -395,8 +396,7 @@ void AsanetworkModel::whenListed(Listing listed, const OrderData &order, std::fu
         act(m_generation, listed == Listing::Listed);
         return;
     }
-    CSysLogger::log("AsanetworkModel: order %.*s awaited in the list being refilled",
-                    int(strnlen(order.orderNumber, sizeof order.orderNumber)), order.orderNumber);
+    logOrder(order, "awaited in the list being refilled");
     beginWork(true);
     m_deferred.push_back({order, m_generation, std::move(act)});
 }
@@ -417,7 +417,7 @@ void AsanetworkModel::resolveDeferred(bool settled)
             if (awaited)
                 endWait();
         } else {
-            logGone(next.order);
+            logOrder(next.order, "no longer listed");
             // Said while still awaited, so that whoever awaits it hears it.
             if (awaited) {
                 emit noOrderData();
