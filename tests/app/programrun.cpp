@@ -21,6 +21,10 @@ int g_checksResult = -1;
 void startChecks()
 {
     whenStarted([] {
+        // Watched from the start: the page ends the program a second after
+        // it shows, which a busy machine may spend inside the checks.
+        if (g_ending != Ending::Exit)
+            watchForShutdownPage();
         g_checksResult = g_checks();
         if (g_checksResult != 0) {
             QCoreApplication::exit(3);
@@ -31,11 +35,9 @@ void startChecks()
             QCoreApplication::exit(0);
             break;
         case Ending::ShutdownPage:
-            watchForShutdownPage();
             contextObject("Vyx5Loader")->setProperty("source", "/qml/Views/SystemStateInfo/Vyx5Shutdown.qml");
             break;
         case Ending::Device:
-            watchForShutdownPage();
             break;
         }
     }, g_limitMs);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -63,6 +64,7 @@ protected:
         loop = std::thread([this] {
             while (running) {
                 SU_StateMachine::processStateMachine();
+                ++turns;
                 std::this_thread::sleep_for(1ms);
             }
         });
@@ -86,13 +88,16 @@ protected:
         quorixfake::injectMessage(APP_ID_GUI, MSG_ID_GUI_START_UPDATE, &update, sizeof update);
     }
 
-    // Waits until the request's worker has ended and the progress file is read to its end.
+    // Waits until the request's worker has ended and the progress file is read
+    // to its end: the reading, which goes on after the state has left 3, ends
+    // within the loop's turn that began before.
     void awaitRequest() const
     {
         ASSERT_TRUE(waitFor([] {
             return !SU_StateMachine::m_WorkerRunning && SU_StateMachine::m_UpdaterState != SU_STATE_UPDATING;
         }));
-        std::this_thread::sleep_for(50ms);
+        const int turn = turns;
+        ASSERT_TRUE(waitFor([this, turn] { return turns >= turn + 2; }));
     }
 
     // The update messages sent so far, as "(32,<id>) <word>".
@@ -129,6 +134,7 @@ protected:
     UpdateBoard board;
     std::thread loop;
     std::atomic<bool> running{false};
+    std::atomic<int> turns{0};
 };
 
 } // namespace
@@ -183,7 +189,10 @@ TEST_F(UpdateRun, FirstStageRebootsAndAnInterruptedOneIsRolledBackAtTheNextBoot)
     boot();
     request(SC_UPDATE_SOURCE_USB, false);
     awaitRequest();
-    EXPECT_EQ(messages(), (Messages{"(32,38) 2", "(32,20) 1", "(32,38) 3", "(32,38) 6", "(32,19)"}));
+    // The reader's states and the worker's reboot request race; each comes once.
+    const Messages sent = messages();
+    EXPECT_EQ(without(sent, "(32,19)"), (Messages{"(32,38) 2", "(32,20) 1", "(32,38) 3", "(32,38) 6"}));
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "(32,19)"), 1);
     EXPECT_EQ(board.env(UBOOT_VAR_UPDATE_STATE), "active");
     // Nothing switched to the SD card: the old system boots with "active" left.
     EXPECT_EQ(resultAfterNandBoot(), "(32,39) 2");
