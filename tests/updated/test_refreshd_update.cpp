@@ -37,6 +37,10 @@ bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeou
     return refreshd::test::eventually(done, timeout);
 }
 
+// An installer's wait (at most about 30 s) until the test lets it go on.
+const std::string WAIT_TO_GO_ON = "i=0\nwhile [ ! -e \"$VYX_ROOT/go-on\" ] && [ $i -lt 3000 ]; do sleep 0.01; "
+                                  "i=$((i + 1)); done\n";
+
 PackageRecipe withInstaller(const std::string &body)
 {
     PackageRecipe recipe;
@@ -121,6 +125,19 @@ protected:
         return list;
     }
 
+    // Lets an installer in WAIT_TO_GO_ON go on once the daemon has sent
+    // `message`: what the reader sends then comes before the worker's end.
+    void goOnAfter(const std::string &message)
+    {
+        EXPECT_TRUE(waitFor([&message] {
+            const Messages sent = messages();
+            return std::find(sent.begin(), sent.end(), message) != sent.end();
+        })) << message;
+        goOn();
+    }
+
+    void goOn() { board.root.write("/go-on", ""); }
+
     std::string resultAfterNandBoot()
     {
         board.setCmdline(refreshd::test::NAND_CMDLINE);
@@ -143,9 +160,10 @@ protected:
 // them still sees it.
 TEST_F(UpdateRun, FailingInstallerEndsTheRequestWithGeneralError)
 {
-    board.usbPackage(withInstaller("printf a >>" + PROGRESS + "\nsleep 0.2\nexit 3\n"));
+    board.usbPackage(withInstaller("printf a >>" + PROGRESS + "\n" + WAIT_TO_GO_ON + "exit 3\n"));
     boot();
     request(SC_UPDATE_SOURCE_USB, false);
+    goOnAfter("(32,38) 3");
     awaitRequest();
     EXPECT_TRUE(LogCapture::contains("triggerUpdateMechanism(): error running installer from " + file(INSTALLER_PATH)
                                      + ": status: 3\n"));
@@ -185,14 +203,13 @@ TEST_F(UpdateRun, UnrestoredUbootIsReportedAsItsOwnError)
 
 TEST_F(UpdateRun, FirstStageRebootsAndAnInterruptedOneIsRolledBackAtTheNextBoot)
 {
-    board.usbPackage(withInstaller("printf a >>" + PROGRESS + "\nprintf c >>" + PROGRESS + "\nsleep 0.1\nexit 0\n"));
+    board.usbPackage(
+        withInstaller("printf a >>" + PROGRESS + "\nprintf c >>" + PROGRESS + "\n" + WAIT_TO_GO_ON + "exit 0\n"));
     boot();
     request(SC_UPDATE_SOURCE_USB, false);
+    goOnAfter("(32,38) 6");
     awaitRequest();
-    // The reader's states and the worker's reboot request race; each comes once.
-    const Messages sent = messages();
-    EXPECT_EQ(without(sent, "(32,19)"), (Messages{"(32,38) 2", "(32,20) 1", "(32,38) 3", "(32,38) 6"}));
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "(32,19)"), 1);
+    EXPECT_EQ(messages(), (Messages{"(32,38) 2", "(32,20) 1", "(32,38) 3", "(32,38) 6", "(32,19)"}));
     EXPECT_EQ(board.env(UBOOT_VAR_UPDATE_STATE), "active");
     // Nothing switched to the SD card: the old system boots with "active" left.
     EXPECT_EQ(resultAfterNandBoot(), "(32,39) 2");
@@ -238,13 +255,16 @@ TEST_F(UpdateRun, DebugRequestRunsTheScriptOfAPackageWithoutInstaller)
 
 TEST_F(UpdateRun, SecondRequestWhileOneRunsIsIgnored)
 {
-    board.usbPackage(withInstaller("touch \"$VYX_ROOT/started\"\nsleep 0.5\nexit 0\n"));
+    board.usbPackage(withInstaller("touch \"$VYX_ROOT/started\"\n" + WAIT_TO_GO_ON + "exit 0\n"));
     boot();
     request(SC_UPDATE_SOURCE_USB, false);
     ASSERT_TRUE(waitFor([this] { return fs::exists(file("/started")); }));
     request(SC_UPDATE_SOURCE_WLAN, false);
+    const char *ignored = "UpdateService: update request ignored, an update is running\n";
+    EXPECT_TRUE(waitFor([ignored] { return LogCapture::contains(ignored); }));
+    goOn();
     awaitRequest();
-    EXPECT_EQ(LogCapture::count("UpdateService: update request ignored, an update is running\n"), 1);
+    EXPECT_EQ(LogCapture::count(ignored), 1);
     EXPECT_EQ(messages(), (Messages{"(32,38) 2", "(32,20) 1", "(32,19)"}));
 }
 
