@@ -13,7 +13,7 @@ namespace {
 
 std::function<int()> g_checks;
 Ending g_ending = Ending::Exit;
-int g_limitMs = 60000;
+int g_limitMs = kProgramLimitMs;
 int g_checksResult = -1;
 
 // Runs in the application's constructor: before it, whenStarted has no

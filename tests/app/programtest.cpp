@@ -454,7 +454,10 @@ void whenStarted(std::function<void()> checks, int limitMs)
         checks();
     });
     poll->start(20);
-    QTimer::singleShot(limitMs, qApp, [] { QCoreApplication::exit(7); });
+    QTimer::singleShot(limitMs, qApp, [limitMs] {
+        std::fprintf(stderr, "the program ran for %d s: ended as hanging\n", limitMs / 1000);
+        QCoreApplication::exit(7);
+    });
 }
 
 int report(const std::vector<std::pair<bool, const char *>> &outcomes)

@@ -140,9 +140,14 @@ void keepRasteriserLoaded();
 void watchForShutdownPage();
 bool shutdownPageShown();
 
+// How long a run of the program may take from its start to its end before
+// it is ended as hanging: far above what a run takes on two busy cores
+// (the longest default run there took 80 s).
+constexpr int kProgramLimitMs = 180000;
+
 // Runs `checks` once the program has reached initDone. A program that does
 // not end within `limitMs` leaves with exit code 7: a failure, not a hang.
-void whenStarted(std::function<void()> checks, int limitMs = 60000);
+void whenStarted(std::function<void()> checks, int limitMs = kProgramLimitMs);
 // Prints each outcome as PASS or FAIL; 0 when all passed, else 1.
 int report(const std::vector<std::pair<bool, const char *>> &outcomes);
 

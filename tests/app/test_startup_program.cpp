@@ -163,7 +163,7 @@ private slots:
     void companyPageMarksWhatIsMissing();
 };
 
-// A run of its own after "states" (a run has 60 s): saves that the card
+// A run of its own after "states" (the longest run): saves that the card
 // refuses.
 class TestRefusedSave : public QObject
 {
