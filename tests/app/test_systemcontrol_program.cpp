@@ -57,10 +57,14 @@ void TestSystemControlProgram::versionsAnswered()
     QTRY_COMPARE(sc->property("overallSwVersion").toString(), QString("54  - 1.2.3.4"));
     QTRY_COMPARE(sc->property("DeviceId").toString(), QString("1234"));
     QTRY_COMPARE(sc->property("hwRev").toString(), QString("2.5"));
-    QTRY_VERIFY(sc->property("updateResult").toInt() == 0);
-    bool handled = false;
-    QMetaObject::invokeMethod(sc, "initialRequestsHandled", Q_RETURN_ARG(bool, handled));
-    QVERIFY(handled);
+    // The update result has its own message; its value before it is 0 too.
+    const auto handled = [sc] {
+        bool done = false;
+        QMetaObject::invokeMethod(sc, "initialRequestsHandled", Q_RETURN_ARG(bool, done));
+        return done;
+    };
+    QTRY_VERIFY(handled());
+    QCOMPARE(sc->property("updateResult").toInt(), 0);
 }
 
 void TestSystemControlProgram::criticalErrorPage()
