@@ -13,6 +13,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(QHostAddress)
 
 namespace {
@@ -46,6 +48,19 @@ QByteArray packetOf(qint64 reference, qint64 origin, qint64 receive, qint64 tran
         packet.replace(16 + 8 * k, 8, stamp(quint32(t / 1000), fraction));
     }
     return packet;
+}
+
+// Sends with `send` once a second until `answered`, at most five times: a
+// request to chronyd was once seen to go unanswered on a busy machine, and
+// an NTP client asks again.
+bool sendUntilAnswered(const std::function<void()> &send, const std::function<bool()> &answered)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        send();
+        if (QTest::qWaitFor(answered, 1000))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -237,8 +252,8 @@ void TestNtpClient::chronyAnswers()
 
     NtpClient client;
     QSignalSpy replies(&client, &NtpClient::replyReceived);
-    QVERIFY(client.sendRequest(kLoopback, 123));
-    QVERIFY(QTest::qWaitFor([&] { return replies.count() > 0; }, 5000));
+    QVERIFY(sendUntilAnswered([&] { QVERIFY(client.sendRequest(kLoopback, 123)); },
+                              [&] { return replies.count() > 0; }));
     QVERIFY(replies.first().at(0).value<QHostAddress>().isEqual(kLoopback));
     QCOMPARE(replies.first().at(1).value<quint16>(), quint16(123));
     const NtpReply reply = replies.first().at(2).value<NtpReply>();
@@ -258,8 +273,8 @@ void TestNtpClient::chronyAnswers()
     quint16 clientPort = 0;
     QByteArray request(48, '\0');
     relay.readDatagram(request.data(), request.size(), &clientAddress, &clientPort);
-    upstream.writeDatagram(request, kLoopback, 123);
-    QVERIFY(QTest::qWaitFor([&] { return upstream.hasPendingDatagrams(); }, 5000));
+    QVERIFY(sendUntilAnswered([&] { upstream.writeDatagram(request, kLoopback, 123); },
+                              [&] { return upstream.hasPendingDatagrams(); }));
     const QByteArray answer = upstream.receiveDatagram().data();
     relay.writeDatagram(answer, clientAddress, clientPort);
     QVERIFY(QTest::qWaitFor([&] { return replies.count() > 0; }, 5000));
@@ -274,8 +289,8 @@ void TestNtpClient::unsynchronisedChronyStillAnswers()
     QVERIFY(chrony.running());
     NtpClient client;
     QSignalSpy replies(&client, &NtpClient::replyReceived);
-    QVERIFY(client.sendRequest(kLoopback, 123));
-    QVERIFY(QTest::qWaitFor([&] { return replies.count() > 0; }, 5000));
+    QVERIFY(sendUntilAnswered([&] { QVERIFY(client.sendRequest(kLoopback, 123)); },
+                              [&] { return replies.count() > 0; }));
     const QByteArray packet = replies.first().at(2).value<NtpReply>().packet();
     QCOMPARE(uchar(packet.at(0)) >> 6, 3); // leap indicator: not synchronised
     QCOMPARE(int(packet.at(1)), 0);        // stratum
