@@ -602,7 +602,8 @@ void TestRefusedSave::refusedSaveIsSaid()
 }
 
 // The company page marks the empty fields the documented test needs, and
-// only those; typing clears the mark.
+// only those; typing clears the mark, and no field moves (the next tap must
+// land where the user sees the field).
 void TestStartupStates::companyPageMarksWhatIsMissing()
 {
     setCompany(false);
@@ -617,9 +618,16 @@ void TestStartupStates::companyPageMarksWhatIsMissing()
         QCOMPARE(programtest::text(name + "Hint"), marked.contains(key) ? QString("Bitte eingeben.") : QString());
     }
     screenshot("company-missing");
+    const QStringList below{"companyZipField", "companyLocationField"};
+    QList<qreal> places;
+    for (const QString &name : below)
+        places << programtest::itemProperty(name, "y").toReal();
     QVERIFY(programtest::tap("companyStreetFieldInput"));
     programtest::type("Hauptstr. 1");
     QVERIFY(!programtest::itemProperty("companyStreetField", "marked").toBool());
+    for (int i = 0; i < below.size(); ++i)
+        QCOMPARE(programtest::itemProperty(below[i], "y").toReal(), places[i]);
+    screenshot("company-typed");
     QVERIFY(programtest::hideKeyboard());
     QVERIFY(programtest::tap("navAccept"));
     QTRY_COMPARE(settings()->property("companyStreet").toString(), QString("Hauptstr. 1"));

@@ -5,7 +5,8 @@ import "qrc:/js/GlobalVars.js" as Config
 // A labelled text entry of a form; `marked` frames it red (missing or
 // invalid). Below it, `hint` says what it takes (a range, a format); while
 // the field is marked, `problem` (else the hint) says in red why. The field
-// is named "<objectName>Input".
+// is named "<objectName>Input". Once that line has shown, its space stays:
+// typing clears a mark, and the fields below must not move under the finger.
 Column {
     id: field
 
@@ -55,8 +56,11 @@ Column {
         }
     }
     Text {
+        property bool hasShown: false
         objectName: field.objectName + "Hint"
-        visible: text !== ""
+        visible: text !== "" || hasShown
+        onTextChanged: hasShown = hasShown || text !== ""
+        Component.onCompleted: hasShown = hasShown || text !== ""
         width: input.width
         wrapMode: Text.WordWrap
         text: field.marked && field.problem !== "" ? field.problem : field.hint
