@@ -1,7 +1,9 @@
 #include "pwhashcalculator.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <blake2.h>
 #include <cstdio>
 #include <vector>
@@ -56,7 +58,15 @@ QString PwHashCalculator::hash(const QString &password)
 
 QString PwHashCalculator::emptyPasswordHash(const QString &name)
 {
-    return hash(name + s_EmptyPWExtension);
+    // Kept per name: the users page asks for every user each time it opens,
+    // and one hash takes tens of milliseconds on the device.
+    static QMutex lock;
+    static QHash<QString, QString> known;
+    QMutexLocker locker(&lock);
+    auto it = known.constFind(name);
+    if (it == known.constEnd())
+        it = known.insert(name, hash(name + s_EmptyPWExtension));
+    return it.value();
 }
 
 QString PwHashCalculator::defaultEmptyPasswordHash()

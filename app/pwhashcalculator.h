@@ -24,7 +24,8 @@ public:
     // salted password; 64 lowercase hex digits. Stored hashes depend on it.
     static QString hash(const QString &password);
 
-    // The hash that marks the user `name` as having no password.
+    // The hash that marks the user `name` as having no password (hashed once
+    // per name and process).
     static QString emptyPasswordHash(const QString &name);
     // The hash that marks the default user as having no password.
     static QString defaultEmptyPasswordHash();

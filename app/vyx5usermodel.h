@@ -10,8 +10,9 @@
 // logging in work on a full card too; only the next start forgets them.
 // GUI thread only.
 //
-// Reading SelectedUserHasPw costs a password hash: views take it from its
-// change signal, never from a binding in a delegate.
+// Reading SelectedUserHasPw may cost a password hash (the first time for a
+// name): views take it from its change signal, never from a binding in a
+// delegate.
 
 #include <QAbstractListModel>
 #include <QString>

@@ -10,7 +10,7 @@ Vyx5Dialog {
     title: qsTr("Benutzeranmeldung")
     dialogIconChar: "i"
     height: 330
-    // Each read costs a password hash: taken from the change signal only.
+    // A read may cost a password hash: taken from the change signal only.
     property bool hasPassword: false
     property string password: ""
     property bool stay: false
