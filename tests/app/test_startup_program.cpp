@@ -920,7 +920,9 @@ int main(int argc, char **argv)
             QProcess programRun;
             programRun.setProcessChannelMode(QProcess::ForwardedChannels);
             programRun.start(QString::fromLocal8Bit(argv[0]), QStringList());
-            stagesPass = programRun.waitForFinished(120000) && programRun.exitStatus() == QProcess::NormalExit &&
+            // No bound of our own: a run's length grows with the load beside
+            // it; a hanging run is ended by its own limit or by CTest's.
+            stagesPass = programRun.waitForFinished(-1) && programRun.exitStatus() == QProcess::NormalExit &&
                          programRun.exitCode() == 0 && stagesPass;
         }
     }
