@@ -11,7 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <signal.h>
 #include <unistd.h>

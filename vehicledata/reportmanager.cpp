@@ -18,9 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 
 namespace {

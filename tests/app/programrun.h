@@ -7,7 +7,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <optional>

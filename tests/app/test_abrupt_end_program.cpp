@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <signal.h>
 

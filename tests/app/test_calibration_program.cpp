@@ -9,7 +9,7 @@
 
 #include <QFile>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

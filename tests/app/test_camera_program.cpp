@@ -10,7 +10,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

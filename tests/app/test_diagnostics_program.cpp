@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

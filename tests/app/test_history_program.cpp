@@ -14,7 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 #include <ctime>

@@ -18,9 +18,10 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <sched.h>
 #include <sys/mount.h>

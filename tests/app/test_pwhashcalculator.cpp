@@ -1,6 +1,7 @@
 #include "pwhashcalculator.h"
 
-#include <QtTest>
+#include <QCryptographicHash>
+#include <QTest>
 
 class TestPwHashCalculator : public QObject
 {

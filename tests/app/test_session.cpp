@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStringListModel>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QQmlContext>
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 #include "vyx5loader.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using vyx::test::TempRoot;
 

@@ -27,7 +27,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "programrun.h"
 
 #include <QQmlProperty>
-#include <QtTest>
+#include <QTest>
 
 
 namespace {

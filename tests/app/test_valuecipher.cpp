@@ -6,7 +6,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QtEndian>
 
 using vyx::test::kSettingsKey;
 using vyx::test::settingsCipher;

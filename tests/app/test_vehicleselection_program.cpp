@@ -12,7 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

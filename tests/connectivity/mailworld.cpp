@@ -4,8 +4,8 @@
 #include "namespaces.h"
 
 #include <QFile>
-#include <QtConcurrent>
-#include <QtTest>
+#include <QTest>
+#include <QtConcurrentRun>
 
 #include <sched.h>
 #include <stdlib.h>

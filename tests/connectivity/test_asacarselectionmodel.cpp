@@ -9,7 +9,7 @@
 #include <QQmlExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using vyx::test::DebugCapture;
 

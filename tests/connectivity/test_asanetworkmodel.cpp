@@ -15,8 +15,9 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 #include <optional>

@@ -8,8 +8,9 @@
 #include "mailworld.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QMessageAuthenticationCode>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 

@@ -9,9 +9,9 @@
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUdpSocket>
 #include <QtEndian>
-#include <QtTest>
 
 #include <functional>
 

@@ -15,7 +15,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <thread>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "batteryservice.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "calibrationlogreader.h"
 #include "temproot.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

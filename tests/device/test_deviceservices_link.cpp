@@ -10,7 +10,7 @@
 #include "systemcontrol.h"
 #include "test_quorixfixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <array>
 #include <vector>

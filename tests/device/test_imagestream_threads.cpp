@@ -9,8 +9,8 @@
 #include "test_quorixfixture.h"
 
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <atomic>
 #include <thread>

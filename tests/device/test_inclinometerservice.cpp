@@ -9,7 +9,7 @@
 #include "test_quorixfixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "measurement.h"
 
 #include <QMetaEnum>
-#include <QtTest>
+#include <QTest>
 
 class TestMeasurement : public QObject
 {

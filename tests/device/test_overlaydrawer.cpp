@@ -5,7 +5,7 @@
 #include "overlaydrawer.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 

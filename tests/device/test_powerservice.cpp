@@ -8,7 +8,7 @@
 #include "test_quorixfixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

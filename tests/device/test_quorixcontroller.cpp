@@ -13,7 +13,8 @@
 #include "quorixpeer.h"
 #include "quorixreceiver.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <chrono>
 #include <cstring>

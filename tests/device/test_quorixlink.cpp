@@ -11,7 +11,7 @@
 #include "quorixreceiver.h"
 #include "temproot.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "temproot.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include "systemcontrol.h"
 #include "test_quorixfixture.h"
 
+#include <QTest>
 #include <QTextCodec>
-#include <QtTest>
 
 #include <functional>
 #include <memory>

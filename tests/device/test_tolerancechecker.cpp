@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QMap>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

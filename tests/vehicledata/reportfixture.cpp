@@ -8,7 +8,7 @@
 #include "vyx5usermodel.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 namespace vyx::test {
 

@@ -3,9 +3,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <QUuid>
 #include <QVariant>
-#include <QtTest>
 
 namespace vyx::test {
 

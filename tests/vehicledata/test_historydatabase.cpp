@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 using vyx::test::DebugCapture;
 using vyx::test::execOnFile;

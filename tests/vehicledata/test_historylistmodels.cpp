@@ -13,8 +13,8 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 using vyx::test::DebugCapture;
 using vyx::test::TempRoot;

@@ -8,7 +8,7 @@
 #include "temproot.h"
 
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <limits>

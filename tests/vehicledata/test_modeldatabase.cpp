@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 using vyx::test::DebugCapture;
 using vyx::test::execOnFile;

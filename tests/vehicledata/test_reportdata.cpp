@@ -2,7 +2,7 @@
 #include "vyx5reportdata.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

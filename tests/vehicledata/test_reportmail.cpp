@@ -9,7 +9,8 @@
 #include "reportfixture.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QJsonArray>
+#include <QTest>
 
 using vyx::test::MailSink;
 using vyx::test::MailSinkOptions;

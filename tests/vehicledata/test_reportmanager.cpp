@@ -11,9 +11,10 @@
 #include "writecut.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTest>
 #include <QtEndian>
-#include <QtTest>
 
 #include <csignal>
 #include <optional>

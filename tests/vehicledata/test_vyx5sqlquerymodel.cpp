@@ -2,7 +2,7 @@
 #include "vyx5sqlquerymodel.h"
 
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 using vyx::test::DebugCapture;
 

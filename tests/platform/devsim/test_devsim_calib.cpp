@@ -13,7 +13,7 @@
 #include "quorixpeer.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 

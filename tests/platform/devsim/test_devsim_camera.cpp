@@ -8,7 +8,8 @@
 #include "msgcatalogue.h"
 #include "quorixpeer.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include "quorixpeer.h"
 #include "slope.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "serverprocess.h"
 #include "temproot.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
