@@ -11,6 +11,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 using programtest::isShown;
@@ -36,15 +38,17 @@ QByteArray contentOf(const char *devicePath)
 
 using programtest::screenshot;
 
-// Events of the simulator's log from line `from` on that hold `words`.
-int eventsSince(int from, const QString &words)
+// Events of the simulator's log from line `from` up to line `until` (the
+// end when -1) that hold `words`. One read: the simulator goes on logging.
+int eventsSince(int from, const QString &words, int until = -1)
 {
     QFile file(programtest::eventLogFile());
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    const int end = until < 0 ? int(lines.size()) : std::min(until, int(lines.size()));
     int count = 0;
-    for (int i = from; i < lines.size(); ++i)
+    for (int i = from; i < end; ++i)
         count += lines[i].contains(" " + words);
     return count;
 }
@@ -131,8 +135,8 @@ void TestCalibrationProgram::hvAdjustment()
     const int started = lineOf("in 49/4 4 01000000"), first = lineOf("in 49/4 4 04000000"),
               second = lineOf("in 49/4 4 05000000");
     QVERIFY(started > 0 && first > started && second > first);
-    QVERIFY(eventsSince(started, "out 48/7") - eventsSince(first, "out 48/7") >= 25);
-    QVERIFY(eventsSince(started, "out 48/7") - eventsSince(second, "out 48/7") >= 49);
+    QVERIFY(eventsSince(started, "out 48/7", first) >= 25);
+    QVERIFY(eventsSince(started, "out 48/7", second) >= 49);
     QCOMPARE(text("writtenHVPosXValue"), QString("321.50"));
     QCOMPARE(text("writtenHVPosYValue"), QString("238.25"));
     QCOMPARE(text("writtenHVAngleYValue"), QString("0.50"));
