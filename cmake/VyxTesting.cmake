@@ -5,7 +5,6 @@
 #   vyx_add_benchmark(<name> SOURCES ... [LIBS ...] [XVFB] [CORE_MAIN])
 #   vyx_add_fuzzer(<name> SOURCES ... [LIBS ...] [SECONDS n])
 #   vyx_add_test_run(<test> <name> ENV ...)
-#   vyx_expected_seconds(<seconds> <test>...)
 #
 # Labels: "unit" (fast, default), "integration" (real processes, sockets,
 # namespaces), "gui" (needs a display: runs on an Xvfb of its own,
@@ -139,19 +138,6 @@ function(vyx_add_benchmark name)
     if(A_XVFB)
         file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.display CONTENT "")
     endif()
-endfunction()
-
-# vyx_expected_seconds(<seconds> <test>...): CTest starts the tests of higher
-# COST first. A fresh build folder (as CI's) has no timings of its own, so the
-# long tests are named with about how long each takes: otherwise one may start
-# last and run on alone at the end of a leg. Tests this build does not
-# register are passed over.
-function(vyx_expected_seconds seconds)
-    foreach(test ${ARGN})
-        if(TEST ${test})
-            set_tests_properties(${test} PROPERTIES COST ${seconds})
-        endif()
-    endforeach()
 endfunction()
 
 if(NOT TARGET fuzzers)

@@ -13,7 +13,6 @@ namespace {
 
 std::function<int()> g_checks;
 Ending g_ending = Ending::Exit;
-int g_limitMs = kProgramLimitMs;
 int g_checksResult = -1;
 
 // Runs in the application's constructor: before it, whenStarted has no
@@ -40,17 +39,16 @@ void startChecks()
         case Ending::Device:
             break;
         }
-    }, g_limitMs);
+    });
 }
 
 } // namespace
 
 int runChecksInProgram(int &argc, char **argv, Ending ending, std::function<int()> checks,
-                       const QRegularExpression &toleratedWarnings, int limitMs)
+                       const QRegularExpression &toleratedWarnings)
 {
     g_checks = std::move(checks);
     g_ending = ending;
-    g_limitMs = limitMs;
     keepRasteriserLoaded();
     qAddPreRoutine(startChecks);
     recordMessages();
@@ -82,10 +80,10 @@ int runProgram(int &argc, char **argv, const ProgramRun &run, std::function<int(
         return 2;
     if (!run.devsim) {
         qunsetenv("QUORIX_SOCKET");
-        return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings, run.limitMs);
+        return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings);
     }
     DeviceProcesses device(program, *run.devsim);
-    return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings, run.limitMs);
+    return runChecksInProgram(argc, argv, run.ending, std::move(checks), run.toleratedWarnings);
 }
 
 } // namespace programtest

@@ -32,16 +32,13 @@ struct ProgramRun
     std::function<bool(ProgramRoot &)> prepare;
     // Warnings the program may write (a whole line each).
     QRegularExpression toleratedWarnings;
-    // How long the program may run from its start to its end before it is
-    // ended as hanging (a failure).
-    int limitMs = kProgramLimitMs;
 };
 
 // Runs the program once in the current, prepared device: `checks` runs
 // inside it after start-up and returns QTest's result. Returns the report's
 // exit code.
 int runChecksInProgram(int &argc, char **argv, Ending ending, std::function<int()> checks,
-                       const QRegularExpression &toleratedWarnings = {}, int limitMs = kProgramLimitMs);
+                       const QRegularExpression &toleratedWarnings = {});
 
 // Runs the program in a new device root as `run` describes it.
 int runProgram(int &argc, char **argv, const ProgramRun &run, std::function<int()> checks);

@@ -444,7 +444,7 @@ void keepRasteriserLoaded()
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
 }
 
-void whenStarted(std::function<void()> checks, int limitMs)
+void whenStarted(std::function<void()> checks)
 {
     auto *poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, checks] {
@@ -454,8 +454,8 @@ void whenStarted(std::function<void()> checks, int limitMs)
         checks();
     });
     poll->start(20);
-    QTimer::singleShot(limitMs, qApp, [limitMs] {
-        std::fprintf(stderr, "the program ran for %d s: ended as hanging\n", limitMs / 1000);
+    QTimer::singleShot(kProgramLimitMs, qApp, [] {
+        std::fprintf(stderr, "the program ran for %d s: ended as hanging\n", kProgramLimitMs / 1000);
         QCoreApplication::exit(7);
     });
 }

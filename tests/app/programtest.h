@@ -141,13 +141,15 @@ void watchForShutdownPage();
 bool shutdownPageShown();
 
 // How long a run of the program may take from its start to its end before
-// it is ended as hanging: far above what a run takes on two busy cores
-// (the longest default run there took 80 s).
-constexpr int kProgramLimitMs = 180000;
+// it is ended as hanging. A guard against a hang only, never a bound on
+// speed: CI's machine took up to four times as long as two idle cores, and
+// the longest run on two busy cores took 183 s. Just below the program
+// tests' CTest time-out (tests/app/CMakeLists.txt): a hang is reported as one.
+constexpr int kProgramLimitMs = 540000;
 
 // Runs `checks` once the program has reached initDone. A program that does
-// not end within `limitMs` leaves with exit code 7: a failure, not a hang.
-void whenStarted(std::function<void()> checks, int limitMs = kProgramLimitMs);
+// not end within kProgramLimitMs leaves with exit code 7: a failure.
+void whenStarted(std::function<void()> checks);
 // Prints each outcome as PASS or FAIL; 0 when all passed, else 1.
 int report(const std::vector<std::pair<bool, const char *>> &outcomes);
 

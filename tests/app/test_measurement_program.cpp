@@ -416,9 +416,6 @@ int main(int argc, char **argv)
     run.devsim = QStringList{"--state", "4"};
     // The picture paints before the camera's first frame.
     run.toleratedWarnings = QRegularExpression("^No Image available!$");
-    // A whole vehicle with two measurements and its report, then three more
-    // measurements: more than most runs need on a loaded machine.
-    run.limitMs = 240000;
     run.prepare = [](programtest::ProgramRoot &program) {
         g_root = &program.root();
         program.root().mkdir("/mnt/usb");

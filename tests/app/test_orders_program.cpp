@@ -586,9 +586,6 @@ int main(int argc, char **argv)
     programtest::ProgramRun run;
     run.devsim = QStringList{"--state", "4"};
     run.toleratedWarnings = QRegularExpression("^No Image available!$");
-    // Each order waits for the manager; several are measured. Below the
-    // test's CTest time-out, so that a hang is reported as one.
-    run.limitMs = 480000;
     run.prepare = [&netman](programtest::ProgramRoot &program) {
         g_root = &program.root();
         const vyx::test::TempRoot &root = program.root();

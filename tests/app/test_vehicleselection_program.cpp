@@ -574,8 +574,6 @@ int main(int argc, char **argv)
     programtest::ProgramRun run;
     run.ending = programtest::Ending::ShutdownPage;
     run.devsim = QStringList{"--state", "4"};
-    // The cases took 80 to 170 s on a machine busy with other builds.
-    run.limitMs = 300000;
     return programtest::runProgram<TestVehicleSelectionProgram>(argc, argv, run);
 }
 

@@ -379,8 +379,6 @@ int main(int argc, char **argv)
     programtest::ProgramRun run;
     run.ending = programtest::Ending::ShutdownPage;
     run.devsim = QStringList{"--update", "--state", "4"};
-    // Every step runs scripts: a loaded machine takes a while.
-    run.limitMs = 240000;
     run.prepare = [](programtest::ProgramRoot &program) {
         g_root = &program.root();
         const vyx::test::TempRoot &root = program.root();
