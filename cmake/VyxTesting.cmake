@@ -90,6 +90,8 @@ endmacro()
 function(vyx_add_gtest name)
     cmake_parse_arguments(A "THREADS" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     _vyx_test_executable(${name} ${A_THREADS} OFF ${A_SOURCES})
+    # Plain C++: nothing for moc, whose scan and empty source each cost a step.
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${name} PRIVATE ${A_LIBS} vyx_testsupport GTest::gmock GTest::gtest_main)
     if(${name}_RUNS)
         _vyx_register_test(${name} THREADS ${A_THREADS} LABELS ${A_LABELS} ENV ${A_ENV})
