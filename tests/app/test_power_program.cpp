@@ -161,8 +161,10 @@ void TestPowerProgram::niveauOffsetsOutsideTheLimits()
     QCOMPARE(settings()->property("niveauPitchInPercent").toFloat(), 0.0f);
 }
 
-// The dialog marks the slope beyond the limits while the device tilts and
-// clears the mark when it is level again.
+// The dialog marks the slope beyond the limits of 2.0 % (1.146 degrees)
+// while the device is tilted and clears the mark when it is level again. Each
+// position holds until the next is set: on a busy machine a reading shown
+// only briefly could pass unseen.
 void TestPowerProgram::niveauLimitsDuringATilt()
 {
     QQmlComponent component(programtest::engine(), QUrl("qrc:/qml/Elements/Dialogs/Vyx5NiveauLimitsDialog.qml"));
@@ -173,14 +175,22 @@ void TestPowerProgram::niveauLimitsDuringATilt()
     QObject *incl = programtest::contextObject("InclinometerService");
     QMetaObject::invokeMethod(incl, "enableInclinometerMessages");
     QVERIFY(ctl("incl period=50"));
-    QVERIFY(ctl("scenario tilt speed=4"));
-    QTRY_VERIFY_WITH_TIMEOUT(itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(itemProperty("normedRoll", "outOfLimits").toBool(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
+    const auto outOfLimits = [](const char *name) { return itemProperty(name, "outOfLimits").toBool(); };
+    QVERIFY(ctl("incl pitch=1.0 roll=0.8"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("normedPitch"), QString("1.7"), 20000);
+    QCOMPARE(text("normedRoll"), QString("1.4"));
+    QVERIFY(!outOfLimits("normedPitch"));
+    QVERIFY(!outOfLimits("normedRoll"));
+    QVERIFY(ctl("incl pitch=1.5 roll=1.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(outOfLimits("normedPitch") && outOfLimits("normedRoll"), 20000);
+    QVERIFY(ctl("incl pitch=0 roll=0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!outOfLimits("normedPitch") && !outOfLimits("normedRoll"), 20000);
+    QVERIFY(ctl("incl pitch=-1.5"));
+    QTRY_VERIFY_WITH_TIMEOUT(outOfLimits("normedPitch"), 20000);
     QCOMPARE(text("normedPitch").left(1), QString("-"));
-    QTRY_VERIFY_WITH_TIMEOUT(!itemProperty("normedPitch", "outOfLimits").toBool(), 5000);
-    QVERIFY(!itemProperty("normedRoll", "outOfLimits").toBool());
+    QVERIFY(!outOfLimits("normedRoll"));
+    QVERIFY(ctl("incl pitch=-1.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!outOfLimits("normedPitch"), 20000);
     QMetaObject::invokeMethod(incl, "disableInclinometerMessages");
 }
 

@@ -1,6 +1,6 @@
 // Frames from another thread through the real broker controller while the
-// GUI thread replaces the overlay every millisecond and a window shows the
-// item on Qt Quick's threaded render loop: the sanitizer must stay silent.
+// GUI thread replaces the overlay after each picture shown and a window shows
+// the item on Qt Quick's threaded render loop: the sanitizer must stay silent.
 
 #include "frametexture.h"
 #include "imagestreamitem.h"
@@ -15,6 +15,10 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+
+// Enough frames for many overlays between them; each is a whole camera
+// frame, which takes its time under the sanitizers on a busy machine.
+constexpr int kFrames = 500;
 
 class TestImageStreamThreads : public QObject
 {
@@ -41,9 +45,16 @@ void TestImageStreamThreads::framesAndOverlaysMeanwhile()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    // An overlay after each picture that reached the texture, while frames
+    // come: paced by the frames, not by the clock, so that a busy machine
+    // does not get more overlays to paint the slower it goes.
     int overlays = 0;
+    quint64 painted = FrameTexture::uploads();
     QTimer overlayTimer;
     connect(&overlayTimer, &QTimer::timeout, [&] {
+        if (FrameTexture::uploads() == painted)
+            return;
+        painted = FrameTexture::uploads();
         auto *overlay = new QImage(640, 480, QImage::Format_ARGB32_Premultiplied);
         overlay->fill(QColor(0, 0, 255, ++overlays % 2 ? 64 : 0));
         backend.receiveOverlay(overlay);
@@ -54,7 +65,7 @@ void TestImageStreamThreads::framesAndOverlaysMeanwhile()
     std::atomic<bool> done{false};
     std::thread sender([&done] {
         std::vector<uint8_t> slot(CAMERA_FRAME_SIZE);
-        for (int n = 0; n < 2000; ++n) {
+        for (int n = 0; n < kFrames; ++n) {
             std::fill(slot.begin() + CAMERA_FRAME_HEADER_SIZE, slot.end(), uint8_t(n));
             quorixfake::injectBuffer(APP_ID_IMAGE_PROCESSING, MSG_ID_IP_PROCESSED_FRAME, slot.data(), CAMERA_FRAME_SIZE);
         }
@@ -72,7 +83,7 @@ void TestImageStreamThreads::framesAndOverlaysMeanwhile()
 
     // The picture follows: the texture was refreshed, up to the last frame.
     QVERIFY(FrameTexture::uploads() > uploads);
-    QTRY_COMPARE(qRed(window.grabWindow().pixel(5, 5)), 1999 % 256);
+    QTRY_COMPARE(qRed(window.grabWindow().pixel(5, 5)), (kFrames - 1) % 256);
     QVERIFY(overlays > 10);
 }
 

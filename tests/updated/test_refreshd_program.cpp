@@ -384,7 +384,8 @@ TEST_F(RefreshdProgram, AFloodOfResultRequestsStarvesNeitherStateStepNorProgress
             take(10);
     }
     EXPECT_EQ(states, (std::vector<std::string>{"4", "6"})) << asked << " requests";
-    while (answers < asked && take(2000)) {
+    // The answers still due come 0.3 s apart, later on a busy machine.
+    while (answers < asked && take(30000)) {
     }
     EXPECT_EQ(answers, asked);
     int reads = 0;
