@@ -310,7 +310,8 @@ bool keyboardSettled()
 bool hideKeyboard()
 {
     QGuiApplication::inputMethod()->hide();
-    return QTest::qWaitFor([] { return !QGuiApplication::inputMethod()->isVisible() && keyboardSettled(); });
+    return QTest::qWaitFor([] { return !QGuiApplication::inputMethod()->isVisible() && keyboardSettled(); },
+                           kStateWaitMs);
 }
 
 // The frames drawn so far. frameSwapped comes from the render thread and is
@@ -334,7 +335,8 @@ bool tap(const QString &name, const QString &scope)
     // A list that resets while the frame is awaited deletes its delegates:
     // the item is then looked up again.
     QPointer<QQuickItem> item;
-    if (!QTest::qWaitFor([&] { return (item = visibleItem(name, scope)) != nullptr && keyboardSettled(); }))
+    if (!QTest::qWaitFor([&] { return (item = visibleItem(name, scope)) != nullptr && keyboardSettled(); },
+                         kStateWaitMs))
         return false;
     // Layout runs before a frame is drawn: after the next frame the item
     // is where it shows.

@@ -147,6 +147,11 @@ bool shutdownPageShown();
 // tests' CTest time-out (tests/app/CMakeLists.txt): a hang is reported as one.
 constexpr int kProgramLimitMs = 540000;
 
+// How long the helpers below wait for the screen to reach a state (an item
+// shown, the keyboard settled): a guard against a state that never comes.
+// QtTest's 5 s passed beside busy loops while the keyboard was still moving.
+constexpr int kStateWaitMs = 60000;
+
 // Runs `checks` once the program has reached initDone. A program that does
 // not end within kProgramLimitMs leaves with exit code 7: a failure.
 void whenStarted(std::function<void()> checks);
